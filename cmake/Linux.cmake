@@ -1,0 +1,86 @@
+# Native Linux build: the stand-in client, the development server, tools, tests and benchmarks.
+find_package(ZLIB REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
+
+target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB Threads::Threads)
+
+# The font every Linux backend renders its glyphs from (Arial-metric sans-serif, bold).
+set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" CACHE FILEPATH "Bold sans-serif font")
+
+# POSIX sockets and FreeType glyph lists, shared by the SDL and offscreen backends.
+file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp)
+add_library(platform_posix STATIC ${PLATFORM_POSIX_SOURCES})
+target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(platform_posix PUBLIC Threads::Threads PkgConfig::FREETYPE OpenGL::GL)
+target_compile_definitions(platform_posix PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
+
+file(GLOB PLATFORM_SDL_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)
+add_library(platform_sdl STATIC ${PLATFORM_SDL_SOURCES})
+target_link_libraries(platform_sdl PUBLIC platform_posix PkgConfig::SDL2 OpenGL::GL)
+
+file(GLOB PLATFORM_OFFSCREEN_SOURCES CONFIGURE_DEPENDS platform/offscreen/*.cpp)
+add_library(platform_offscreen STATIC ${PLATFORM_OFFSCREEN_SOURCES})
+target_link_libraries(platform_offscreen PUBLIC platform_posix PkgConfig::OSMESA)
+
+# The picture set is generated, never committed: same output on every run.
+file(GLOB MAKEART_SOURCES CONFIGURE_DEPENDS tools/makeart/*.cpp)
+if(MAKEART_SOURCES)
+  add_executable(makeart ${MAKEART_SOURCES})
+  target_link_libraries(makeart PRIVATE PkgConfig::FREETYPE)
+  target_compile_definitions(makeart PRIVATE KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
+  set(KESTRAVA_ART_STAMP ${CMAKE_BINARY_DIR}/res/.stamp)
+  add_custom_command(OUTPUT ${KESTRAVA_ART_STAMP}
+    COMMAND makeart ${CMAKE_BINARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${KESTRAVA_ART_STAMP}
+    DEPENDS makeart
+    COMMENT "Drawing the picture set into res/")
+  add_custom_target(art ALL DEPENDS ${KESTRAVA_ART_STAMP})
+endif()
+
+file(GLOB KESTRAVA_MAIN_SOURCES CONFIGURE_DEPENDS platform/sdl/main/*.cpp)
+add_executable(kestrava ${KESTRAVA_MAIN_SOURCES})
+target_link_libraries(kestrava PRIVATE kestrava_core platform_sdl)
+if(TARGET art)
+  add_dependencies(kestrava art)
+endif()
+
+file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
+if(SERVER_SOURCES)
+  add_executable(kestrava-server ${SERVER_SOURCES})
+  target_link_libraries(kestrava-server PRIVATE kestrava_core platform_posix)
+endif()
+
+enable_testing()
+add_subdirectory(tests)
+if(NOT KESTRAVA_SANITIZE)
+  add_subdirectory(bench)
+endif()
+
+# The real product, cross-compiled in a build tree of its own with the mingw-w64 toolchain.
+if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE)
+  find_program(MINGW_CXX i686-w64-mingw32-g++-posix)
+  if(MINGW_CXX)
+    include(ExternalProject)
+    ExternalProject_Add(kestrava_win32
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/win32
+      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
+                 -DCMAKE_BUILD_TYPE=Release
+                 -DKESTRAVA_ART_DIR=${CMAKE_BINARY_DIR}/res
+                 -DKESTRAVA_ICON=${CMAKE_BINARY_DIR}/res/kestrava.ico
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND ""
+      USES_TERMINAL_BUILD ON)
+    if(TARGET art)
+      add_dependencies(kestrava_win32 art)
+    endif()
+    set(KESTRAVA_EXE ${CMAKE_BINARY_DIR}/win32/Kestrava.exe)
+  else()
+    message(WARNING "mingw-w64 (i686, posix) not found: Kestrava.exe is not built")
+  endif()
+endif()

@@ -1,0 +1,29 @@
+# The product: 32-bit Windows, static, GUI subsystem, icon MAINICON.
+enable_language(RC)
+set(KESTRAVA_ART_DIR "" CACHE PATH "Folder with the generated res/ tree")
+set(KESTRAVA_ICON "" CACHE FILEPATH "Generated program icon")
+
+find_package(ZLIB REQUIRED)
+target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB)
+
+file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
+add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
+target_include_directories(platform_win32 PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(platform_win32 PUBLIC opengl32 gdi32 winmm ws2_32 user32)
+
+set(KESTRAVA_RC ${CMAKE_BINARY_DIR}/kestrava.rc)
+if(KESTRAVA_ICON)
+  file(WRITE ${KESTRAVA_RC} "MAINICON ICON \"${KESTRAVA_ICON}\"\n")
+else()
+  file(WRITE ${KESTRAVA_RC} "\n")
+endif()
+
+add_executable(Kestrava WIN32 ${KESTRAVA_RC})
+target_link_libraries(Kestrava PRIVATE platform_win32 kestrava_core platform_win32)
+target_link_options(Kestrava PRIVATE -static -static-libgcc -static-libstdc++ -mwindows)
+set_target_properties(Kestrava PROPERTIES OUTPUT_NAME Kestrava SUFFIX .exe)
+
+if(KESTRAVA_ART_DIR)
+  add_custom_command(TARGET Kestrava POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${KESTRAVA_ART_DIR} $<TARGET_FILE_DIR:Kestrava>/res)
+endif()

@@ -1,0 +1,50 @@
+// Data utilities: field splitter, month-relative time stamp, MD5, text scrambler, payload
+// inflating, the Numbers rounding rule and the bitmap loaders.
+#pragma once
+
+#include <cstdint>     // Required for: fixed-width integers
+#include <functional>  // Required for: std::function (injectable clock)
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
+
+// ---- Field splitter ----
+// Items[0] holds Count as decimal text; Items[1..Count] are the fields (possibly empty).
+struct TSepRec {
+    int Count = 0;
+    std::vector<std::string> Items;
+};
+using TSepArr = std::vector<TSepRec>;
+void SplitBySeparator(const std::string& text, char separator, TSepRec& result);
+
+// ---- Time stamp: seconds since the start of the current calendar month, local clock ----
+struct LocalClockReading {
+    int day = 1;  // 1..31
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+using LocalClock = std::function<LocalClockReading()>;
+void SetLocalClock(LocalClock clock);  // tests fix the date and time; an empty function restores the real clock
+LocalClockReading ReadLocalClock();
+float TimeStamp();
+int DayOfMonth();  // 1..31 from the same clock
+
+// Real to integer: nearest, ties to the even neighbour (never std::round).
+int32_t RoundEven(double value);
+
+// ---- MD5: upper-case hexadecimal of the 16 digest bytes ----
+void MD5String(const std::string& text, std::string& result);
+std::string MD5String(const std::string& text);
+
+// ---- Scrambler (key from the settings file) and zlib payloads ----
+void ScrambleText(const std::string& text, std::string& result);
+void UnscrambleText(const std::string& text, std::string& result);
+std::string ScrambleText(const std::string& text);
+std::string UnscrambleText(const std::string& text);
+// Inflates one complete zlib stream; any failure, or output above kInflateCap, gives empty text.
+constexpr size_t kInflateCap = 64u << 20;
+void InflatePayload(const std::string& payload, std::string& result);
+std::string InflatePayload(const std::string& payload);
+
+// ---- Bitmap loaders: 24-bit uncompressed BMP to RGBA, bottom row first as in the file ----
+// Return an empty buffer when the file is not a usable picture (width and height untouched).
+std::vector<uint8_t> LoadBitmapKeyed(const std::string& fileName, int& width, int& height);
+std::vector<uint8_t> LoadBitmapLuminance(const std::string& fileName, int& width, int& height);

@@ -1,0 +1,220 @@
+// The client's copy of the game world: fixed-layout records, 1-based tables and the locks
+// that keep the socket thread (writer) and the main thread (reader) apart.
+#pragma once
+
+#include <algorithm>  // Required for: std::min
+#include <cstddef>    // Required for: offsetof
+#include <cstdint>    // Required for: fixed-width integers
+#include <cstring>    // Required for: std::memcpy, std::memset
+#include <mutex>      // Required for: std::mutex, std::lock_guard
+#include <string>     // Required for: std::string
+#include <string_view>
+#include <vector>     // Required for: std::vector
+
+// A 32-bit boolean as stored in the files: 0 false, -1 true; any non-zero value reads as true.
+struct LongBool {
+    int32_t raw = 0;
+    LongBool() = default;
+    LongBool(bool b) : raw(b ? -1 : 0) {}
+    operator bool() const { return raw != 0; }
+};
+static_assert(sizeof(LongBool) == 4);
+
+// string[N]: a length byte then N character bytes. A length above N (a corrupt file) reads as N.
+template <int N>
+struct ShortString {
+    uint8_t length = 0;
+    char chars[N] = {};
+
+    ShortString() = default;
+    ShortString(std::string_view text) { Assign(text); }
+    void Assign(std::string_view text) {
+        length = static_cast<uint8_t>(std::min<size_t>(text.size(), N));
+        std::memcpy(chars, text.data(), length);
+    }
+    size_t Size() const { return std::min<size_t>(length, N); }
+    bool Empty() const { return Size() == 0; }
+    std::string Str() const { return std::string(chars, Size()); }
+};
+static_assert(sizeof(ShortString<10>) == 11);
+static_assert(sizeof(ShortString<30>) == 31);
+
+#pragma pack(push, 1)
+struct sPlanetSlot {
+    LongBool Present;
+    uint8_t Aux3 = 0;
+    uint8_t Atmosphere = 0;  // 0 asteroid field; 1 Oxygen, 2 Hydrogen, 3 Metan, 4 Vacuum
+    int8_t Temperature = 0;
+    uint8_t Pad7 = 0;
+    int32_t Amount = 0;
+    ShortString<10> Owner;
+    uint8_t Pad23 = 0;
+    int32_t Rating = 0;
+    uint16_t Badge = 0;
+    uint16_t Alliance = 0;
+    uint16_t WarRating = 0;
+    uint8_t Aux14 = 0;
+    uint8_t Aux15 = 0;
+};
+
+struct sStarRec {
+    LongBool Known;
+    LongBool Flagged;
+    uint8_t Kind = 0;  // 0 ordinary, 1 "Rad", 2 "Targon'"
+    uint8_t Tag = 0;
+    uint16_t Number = 0;
+    ShortString<10> Name;
+    uint8_t Pad23 = 0;
+    uint16_t X = 0;
+    uint16_t Y = 0;
+    LongBool PlanetsKnown;
+    LongBool Own;
+    int32_t PlanetsAsked = 0;
+    sPlanetSlot Slots[5];  // slots 1..5 at index 0..4; slot 5 is the hypergate
+};
+
+struct sAllianceRec {
+    ShortString<10> Aux2;
+    uint8_t Aux3 = 0;
+    uint16_t Aux4 = 0;
+    ShortString<10> Name;
+    uint8_t Pad25[3] = {};
+    int32_t Stamp = 0;
+};
+
+// client.bin, one record.
+struct ClientSettingsRec {
+    uint8_t MapDay = 0;
+    ShortString<30> LoginText;
+    ShortString<30> PasswordText;
+    uint8_t Pad63 = 0;
+    int32_t SavePassword = 0;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(sPlanetSlot) == 36);
+static_assert(offsetof(sPlanetSlot, Amount) == 8 && offsetof(sPlanetSlot, Owner) == 12);
+static_assert(offsetof(sPlanetSlot, Rating) == 24 && offsetof(sPlanetSlot, Badge) == 28);
+static_assert(offsetof(sPlanetSlot, Alliance) == 30 && offsetof(sPlanetSlot, WarRating) == 32);
+static_assert(offsetof(sPlanetSlot, Aux14) == 34 && offsetof(sPlanetSlot, Aux15) == 35);
+static_assert(sizeof(sStarRec) == 220);
+static_assert(offsetof(sStarRec, Kind) == 8 && offsetof(sStarRec, Number) == 10);
+static_assert(offsetof(sStarRec, Name) == 12 && offsetof(sStarRec, X) == 24 && offsetof(sStarRec, Y) == 26);
+static_assert(offsetof(sStarRec, PlanetsKnown) == 28 && offsetof(sStarRec, Own) == 32);
+static_assert(offsetof(sStarRec, PlanetsAsked) == 36 && offsetof(sStarRec, Slots) == 40);
+static_assert(sizeof(sAllianceRec) == 32);
+static_assert(offsetof(sAllianceRec, Aux3) == 11 && offsetof(sAllianceRec, Aux4) == 12);
+static_assert(offsetof(sAllianceRec, Name) == 14 && offsetof(sAllianceRec, Stamp) == 28);
+static_assert(sizeof(ClientSettingsRec) == 68);
+static_assert(offsetof(ClientSettingsRec, LoginText) == 1 && offsetof(ClientSettingsRec, PasswordText) == 32);
+static_assert(offsetof(ClientSettingsRec, SavePassword) == 64);
+
+struct sOwnPlanet {
+    uint16_t StarNumber = 0;
+    uint8_t Aux2 = 0;
+    ShortString<10> Name;
+    int32_t StarIndex = 0;
+};
+
+struct sCoordInfo {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Number = 0;
+    uint8_t Sub = 0;
+    std::string Name;
+};
+
+struct sFlote_Own_List {
+    int32_t Id = 0;
+    uint8_t Aux2 = 0;
+    uint8_t Mission = 0;  // 2 and 6 are moving fleets
+    sCoordInfo From;
+    sCoordInfo Dest;
+    int32_t Remaining = 0;
+    int32_t Duration = 0;
+    int32_t ArrivalStamp = 0;
+    std::string Text16;
+    std::string Text17;
+};
+
+struct sFlote_An_List {
+    int32_t Id = 0;
+    uint8_t Aux2 = 0;
+    uint8_t Mission = 0;
+    sCoordInfo From;
+    sCoordInfo Dest;
+    int32_t Remaining = 0;
+    int32_t Duration = 0;
+    int32_t ArrivalStamp = 0;
+    std::string Text16;
+    int32_t Aux17 = 0;
+};
+
+struct sFlote_Dr_List {
+    int32_t Id = 0;
+    uint8_t Aux2 = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    std::string Name;
+    int32_t Aux6 = 0;
+    int32_t Aux7 = 0;
+};
+
+struct sZondeRoute {
+    int32_t FromX = 0;
+    int32_t FromY = 0;
+    int32_t ToX = 0;
+    int32_t ToY = 0;
+    int32_t ArrivalStamp = 0;
+};
+
+constexpr int kAllianceCount = 500;
+
+// ---- Tables: 1-based; element 0 exists whenever a table is non-empty and is never shown ----
+extern std::vector<sStarRec> Stars;                 // MapLock
+extern std::vector<sOwnPlanet> OwnPlanets;          // MapLock
+extern sAllianceRec Alliances[kAllianceCount + 1];  // MapLock; entries 1..500, element 0 unused
+extern std::vector<sFlote_Own_List> FloteOwnList;   // FleetLock
+extern std::vector<sFlote_An_List> FloteAnList;     // FleetLock
+extern std::vector<sFlote_Dr_List> FloteDrList;     // FleetLock
+extern std::vector<sZondeRoute> Zondes;             // FleetLock
+
+// Highest index in use of a 1-based table (0 when empty or only element 0).
+template <class T>
+int HighIndex(const std::vector<T>& table) { return table.empty() ? 0 : static_cast<int>(table.size()) - 1; }
+
+extern std::string PlayerLogin;
+extern std::string PlayerPassword;
+extern std::string MapBuffer;       // MapLock
+extern uint8_t MapDay;              // MapLock for the map-request decisions
+extern ClientSettingsRec ClientSettings;
+extern int32_t MapProcessing;       // ProcessingLock; -1 while a downloaded map is parsed
+extern int32_t HoverStar;
+
+// ---- Locks: no code holds two at once ----
+extern std::mutex MapLock;
+extern std::mutex FleetLock;
+extern std::mutex ProcessingLock;
+using LockGuard = std::lock_guard<std::mutex>;
+
+int32_t ReadMapProcessing();  // the flag, read briefly under ProcessingLock
+void SetMapProcessing(int32_t value);
+
+// A text both threads replace and read whole. All of them share one short lock, taken last and
+// held only for the copy.
+class SharedText {
+public:
+    void Set(std::string text);
+    std::string Get() const;
+private:
+    std::string text_;
+};
+extern SharedText StatusText;
+extern SharedText SearchStatus;
+extern SharedText ProbeStatus;
+extern SharedText ProbeTargetText;
+
+// Recomputes Own and StarIndex and centres the view on the player's star (takes MapLock).
+void LinkOwnPlanets();
+// Same, for a caller that already holds MapLock.
+void LinkOwnPlanetsLocked();

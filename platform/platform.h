@@ -1,0 +1,79 @@
+// The one contract between the client and the operating system.
+// Backends: platform/win32 (the product), platform/sdl (Linux stand-in), platform/offscreen (tests).
+// Texts crossing this seam are Windows-1251 bytes; each backend converts at its own edge.
+#pragma once
+
+#include <cstddef>  // Required for: size_t
+#include <cstdint>  // Required for: uint8_t, uint16_t, intptr_t
+#include <string>   // Required for: std::string
+
+namespace plat {
+
+// What the window procedure hands to the program. Every callback runs on the main thread.
+struct WindowEvents {
+    void (*OnCreate)() = nullptr;   // during CreateMainWindow, before it returns
+    void (*OnDestroy)() = nullptr;  // after PostDestroy or a system close
+    void (*OnPaint)() = nullptr;
+    void (*OnKeyDown)(uint8_t key) = nullptr;
+    void (*OnChar)(uint8_t ch) = nullptr;
+    void (*OnMouseMove)(uint16_t x, uint16_t y) = nullptr;
+    void (*OnLeftButtonDown)(uint16_t x, uint16_t y) = nullptr;
+    void (*OnLeftButtonUp)(uint16_t x, uint16_t y) = nullptr;
+    void (*OnRightButtonDown)(uint16_t x, uint16_t y) = nullptr;
+    void (*OnRightButtonUp)(uint16_t x, uint16_t y) = nullptr;
+    void (*OnMouseWheel)(uint16_t x, uint16_t y, int32_t forward) = nullptr;  // forward: -1 away from the user, 0 toward
+};
+
+// ---- Window and message loop (main thread unless noted) ----
+bool RegisterWindowClass(const char* className, const WindowEvents& events);  // false: the caller exits with 255
+void CreateMainWindow(const char* title, int x, int y, int width, int height);  // WS_POPUP; OnCreate runs inside
+void ShowMainWindow();     // show, then draw the first frame at once
+int RunMessageLoop();      // blocks until the quit request; returns its exit code
+void InvalidateMainWindow();  // any thread; repeated calls merge into one paint
+void PostDestroy();        // any thread; OnDestroy runs later on the main thread
+void PostMinimize();       // any thread
+void PostQuit(int exitCode);  // from OnDestroy: ends RunMessageLoop
+int VirtualScreenWidth();  // the bounding box of all monitors
+int VirtualScreenHeight();
+
+// ---- Periodic timers: callbacks run on a timer thread, never after KillPeriodicTimer returns ----
+using TimerId = intptr_t;
+using TimerCallback = void (*)();
+TimerId StartPeriodicTimer(unsigned periodMs, TimerCallback callback);  // 0 on failure
+void KillPeriodicTimer(TimerId id);
+
+// ---- OpenGL: one context, current on the main thread from GLCreateContext to GLDestroyContext ----
+void GLCreateContext();   // double-buffered RGBA on the main window
+void GLDestroyContext();
+void GLSwapBuffers();
+// 224 display lists for the codes 32..255 of Windows-1251 in bold 11 px sans-serif (Arial on Windows).
+// Each list draws one glyph with glBitmap and advances the raster position by its width.
+unsigned GLBuildFontLists();  // returns the base list name (code c is base + c - 32)
+
+// ---- Native edit fields laid over the drawn dialogs (main thread) ----
+using EditHandle = intptr_t;  // 0 is no field
+void CreateEditFont();        // bold 11 px, given to every edit field
+EditHandle CreateEdit(int x, int y, int width, int height, bool password);
+void SetEditText(EditHandle edit, const std::string& text);
+std::string GetEditText(EditHandle edit);
+void FocusEdit(EditHandle edit);
+void DestroyEdit(EditHandle edit);
+
+// ---- Modal message boxes (any thread; blocks the caller until closed) ----
+enum class MsgButtons { Ok, YesNo };
+enum class MsgResult { Ok, Yes, No };
+MsgResult ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons);
+
+// ---- TCP sockets (IPv4), usable from any thread ----
+using Socket = intptr_t;
+constexpr Socket kNoSocket = -1;
+bool SocketsStartup();                                     // once per process; true when usable
+Socket TcpConnect(const std::string& ipv4, uint16_t port);  // kNoSocket on failure
+long SocketSend(Socket s, const void* data, size_t length);  // bytes sent, <= 0 on error; never raises SIGPIPE
+long SocketRecv(Socket s, void* buffer, size_t length);      // bytes read, 0 at the end, < 0 on error
+void SocketClose(Socket s);
+void SocketShutdown(Socket s);  // wakes a thread blocked in SocketRecv on s
+Socket TcpListen(const std::string& ipv4, uint16_t port);   // for the development server and tests
+Socket TcpAccept(Socket listener);
+
+}  // namespace plat

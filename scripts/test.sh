@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every target (Linux client, server, tests, Kestrava.exe) and
+# runs every test: the unit and end-to-end tests, then the unit tests again under ASan/UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/main -j "$jobs"
+(cd build/main && ctest --output-on-failure -j "$(( jobs < 8 ? jobs : 8 ))")
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF
+cmake --build build/asan -j "$jobs" --target kestrava_tests
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+   ctest --output-on-failure -L unit -j "$(( jobs < 8 ? jobs : 8 ))")
+echo "test.sh: all tests passed"
