@@ -7,11 +7,16 @@
 struct sAppSettings {
     std::string ServerAddress = "127.0.0.1";          // IPv4, dotted decimal; the port is always 443
     std::string ScrambleKey = "K7q2Xv9Lm4Rt8Wz1Np6Ys";  // 21 characters
-    std::string LoginSalt = "";                        // 36 hexadecimal digits, scrambled twice
+    // 36 hexadecimal digits: the salt scrambled twice with the default key (see docs/settings.md).
+    std::string LoginSalt = "7A7345016C430C755D0D66320C154B077E48";
 };
 
 const sAppSettings& AppSettings();
-// Reads "key = value" lines; unknown keys and malformed lines are ignored.
+// Reads "key = value" lines ('#' starts a comment); unknown keys, malformed lines and values
+// of the wrong form (not dotted IPv4, not 21 letters and digits, not 36 hexadecimal digits) are ignored.
 sAppSettings ParseAppSettings(const std::string& text);
 void LoadAppSettings(const std::string& fileName = "kestrava.ini");
 void SetAppSettingsForTest(const sAppSettings& settings);
+// The login salt in clear: UnscrambleText applied twice to LoginSalt. The client and the
+// development server both call this, so they always agree.
+std::string LoginSaltPlain();

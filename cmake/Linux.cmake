@@ -16,7 +16,9 @@ set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold
 file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp)
 add_library(platform_posix STATIC ${PLATFORM_POSIX_SOURCES})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(platform_posix PUBLIC Threads::Threads PkgConfig::FREETYPE OpenGL::GL)
+# No GL library here: the gl* symbols come from each backend's own library (libGL for SDL, libOSMesa
+# offscreen). A libOpenGL linked ahead of libOSMesa would take every call and drop it without a GLX context.
+target_link_libraries(platform_posix PUBLIC Threads::Threads PkgConfig::FREETYPE)
 target_compile_definitions(platform_posix PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
 
 file(GLOB PLATFORM_SDL_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)

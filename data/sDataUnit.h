@@ -9,11 +9,11 @@
 
 // ---- Field splitter ----
 // Items[0] holds Count as decimal text; Items[1..Count] are the fields (possibly empty).
+using TSepArr = std::vector<std::string>;
 struct TSepRec {
-    int Count = 0;
-    std::vector<std::string> Items;
+    TSepArr Items;
+    int32_t Count = 0;
 };
-using TSepArr = std::vector<TSepRec>;
 void SplitBySeparator(const std::string& text, char separator, TSepRec& result);
 
 // ---- Time stamp: seconds since the start of the current calendar month, local clock ----

@@ -3,5 +3,22 @@
 
 #include <cstdint>  // Required for: int32_t
 
+#include "platform/platform.h"
+
+// Window position of the form's top-left corner; every position of the form is relative to it.
+constexpr int32_t kLoginFormX = 260;
+constexpr int32_t kLoginFormY = 170;
+
+extern plat::EditHandle LoginEdit;     // 0 while the form is not on screen
+extern plat::EditHandle PasswordEdit;
+
 void DrawLoginForm();
 void LoginFormClick(int32_t x, int32_t y);
+
+// Click areas, inclusive on every side.
+bool InSavePasswordBox(int32_t x, int32_t y);
+bool InConnectArea(int32_t x, int32_t y);
+
+// What a connect click starts; StartSocketThread unless a test puts a stand-in there.
+using ConnectStarter = void (*)();
+void SetConnectStarterForTest(ConnectStarter starter);  // nullptr restores StartSocketThread

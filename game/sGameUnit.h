@@ -1,12 +1,19 @@
 // Filling the world model from the server and keeping part of it in local files.
 #pragma once
 
-#include <string>  // Required for: std::string
+#include <cstddef>  // Required for: size_t
+#include <string>   // Required for: std::string
 
 // ---- Map download ----
 void RequestMap();                            // send (2,5) and show the loading state
 void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty = end of the download
 void ParseMap(const std::string& mapText);    // replaces Stars
+// The end of the download: parses MapBuffer, empties it, BusyState 0, MapDay today.
+void FinishMapDownload();
+// MapBuffer never grows past this: room for 65,535 entries of 64 bytes, over three times the
+// largest map a server can mean (10-byte names), so a server cannot make the client eat all
+// memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.
+constexpr size_t kMapBufferCap = 4u << 20;
 
 // ---- World data messages (payload already inflated where the message is compressed) ----
 void ApplyOwnPlanets(const std::string& text);

@@ -1,13 +1,36 @@
 // The server link: frame format, SendCommand and the socket thread.
 #pragma once
 
-#include <atomic>   // Required for: TrafficBytes
-#include <cstdint>  // Required for: uint8_t, int32_t
-#include <string>   // Required for: std::string
+#include <atomic>      // Required for: TrafficBytes, ServerSocket
+#include <cstdint>     // Required for: uint8_t, int32_t
+#include <functional>  // Required for: the test hooks
+#include <string>      // Required for: std::string
+
+#include "platform/platform.h"
 
 extern std::atomic<int32_t> TrafficBytes;  // bytes sent plus received, headers included
+// The connected socket; kNoSocket while there is none (also as soon as it is being closed).
+extern std::atomic<plat::Socket> ServerSocket;
 constexpr uint16_t kServerPort = 443;
 
 void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload);
 void StartSocketThread();
 void ConnectionLost();
+
+// Shown from the socket thread: the modal box of the server link, caption "Password check".
+// Skipped once StopSocketThread has begun, so that shutdown never waits for the player.
+void ShowLinkMessage(const std::string& text);
+
+// Ends the connection and joins every socket thread, for the shutdown before the globals go.
+// Returns false when a thread did not end within waitMs (blocked in a message box or a slow
+// connect): it is then detached, and the caller must end the process without running static
+// destructors (std::_Exit after saving). Later StartSocketThread calls do nothing.
+bool StopSocketThread(unsigned waitMs = 2000);
+
+// Test seams. A send hook replaces the socket in SendCommand (TrafficBytes still counts);
+// a deliver hook replaces ProcessServerMessage in the socket thread; the port replaces 443.
+using MessageHook = std::function<void(uint8_t type, uint8_t subtype, const std::string& payload)>;
+void SetSendHookForTest(MessageHook hook);
+void SetDeliverHookForTest(MessageHook hook);
+void SetServerPortForTest(uint16_t port);  // 0 restores kServerPort
+void ResetSocketThreadForTest();           // after StopSocketThread: allows new threads again

@@ -1,0 +1,82 @@
+// The program unit: start-up, the main window's events, the two timers and the shutdown.
+#include "app/sKestrava.h"
+
+#include <cstdio>   // Required for: std::fflush
+#include <cstdlib>  // Required for: std::_Exit
+
+#include "app/sSettings.h"
+#include "gfx/uGLDrive.h"
+#include "net/sNetTread.h"
+#include "platform/platform.h"
+
+namespace {
+
+plat::TimerId SecondTimer = 0;
+plat::TimerId FrameTimer = 0;
+// The title bar's close posts a destroy request while the window lives on, so a system close
+// could still arrive after it; the shutdown and any late paint must not run a second time.
+bool ShutDown = false;
+
+void OnCreate() {
+    GLStart();
+    SecondTimer = plat::StartPeriodicTimer(1000, SecondTick);
+    FrameTimer = plat::StartPeriodicTimer(30, FrameTick);
+}
+
+void OnDestroy() {
+    if (ShutDown) return;
+    ShutDown = true;
+    plat::KillPeriodicTimer(SecondTimer);
+    plat::KillPeriodicTimer(FrameTimer);
+    SecondTimer = FrameTimer = 0;
+    GLStop();
+    plat::PostQuit(0);
+}
+
+void OnPaint() {
+    if (!ShutDown) RenderFrame();
+}
+
+}  // namespace
+
+void SecondTick() {
+    FramesPerSecond = FrameCounter.exchange(0);
+    if (EditActive != 0) plat::InvalidateMainWindow();
+}
+
+void FrameTick() {
+    if (EditActive == 0) plat::InvalidateMainWindow();
+}
+
+int KestravaMain() {
+    LoadAppSettings();
+    plat::SocketsStartup();
+    // The three locks are objects with static storage: they exist before this line runs.
+
+    plat::WindowEvents events;
+    events.OnCreate = OnCreate;
+    events.OnDestroy = OnDestroy;
+    events.OnPaint = OnPaint;
+    events.OnKeyDown = OnKeyDown;
+    events.OnChar = OnChar;
+    events.OnMouseMove = OnMouseMove;
+    events.OnLeftButtonDown = OnLeftButtonDown;
+    events.OnLeftButtonUp = OnLeftButtonUp;
+    events.OnRightButtonDown = OnRightButtonDown;
+    events.OnRightButtonUp = OnRightButtonUp;
+    events.OnMouseWheel = OnMouseWheel;
+    if (!plat::RegisterWindowClass("Kestrava", events)) return 255;
+
+    const WindowPos pos = CenteredWindowPos(plat::VirtualScreenWidth(), plat::VirtualScreenHeight());
+    plat::CreateMainWindow("Kestrava", pos.x, pos.y, WindowWidth, WindowHeight);
+    plat::CreateEditFont();
+    plat::ShowMainWindow();
+    const int exitCode = plat::RunMessageLoop();
+
+    StopSocketThread();
+    // GLStop has saved every file by now. A socket thread that could not be joined (it may sit
+    // in a message box) still uses the world model's tables and locks, so the process must end
+    // without running the destructors of those globals: _Exit skips them, stdio is flushed first.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,79 @@
+// Inflating of compressed message payloads: each payload is one complete zlib stream.
+#include "data/sDataUnit.h"
+
+#include <algorithm>  // Required for: std::min
+#include <climits>    // Required for: UINT_MAX
+#include <new>        // Required for: std::bad_alloc
+#include <zlib.h>     // Required for: inflateInit, inflate, inflateEnd
+
+namespace {
+
+// inflateEnd on every way out, so a failed stream never leaks its state.
+struct InflateStream {
+    z_stream zs{};
+    bool ready = false;
+    InflateStream() { ready = inflateInit(&zs) == Z_OK; }
+    ~InflateStream() { if (ready) inflateEnd(&zs); }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+};
+
+bool InflateInto(const std::string& payload, std::string& out)
+{
+    InflateStream stream;
+    if (!stream.ready) return false;
+    z_stream& zs = stream.zs;
+
+    // The output starts at the payload length rounded up to 256 bytes and then doubles, so a large
+    // payload inflates in linear time.
+    out.reserve(std::min<size_t>((payload.size() + 255) / 256 * 256, kInflateCap));
+
+    const auto* in = reinterpret_cast<const Bytef*>(payload.data());
+    size_t inLeft = payload.size();
+    Bytef chunk[64 * 1024];
+    for (;;) {
+        if (zs.avail_in == 0 && inLeft > 0) {
+            const size_t feed = std::min<size_t>(inLeft, UINT_MAX);
+            zs.next_in = const_cast<Bytef*>(in);
+            zs.avail_in = static_cast<uInt>(feed);
+            in += feed;
+            inLeft -= feed;
+        }
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const size_t produced = sizeof chunk - zs.avail_out;
+        if (out.size() + produced > kInflateCap) return false;  // a bomb, not a map
+        if (out.size() + produced > out.capacity())  // doubling, but never reserving past the cap
+            out.reserve(std::min(kInflateCap, std::max(out.capacity() * 2, out.size() + produced)));
+        out.append(reinterpret_cast<const char*>(chunk), produced);
+        if (rc == Z_STREAM_END) return true;  // bytes after the stream are ignored
+        // Z_BUF_ERROR here means the input ended before the stream did; the rest are real errors.
+        if (rc != Z_OK) return false;
+    }
+}
+
+}  // namespace
+
+void InflatePayload(const std::string& payload, std::string& result)
+{
+    std::string out;
+    bool ok = false;
+    try {
+        ok = !payload.empty() && InflateInto(payload, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;  // a 32-bit process may not find room for a large payload; that is a failed inflate
+    }
+    if (!ok) {
+        result.clear();
+        return;
+    }
+    result = std::move(out);
+}
+
+std::string InflatePayload(const std::string& payload)
+{
+    std::string result;
+    InflatePayload(payload, result);
+    return result;
+}

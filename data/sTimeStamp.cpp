@@ -1,0 +1,73 @@
+// Month-relative time stamp from the local clock, and the rounding rule for reals.
+#include "data/sDataUnit.h"
+
+#include <chrono>  // Required for: std::chrono::system_clock
+#include <cmath>   // Required for: std::nearbyint
+#include <ctime>   // Required for: std::localtime
+#include <mutex>   // Required for: std::mutex
+
+namespace {
+
+struct ClockState {
+    std::mutex lock;   // guards the injected clock and std::localtime's shared buffer
+    LocalClock injected;
+};
+ClockState clockState;
+
+LocalClockReading ReadSystemClock()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    LocalClockReading reading;
+    std::lock_guard<std::mutex> guard(clockState.lock);
+    if (const std::tm* local = std::localtime(&seconds)) {
+        reading.day = local->tm_mday;
+        reading.hour = local->tm_hour;
+        reading.minute = local->tm_min;
+        reading.second = local->tm_sec;
+        reading.millisecond = static_cast<int>(ms < 0 ? ms + 1000 : ms);
+    }
+    return reading;
+}
+
+}  // namespace
+
+void SetLocalClock(LocalClock clock)
+{
+    std::lock_guard<std::mutex> guard(clockState.lock);
+    clockState.injected = std::move(clock);
+}
+
+LocalClockReading ReadLocalClock()
+{
+    LocalClock injected;
+    {
+        std::lock_guard<std::mutex> guard(clockState.lock);
+        injected = clockState.injected;
+    }
+    return injected ? injected() : ReadSystemClock();
+}
+
+float TimeStamp()
+{
+    const LocalClockReading t = ReadLocalClock();
+    const double seconds = t.day * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+    return static_cast<float>(seconds);
+}
+
+int DayOfMonth()
+{
+    return ReadLocalClock().day;
+}
+
+int32_t RoundEven(double value)
+{
+    // nearbyint honours the current rounding mode, which is to-nearest-even unless someone changed it;
+    // out-of-range values are clamped and NaN gives 0 rather than undefined behaviour.
+    if (std::isnan(value)) return 0;
+    const double r = std::nearbyint(value);
+    if (r < -2147483648.0) return INT32_MIN;
+    if (r > 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(r);
+}

@@ -1,0 +1,82 @@
+// The login form: picture, two native edit fields, the "Save password" check box and the
+// connect area. Pairs with uMsgBoxs (the overlay that replaces it while connecting).
+#include "dialogs/uLoginForm.h"
+
+#include "app/sKestrava.h"     // Required for: EditActive, ScreenMode, BusyState
+#include "game/sWorldModel.h"  // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
+#include "gfx/sPictures.h"     // Required for: WindowImages, DrawPicture
+#include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
+#include "net/sNetTread.h"     // Required for: StartSocketThread
+#include "platform/gl.h"
+
+plat::EditHandle LoginEdit = 0;
+plat::EditHandle PasswordEdit = 0;
+
+namespace {
+
+constexpr int32_t X = kLoginFormX;
+constexpr int32_t Y = kLoginFormY;
+constexpr float kLabelGrey = 0.6953125f;  // 178 / 256
+
+ConnectStarter connectStarter = nullptr;
+
+void CreateLoginEdits() {
+    LoginEdit = plat::CreateEdit(X + 71, Y + 260, 122, 21, false);
+    PasswordEdit = plat::CreateEdit(X + 71, Y + 288, 122, 21, true);
+    plat::SetEditText(LoginEdit, PlayerLogin);
+    plat::SetEditText(PasswordEdit, PlayerPassword);
+    plat::FocusEdit(LoginEdit);
+    // While a native field is open the scene repaints only once a second.
+    EditActive = -1;
+}
+
+}  // namespace
+
+bool InSavePasswordBox(int32_t x, int32_t y) {
+    return x >= X + 70 && x <= X + 86 && y >= Y + 315 && y <= Y + 331;
+}
+
+bool InConnectArea(int32_t x, int32_t y) {
+    return x >= X + 212 && x <= X + 270 && y >= Y + 349 && y <= Y + 367;
+}
+
+void SetConnectStarterForTest(ConnectStarter starter) { connectStarter = starter; }
+
+void DrawLoginForm() {
+    // The fields are made on the first frame of every stay on the login screen, so after a failed
+    // connection they come back holding the texts last typed.
+    if (LoginEdit == 0) CreateLoginEdits();
+
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    DrawPicture(WindowImages[9], X, Y, 512, 512);
+    const sPicture& box = ClientSettings.SavePassword != 0 ? WindowImages[20] : WindowImages[19];
+    DrawPicture(box, X + 70, Y + 315, 16, 16);
+    glDisable(GL_TEXTURE_2D);
+
+    glColor4f(kLabelGrey, kLabelGrey, kLabelGrey, 0.9f);
+    glRasterPos2i(X + 90, Y + 327);
+    GLPrint("Save password");
+    glColor4f(1, 1, 1, 1);
+}
+
+void LoginFormClick(int32_t x, int32_t y) {
+    if (InSavePasswordBox(MousePos.x, MousePos.y)) {
+        ClientSettings.SavePassword = ClientSettings.SavePassword != 0 ? 0 : -1;
+        // The open edit fields slow repainting to once a second; show the new state now.
+        plat::InvalidateMainWindow();
+    }
+    if (!InConnectArea(x, y)) return;
+
+    PlayerLogin = plat::GetEditText(LoginEdit);
+    PlayerPassword = plat::GetEditText(PasswordEdit);
+    plat::DestroyEdit(LoginEdit);
+    plat::DestroyEdit(PasswordEdit);
+    LoginEdit = 0;
+    PasswordEdit = 0;
+    EditActive = 0;
+    BusyState = 1;
+    ScreenMode = 2;
+    StatusText.Set("Connecting.. Please wait.");
+    (connectStarter != nullptr ? connectStarter : StartSocketThread)();
+}

@@ -1,0 +1,237 @@
+// Parsers of the world data messages other than the map: own planets (2,3), the planets of one
+// star (2,7), one alliance entry (3,3), the three fleet lists (5,3), (5,5), (5,7) and the probes
+// in flight (5,11).
+//
+// Records are separated by the byte 1 and fields by the byte 7, except (2,3), which uses ";"
+// and ":". Every record, the last included, is followed by its separator: of the N pieces of a
+// split, pieces 1..N-1 are records and the text after the last separator is ignored. A list is
+// rebuilt with N elements, entry 0 included; an entry whose record is skipped stays all zero.
+// A field that should be a number and is not one reads as 0, like an empty field.
+#include "game/sGameUnit.h"
+
+#include <utility>  // Required for: std::swap
+
+#include "data/sDataUnit.h"
+#include "game/sWorldModel.h"
+
+namespace {
+
+constexpr char kRecordSep = '\x01';
+constexpr char kFieldSep = '\x07';
+
+// Field k of a split, empty when the record has fewer fields.
+const std::string& Field(const TSepRec& rec, int k)
+{
+    static const std::string empty;
+    return k >= 1 && k <= rec.Count && k < static_cast<int>(rec.Items.size()) ? rec.Items[k] : empty;
+}
+
+// A decimal integer with an optional minus sign, nothing else; anything else reads as 0. A number
+// wider than 32 bits keeps its low-order bits, as a narrow target field does.
+int32_t Number(const std::string& text)
+{
+    size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return 0;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return 0;
+        value = value * 10u + static_cast<uint32_t>(c - '0');
+    }
+    if (text[0] == '-') value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+int32_t NumberField(const TSepRec& rec, int k) { return Number(Field(rec, k)); }
+
+// The current TimeStamp plus a number of seconds, rounded into a stored time.
+int32_t StampIn(int32_t seconds) { return RoundEven(static_cast<double>(TimeStamp()) + seconds); }
+
+template <class Fleet>
+void FillMovingFleet(Fleet& f, const TSepRec& rec)
+{
+    f.Id = NumberField(rec, 1);
+    f.Aux2 = static_cast<uint8_t>(NumberField(rec, 2));
+    f.Mission = static_cast<uint8_t>(NumberField(rec, 3));
+    f.From.Number = NumberField(rec, 4);
+    f.From.Sub = static_cast<uint8_t>(NumberField(rec, 5));
+    f.From.Name = Field(rec, 6);
+    f.From.X = NumberField(rec, 7);
+    f.From.Y = NumberField(rec, 8);
+    f.Dest.Number = NumberField(rec, 9);
+    f.Dest.Sub = static_cast<uint8_t>(NumberField(rec, 10));
+    f.Dest.Name = Field(rec, 11);
+    f.Dest.X = NumberField(rec, 12);
+    f.Dest.Y = NumberField(rec, 13);
+    if (!Field(rec, 14).empty() && !Field(rec, 15).empty()) {
+        f.Remaining = NumberField(rec, 14);
+        f.Duration = NumberField(rec, 15);
+        f.ArrivalStamp = StampIn(f.Remaining);
+    }
+    f.Text16 = Field(rec, 16);
+}
+
+void FillField17(sFlote_Own_List& f, const TSepRec& rec) { f.Text17 = Field(rec, 17); }
+void FillField17(sFlote_An_List& f, const TSepRec& rec) { f.Aux17 = NumberField(rec, 17); }
+
+// (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
+// old list or the new one, and a failure part way leaves the old one.
+template <class Fleet>
+void ApplyMovingFleets(const std::string& text, std::vector<Fleet>& list)
+{
+    TSepRec records, fields;
+    SplitBySeparator(text, kRecordSep, records);
+    std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
+    for (int r = 1; r < records.Count; ++r) {
+        SplitBySeparator(records.Items[r], kFieldSep, fields);
+        if (fields.Count < 17) continue;
+        FillMovingFleet(fresh[r], fields);
+        FillField17(fresh[r], fields);
+    }
+    LockGuard guard(FleetLock);
+    std::swap(list, fresh);
+}
+
+// Runs a parser body so that nothing it raises (out of memory) reaches the dispatcher; the
+// lock guards inside have released their locks by then.
+template <class Body>
+void Guarded(Body body)
+{
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void ApplyOwnPlanets(const std::string& text)
+{
+    Guarded([&] {
+        TSepRec records, fields;
+        SplitBySeparator(text, ';', records);
+        std::vector<sOwnPlanet> fresh(static_cast<size_t>(records.Count));
+        for (int r = 1; r < records.Count; ++r) {
+            SplitBySeparator(records.Items[r], ':', fields);
+            fresh[r].StarNumber = static_cast<uint16_t>(NumberField(fields, 1));
+            fresh[r].Aux2 = static_cast<uint8_t>(NumberField(fields, 2));
+            fresh[r].Name.Assign(Field(fields, 3));
+            fresh[r].StarIndex = 0;
+        }
+        LockGuard guard(MapLock);
+        std::swap(OwnPlanets, fresh);
+        LinkOwnPlanetsLocked();
+    });
+}
+
+void ApplyPlanetList(const std::string& text)
+{
+    if (text.empty()) return;
+    Guarded([&] {
+        TSepRec records, fields;
+        SplitBySeparator(text, kRecordSep, records);
+        SplitBySeparator(records.Items[1], kFieldSep, fields);
+        const int32_t number = NumberField(fields, 1);
+
+        LockGuard guard(MapLock);
+        if (Stars.empty()) return;  // no table to hold it, not even entry 0
+        int star = 0;  // a star that is not found collects the list in entry 0, never shown
+        for (int i = 1; i <= HighIndex(Stars); ++i)
+            if (Stars[i].Number == number) star = i;
+        sStarRec& rec = Stars[star];
+        rec.Known = true;
+        rec.PlanetsKnown = true;
+        for (sPlanetSlot& slot : rec.Slots) slot.Present = false;
+
+        for (int r = 1; r < records.Count; ++r) {
+            SplitBySeparator(records.Items[r], kFieldSep, fields);
+            const int32_t b = NumberField(fields, 2);
+            if (b < 1 || b > 5) continue;
+            sPlanetSlot& slot = rec.Slots[b - 1];
+            slot.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
+            slot.Atmosphere = static_cast<uint8_t>(NumberField(fields, 4));
+            slot.Temperature = static_cast<int8_t>(NumberField(fields, 5));
+            slot.Amount = NumberField(fields, 6);
+            slot.Owner.Assign(Field(fields, 7));
+            slot.Rating = NumberField(fields, 8);
+            slot.Badge = static_cast<uint16_t>(NumberField(fields, 9));
+            slot.Alliance = static_cast<uint16_t>(NumberField(fields, 10));
+            slot.WarRating = static_cast<uint16_t>(NumberField(fields, 11));
+            slot.Aux14 = static_cast<uint8_t>(NumberField(fields, 14));
+            slot.Aux15 = static_cast<uint8_t>(NumberField(fields, 15));
+            slot.Present = true;
+        }
+    });
+}
+
+void ApplyAlliance(const std::string& text)
+{
+    if (text.empty()) return;
+    Guarded([&] {
+        TSepRec records, fields;
+        SplitBySeparator(text, kRecordSep, records);
+        SplitBySeparator(records.Items[1], kFieldSep, fields);
+        const int32_t n = NumberField(fields, 1);
+        if (fields.Count < 6 || n < 1 || n > kAllianceCount) return;
+        const int32_t stamp = StampIn(0);
+        LockGuard guard(MapLock);
+        sAllianceRec& entry = Alliances[n];
+        entry.Aux2.Assign(Field(fields, 2));
+        entry.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
+        entry.Aux4 = static_cast<uint16_t>(NumberField(fields, 4));
+        entry.Name.Assign(Field(fields, 5));
+        entry.Stamp = stamp;
+    });
+}
+
+void ApplyOwnFleets(const std::string& text)
+{
+    Guarded([&] { ApplyMovingFleets(text, FloteOwnList); });
+}
+
+void ApplyAnFleets(const std::string& text)
+{
+    Guarded([&] { ApplyMovingFleets(text, FloteAnList); });
+}
+
+void ApplyStandingFleets(const std::string& text)
+{
+    Guarded([&] {
+        TSepRec records, fields;
+        SplitBySeparator(text, kRecordSep, records);
+        std::vector<sFlote_Dr_List> fresh(static_cast<size_t>(records.Count));
+        for (int r = 1; r < records.Count; ++r) {
+            SplitBySeparator(records.Items[r], kFieldSep, fields);
+            sFlote_Dr_List& f = fresh[r];
+            f.Id = NumberField(fields, 1);
+            f.Aux2 = static_cast<uint8_t>(NumberField(fields, 2));
+            f.X = NumberField(fields, 3);
+            f.Y = NumberField(fields, 4);
+            f.Name = Field(fields, 5);
+            f.Aux6 = NumberField(fields, 6);
+            f.Aux7 = NumberField(fields, 7);
+        }
+        LockGuard guard(FleetLock);
+        std::swap(FloteDrList, fresh);
+    });
+}
+
+void ApplyZondes(const std::string& text)
+{
+    Guarded([&] {
+        TSepRec records, fields;
+        SplitBySeparator(text, kRecordSep, records);
+        std::vector<sZondeRoute> fresh(static_cast<size_t>(records.Count));
+        for (int r = 1; r < records.Count; ++r) {
+            SplitBySeparator(records.Items[r], kFieldSep, fields);
+            sZondeRoute& z = fresh[r];
+            z.FromX = NumberField(fields, 1);
+            z.FromY = NumberField(fields, 2);
+            z.ToX = NumberField(fields, 3);
+            z.ToY = NumberField(fields, 4);
+            z.ArrivalStamp = StampIn(NumberField(fields, 9));
+        }
+        LockGuard guard(FleetLock);
+        std::swap(Zondes, fresh);
+    });
+}

@@ -1,0 +1,88 @@
+// The picture set: loads the 7 star images and the 28 window bitmaps once at start, keeps them
+// as RGBA buffers, and draws one of them by uploading it into the one current texture.
+#include "gfx/sPictures.h"
+
+#include <cstdio>   // Required for: std::fputs (the reason also goes to stderr)
+#include <cstdlib>  // Required for: std::exit
+#include <string>   // Required for: std::to_string
+#include <utility>  // Required for: std::move
+
+#include "data/sBitmapLoaders.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+
+sPicture StarImages[7];
+sPicture WindowImages[29];
+
+namespace {
+
+struct PictureSize { int width, height; };
+
+// Every drawing unit uploads its picture with these fixed sizes, so a file of any other size is
+// refused here rather than read past its buffer at draw time.
+constexpr PictureSize kWindowSizes[29] = {
+    {0, 0},
+    {16, 32},   {128, 32},  {128, 32},  {128, 32},  {128, 32},  {256, 32},  {512, 512},
+    {128, 128}, {512, 512}, {128, 128}, {128, 128}, {32, 32},   {32, 32},   {32, 32},
+    {32, 32},   {32, 32},   {32, 32},   {128, 32},  {16, 16},   {16, 16},   {32, 32},
+    {32, 32},   {128, 128}, {512, 512}, {128, 32},  {32, 32},   {32, 32},   {32, 32},
+};
+constexpr PictureSize kStarSize{16, 16};
+
+[[noreturn]] void FailPicture(const std::string& fileName, const char* reason) {
+    const std::string text = "Cannot start: the picture file " + fileName + " " + reason + ".";
+    std::fputs((text + "\n").c_str(), stderr);
+    plat::ShowMessageBox(text, "Kestrava", plat::MsgButtons::Ok);
+    std::exit(1);
+}
+
+void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rule, PictureSize size) {
+    BitmapResult result = ReadBitmapFile(fileName, rule);
+    switch (result.Status) {
+    case BitmapStatus::Unopenable: FailPicture(fileName, "is missing or cannot be read");
+    case BitmapStatus::TooShort: FailPicture(fileName, "is too short");
+    case BitmapStatus::BadPixels: FailPicture(fileName, "is damaged: its pixel data is incomplete");
+    case BitmapStatus::NotBitmap:
+        // Not fatal: the picture stays empty and its texture shows undefined content.
+        picture = sPicture{size.width, size.height, {}};
+        return;
+    case BitmapStatus::Ok:
+        break;
+    }
+    if (result.Width != size.width || result.Height != size.height) {
+        FailPicture(fileName, ("is not " + std::to_string(size.width) + " x " +
+                               std::to_string(size.height) + " pixels").c_str());
+    }
+    picture = sPicture{result.Width, result.Height, std::move(result.Pixels)};
+}
+
+}  // namespace
+
+void LoadTextures() {
+    for (int k = 0; k <= 6; ++k) {
+        LoadPicture(StarImages[k], "res/stars/str" + std::to_string(k) + ".bmp", BitmapAlpha::Keyed, kStarSize);
+    }
+    // 23 and 24 glow over what lies beneath them: their alpha follows their brightness.
+    for (int n = 1; n <= 28; ++n) {
+        const BitmapAlpha rule = (n == 23 || n == 24) ? BitmapAlpha::Luminance : BitmapAlpha::Keyed;
+        LoadPicture(WindowImages[n], "res/window/" + std::to_string(n) + ".bmp", rule, kWindowSizes[n]);
+    }
+}
+
+void FreeTextures() {
+    for (sPicture& picture : StarImages) picture = sPicture{};
+    for (sPicture& picture : WindowImages) picture = sPicture{};
+}
+
+void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {
+    const bool complete = picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 complete && !picture.Pixels.empty() ? picture.Pixels.data() : nullptr);
+    // The buffers hold the bottom row first, so texture row 1 is the picture's top.
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1); glVertex2f(x, y);
+    glTexCoord2f(0, 0); glVertex2f(x, y + height);
+    glTexCoord2f(1, 0); glVertex2f(x + width, y + height);
+    glTexCoord2f(1, 1); glVertex2f(x + width, y);
+    glEnd();
+}

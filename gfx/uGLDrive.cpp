@@ -1,0 +1,113 @@
+// The OpenGL side of the main window: start and stop, the frame in its layer order, text output.
+// The input router of the same unit lives in uInputRouter.cpp.
+#include "gfx/uGLDrive.h"
+
+#include <string>  // Required for: std::string, std::to_string
+
+#include "app/sKestrava.h"
+#include "dialogs/uLoginForm.h"
+#include "dialogs/uMapSearchBox.h"
+#include "dialogs/uMsgBoxs.h"
+#include "dialogs/uSendZonde.h"
+#include "game/sGameUnit.h"
+#include "game/sWorldModel.h"
+#include "gfx/sPictures.h"
+#include "gfx/sWindUnit.h"
+#include "map/sMapUnit.h"
+#include "net/sNetTread.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+
+unsigned FontListBase = 0;
+
+namespace {
+
+constexpr int kFontListCount = 224;  // codes 32..255
+
+// The glyph lists are the first lists of the context (names 1..224); the minimap's fixed list
+// name 225 relies on that.
+void BuildFont() {
+    FontListBase = plat::GLBuildFontLists();
+}
+
+}  // namespace
+
+WindowPos CenteredWindowPos(int virtualWidth, int virtualHeight) {
+    return {virtualWidth / 2 - WindowWidth / 2, virtualHeight / 2 - WindowHeight / 2};
+}
+
+void GLStart() {
+    // The login form finds its texts ready on the first frame.
+    LoadSettings();
+    plat::GLCreateContext();
+
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);  // window pixels, y downward
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The default texture is the only one; nearest filtering makes it complete without mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    BuildFont();
+    LoadTextures();
+    LoadStarCache();
+}
+
+void GLStop() {
+    SaveStarCache();
+    glDeleteLists(FontListBase, kFontListCount);
+    plat::GLDestroyContext();
+    SaveSettings();
+    FreeTextures();
+    LockGuard lock(MapLock);
+    std::vector<sStarRec>().swap(Stars);
+}
+
+void GLPrint(const std::string& text) {
+    // A byte below 32 has no glyph. It is dropped here rather than left to name a list below the
+    // base, which would be another list of the context whenever the base is not 1.
+    std::string glyphs;
+    glyphs.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 32) glyphs.push_back(c);
+    }
+    if (glyphs.empty()) return;
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(FontListBase - 32);
+    glCallLists(static_cast<GLsizei>(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
+    glPopAttrib();
+}
+
+std::string StatusLineText() {
+    return "Kestrava - ( " + std::to_string(FramesPerSecond.load()) + " FPS " +
+           std::to_string(TrafficBytes.load()) + " Bytes )";
+}
+
+void RenderFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
+    DrawWindowChrome();
+
+    // The lock is held for the read only: a long map rebuild never blocks a frame.
+    if (ReadMapProcessing() == 0) {
+        DrawMapView();  // on the login screen too, behind the login form
+        DrawStarInfoPanel();
+    }
+    if (SearchBoxVisible) DrawSearchBox();
+    if (ProbeDialogVisible) DrawProbeDialog();
+    if (ScreenMode == 0) DrawLoginForm();
+    const uint8_t busy = BusyState;
+    if (busy == 1 || busy == 2) DrawMessageOverlay();
+
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2i(5, 13);
+    GLPrint(StatusLineText());
+
+    plat::GLSwapBuffers();
+    ++FrameCounter;
+}

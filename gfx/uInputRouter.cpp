@@ -1,0 +1,79 @@
+// The input router: every mouse and key message of the main window comes here and goes to the
+// probe dialog, the search box, the chrome, the map camera or the login form. Pairs with the
+// window procedure of each platform backend (through plat::WindowEvents).
+#include "gfx/uInputRouter.h"
+
+#include "app/sKestrava.h"
+#include "dialogs/uLoginForm.h"
+#include "dialogs/uMapSearchBox.h"
+#include "dialogs/uSendZonde.h"
+#include "game/sWorldModel.h"
+#include "gfx/sWindUnit.h"
+#include "gfx/uGLDrive.h"
+#include "map/sMapUnit.h"
+
+sMousePos MousePos;
+
+sRouterTargets DefaultRouterTargets() {
+    return sRouterTargets{ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp,
+                          ChromeClick,          MapMouseMove,       MapButtonDown,      MapButtonUp,
+                          MapWheel,             LoginFormClick};
+}
+
+sRouterTargets RouterTargets = DefaultRouterTargets();
+
+namespace {
+
+// While a downloaded map is rebuilt every left-button, move and wheel event is dropped whole. The
+// flag is only read under its lock; the lock is not held while another unit runs.
+bool MapIsProcessing() { return ReadMapProcessing() != 0; }
+
+bool MapPermitted() { return BusyState != 1 && ScreenMode == 1; }
+
+}  // namespace
+
+void OnMouseMove(uint16_t x, uint16_t y) {
+    if (MapIsProcessing()) return;
+    MousePos = {x, y};
+    if (y >= kMapTopLine && MapPermitted()) RouterTargets.MapMouseMove(x, y);
+}
+
+void OnLeftButtonDown(uint16_t x, uint16_t y) {
+    if (MapIsProcessing()) return;
+    // Where the two dialogs overlap the probe dialog is on top, so it is asked first.
+    if (ProbeDialogVisible && RouterTargets.ProbeDialogMouseDown()) return;
+    if (SearchBoxVisible && RouterTargets.SearchBoxMouseDown()) return;
+    if (y < kMapTopLine) return;  // a press on the title bar or the logo strip does nothing
+    MousePos = {x, y};
+    if (MapPermitted()) RouterTargets.MapButtonDown(x, y);
+}
+
+void OnLeftButtonUp(uint16_t x, uint16_t y) {
+    if (MapIsProcessing()) return;
+    if (ProbeDialogVisible && RouterTargets.ProbeDialogMouseUp()) return;
+    if (SearchBoxVisible && RouterTargets.SearchBoxMouseUp()) return;
+    // Tested at the stored position, which the move that brought the pointer here set.
+    RouterTargets.ChromeClick();
+    if (y < kMapTopLine) return;
+    MousePos = {x, y};
+    if (BusyState == 1) return;
+    if (ScreenMode == 1) {
+        RouterTargets.MapButtonUp(x, y);
+    } else if (ScreenMode == 0) {
+        RouterTargets.LoginFormClick(x, y);
+    }
+}
+
+// The right button only moves the stored position, even while a map is processed.
+void OnRightButtonDown(uint16_t x, uint16_t y) { MousePos = {x, y}; }
+void OnRightButtonUp(uint16_t x, uint16_t y) { MousePos = {x, y}; }
+
+// The wheel zooms the map wherever the pointer is, even over an open dialog.
+void OnMouseWheel(uint16_t, uint16_t, int32_t forward) {
+    if (MapIsProcessing()) return;
+    if (MapPermitted()) RouterTargets.MapWheel(forward != 0);
+}
+
+// Text goes only to the native edit fields, which receive their keys directly.
+void OnKeyDown(uint8_t) {}
+void OnChar(uint8_t) {}

@@ -1,0 +1,42 @@
+// The frame format of the server link and its reader, shared by the socket thread, the
+// development server and the benchmark. Pairs with sFraming.cpp.
+#pragma once
+
+#include <cstddef>      // Required for: size_t
+#include <cstdint>      // Required for: uint8_t, uint32_t
+#include <functional>   // Required for: std::function (message handler)
+#include <string>       // Required for: std::string
+#include <string_view>  // Required for: std::string_view
+
+#include "platform/platform.h"
+
+constexpr size_t kFrameHeaderSize = 4;
+constexpr size_t kMaxPayload = 65535;     // the two length bytes cannot say more
+constexpr size_t kReceiveBuffer = 65536;  // one recv fills at most this much
+
+// The whole frame for one message; empty when the payload does not fit the length field.
+std::string BuildFrame(uint8_t type, uint8_t subtype, std::string_view payload);
+
+// Reassembles messages from the byte stream in arrival order. Feed it whatever recv returned;
+// it calls the handler once per complete message and never before the previous call returned.
+class FrameReader {
+public:
+    using Handler = std::function<void(uint8_t type, uint8_t subtype, const std::string& payload)>;
+
+    void Feed(const char* data, size_t size, const Handler& handler);
+    void Reset();                              // drops a partial message
+    bool InsideFrame() const { return HeaderBytes != 0; }
+
+    // The message being assembled.
+    std::string Payload;
+    uint8_t MsgType = 0;
+    uint8_t MsgSubtype = 0;
+
+private:
+    uint32_t Length = 0;       // L: payload length from the header
+    unsigned HeaderBytes = 0;  // n, capped at the header size
+};
+
+// Receives into a 64 KiB buffer and feeds the reader until the peer closes or an error occurs.
+// A partial message left at the end is dropped. Returns the number of bytes received.
+uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler);

@@ -1,0 +1,273 @@
+// The socket thread and SendCommand: one TCP connection to the game server per connect press.
+// Pairs with sNetTread.h; the frame format is in sFraming.cpp, the handling in sDispatch.cpp.
+#include "net/sNetTread.h"
+
+#include <chrono>              // Required for: the shutdown wait
+#include <condition_variable>  // Required for: waiting for a thread to finish
+#include <exception>           // Required for: std::exception
+#include <memory>              // Required for: std::shared_ptr
+#include <mutex>               // Required for: std::mutex
+#include <thread>              // Required for: std::thread
+#include <utility>             // Required for: std::move
+#include <vector>              // Required for: std::vector
+
+#include "app/sKestrava.h"    // Required for: ScreenMode, BusyState
+#include "app/sSettings.h"    // Required for: AppSettings (server address)
+#include "net/sDispatch.h"    // Required for: ProcessServerMessage, StartLogin
+#include "net/sFraming.h"     // Required for: BuildFrame, FrameReader, ReadFrames
+
+std::atomic<int32_t> TrafficBytes{0};
+std::atomic<plat::Socket> ServerSocket{plat::kNoSocket};
+
+namespace {
+
+// "Порт 443 недоступен!!! Если вы с работы то скорее всего порты закрыл систеный администратор
+// если нет проверьте настройки файрвола..."
+const char kConnectFailed[] =
+    "\xCF\xEE\xF0\xF2 443 \xED\xE5\xE4\xEE\xF1\xF2\xF3\xEF\xE5\xED!!! \xC5\xF1\xEB\xE8 \xE2\xFB \xF1 "
+    "\xF0\xE0\xE1\xEE\xF2\xFB \xF2\xEE \xF1\xEA\xEE\xF0\xE5\xE5 \xE2\xF1\xE5\xE3\xEE \xEF\xEE\xF0\xF2\xFB "
+    "\xE7\xE0\xEA\xF0\xFB\xEB \xF1\xE8\xF1\xF2\xE5\xED\xFB\xE9 \xE0\xE4\xEC\xE8\xED\xE8\xF1\xF2\xF0\xE0\xF2"
+    "\xEE\xF0 \xE5\xF1\xEB\xE8 \xED\xE5\xF2 \xEF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xED\xE0\xF1\xF2\xF0\xEE"
+    "\xE9\xEA\xE8 \xF4\xE0\xE9\xF0\xE2\xEE\xEB\xE0...";
+const char kLinkCaption[] = "Password check";
+
+}  // namespace
+
+// The thread class of the design: Execute is the thread body; the frame being assembled
+// (Payload, MsgType, MsgSubtype) lives in its reader.
+class sSocketTread {
+public:
+    void Execute();
+    void DeliverMessage();
+
+    FrameReader Frames;
+    MessageHook deliverHook;  // tests only
+
+    // Set once connected; shut down from StopSocketThread, closed only by this thread.
+    plat::Socket sock = plat::kNoSocket;
+
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool finished = false;  // doneLock
+};
+
+namespace {
+
+struct RunningThread {
+    std::thread thread;
+    std::shared_ptr<sSocketTread> object;
+};
+
+// All of this unit's bookkeeping. Allocated once and never destroyed: a thread that could not
+// be joined at shutdown may still take these locks while the process ends.
+struct LinkState {
+    std::mutex sendLock;    // one frame at a time; held while ServerSocket is cleared
+    std::mutex socketLock;  // a descriptor is shut down only while it is still open
+    std::mutex threadLock;  // threads, SocketThread
+    std::vector<RunningThread> threads;          // started and not yet joined
+    std::shared_ptr<sSocketTread> SocketThread;  // the last thread object created
+    std::atomic<bool> stopping{false};
+    std::atomic<uint16_t> port{kServerPort};
+    MessageHook sendHook;     // sendLock
+    MessageHook deliverHook;  // threadLock; copied into each new thread
+};
+
+LinkState& Link()
+{
+    static LinkState* state = new LinkState;
+    return *state;
+}
+
+void CloseConnection(sSocketTread& thread)
+{
+    LinkState& link = Link();
+    plat::Socket s;
+    {
+        // Shutting down first ends a send that another thread may have blocked in.
+        std::lock_guard<std::mutex> guard(link.socketLock);
+        s = thread.sock;
+        plat::SocketShutdown(s);
+    }
+    {
+        // Once this section ends no SendCommand can still be using the descriptor.
+        std::lock_guard<std::mutex> guard(link.sendLock);
+        plat::Socket expected = s;
+        ServerSocket.compare_exchange_strong(expected, plat::kNoSocket);
+    }
+    std::lock_guard<std::mutex> guard(link.socketLock);
+    plat::SocketClose(s);
+    thread.sock = plat::kNoSocket;
+}
+
+void ReapFinishedThreads(LinkState& link)
+{
+    for (auto it = link.threads.begin(); it != link.threads.end();) {
+        bool done;
+        {
+            std::lock_guard<std::mutex> guard(it->object->doneLock);
+            done = it->object->finished;
+        }
+        if (done) {
+            it->thread.join();  // it has left Execute; joining takes no time
+            it = link.threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+void sSocketTread::Execute()
+{
+    LinkState& link = Link();
+    Frames.Reset();
+    plat::SocketsStartup();
+    const plat::Socket s = plat::TcpConnect(AppSettings().ServerAddress, link.port.load());
+    if (s == plat::kNoSocket) {
+        ConnectionLost();
+        ShowLinkMessage(kConnectFailed);
+        return;
+    }
+    {
+        // Checked under the same lock StopSocketThread takes: either it sees the socket and shuts
+        // it down, or this thread sees the stop and never starts to receive.
+        std::lock_guard<std::mutex> guard(link.socketLock);
+        if (link.stopping) {
+            plat::SocketClose(s);
+            ConnectionLost();
+            return;
+        }
+        sock = s;
+    }
+    {
+        std::lock_guard<std::mutex> guard(link.sendLock);
+        ServerSocket = s;
+    }
+    StartLogin();
+    ReadFrames(s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); });
+    CloseConnection(*this);
+    ConnectionLost();
+}
+
+void sSocketTread::DeliverMessage()
+{
+    // A handler that fails has released its locks (they are scoped); the stream goes on.
+    try {
+        if (deliverHook)
+            deliverHook(Frames.MsgType, Frames.MsgSubtype, Frames.Payload);
+        else
+            ProcessServerMessage(Frames.MsgType, Frames.MsgSubtype, Frames.Payload);
+    } catch (const std::exception&) {
+    }
+}
+
+void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload)
+{
+    const std::string frame = BuildFrame(type, subtype, payload);
+    if (frame.empty()) return;  // longer than the length field can say: never sent, not counted
+    TrafficBytes.fetch_add(static_cast<int32_t>(frame.size()));
+
+    LinkState& link = Link();
+    std::lock_guard<std::mutex> guard(link.sendLock);
+    if (link.sendHook) {
+        link.sendHook(type, subtype, payload);
+        return;
+    }
+    const plat::Socket s = ServerSocket.load();
+    if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        const long n = plat::SocketSend(s, frame.data() + sent, frame.size() - sent);
+        if (n <= 0) break;  // the connection is going; the socket thread will notice
+        sent += static_cast<size_t>(n);
+    }
+}
+
+void StartSocketThread()
+{
+    LinkState& link = Link();
+    std::lock_guard<std::mutex> guard(link.threadLock);
+    if (link.stopping) return;
+    ReapFinishedThreads(link);
+    auto object = std::make_shared<sSocketTread>();
+    object->deliverHook = link.deliverHook;
+    link.SocketThread = object;
+    std::thread thread([object] {
+        object->Execute();
+        {
+            std::lock_guard<std::mutex> done(object->doneLock);
+            object->finished = true;
+        }
+        object->doneSignal.notify_all();
+    });
+    link.threads.push_back(RunningThread{std::move(thread), std::move(object)});
+}
+
+void ConnectionLost()
+{
+    ScreenMode = 0;
+    BusyState = 0;
+}
+
+void ShowLinkMessage(const std::string& text)
+{
+    if (Link().stopping) return;
+    plat::ShowMessageBox(text, kLinkCaption, plat::MsgButtons::Ok);
+}
+
+bool StopSocketThread(unsigned waitMs)
+{
+    LinkState& link = Link();
+    link.stopping = true;
+    std::vector<RunningThread> threads;
+    {
+        std::lock_guard<std::mutex> guard(link.threadLock);
+        threads.swap(link.threads);
+        link.SocketThread.reset();
+    }
+    for (RunningThread& running : threads) {
+        std::lock_guard<std::mutex> guard(link.socketLock);
+        if (running.object->sock != plat::kNoSocket) plat::SocketShutdown(running.object->sock);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool allJoined = true;
+    for (RunningThread& running : threads) {
+        bool done;
+        {
+            std::unique_lock<std::mutex> lock(running.object->doneLock);
+            done = running.object->doneSignal.wait_until(lock, deadline, [&] { return running.object->finished; });
+        }
+        if (done) {
+            running.thread.join();
+        } else {
+            running.thread.detach();  // it keeps its own reference to the thread object
+            allJoined = false;
+        }
+    }
+    return allJoined;
+}
+
+void SetSendHookForTest(MessageHook hook)
+{
+    LinkState& link = Link();
+    std::lock_guard<std::mutex> guard(link.sendLock);
+    link.sendHook = std::move(hook);
+}
+
+void SetDeliverHookForTest(MessageHook hook)
+{
+    LinkState& link = Link();
+    std::lock_guard<std::mutex> guard(link.threadLock);
+    link.deliverHook = std::move(hook);
+}
+
+void SetServerPortForTest(uint16_t port)
+{
+    Link().port = port == 0 ? kServerPort : port;
+}
+
+void ResetSocketThreadForTest()
+{
+    Link().stopping = false;
+}

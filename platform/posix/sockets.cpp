@@ -1,0 +1,107 @@
+// POSIX TCP sockets (IPv4) behind the plat::Socket* calls of platform/platform.h.
+// Pairs with platform/platform.h; shared by the SDL and offscreen backends and the development server.
+// Supports: blocking connect/send/recv/accept on IPv4 dotted addresses, SO_REUSEADDR listeners,
+// shutdown that wakes a blocked recv. Does not support: host names, IPv6, non-blocking I/O, timeouts.
+#include "platform/platform.h"
+
+#include <arpa/inet.h>   // Required for: inet_pton, htons
+#include <cerrno>        // Required for: errno, EINTR
+#include <netinet/in.h>  // Required for: sockaddr_in
+#include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL
+#include <unistd.h>      // Required for: close
+
+namespace plat {
+
+namespace {
+
+bool MakeAddress(const std::string& ipv4, uint16_t port, sockaddr_in& address) {
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    return inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) == 1;
+}
+
+}  // namespace
+
+bool SocketsStartup() { return true; }
+
+Socket TcpConnect(const std::string& ipv4, uint16_t port) {
+    sockaddr_in address;
+    if (!MakeAddress(ipv4, port, address)) return kNoSocket;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return kNoSocket;
+    int result;
+    do {
+        result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        ::close(s);
+        return kNoSocket;
+    }
+    return s;
+}
+
+long SocketSend(Socket s, const void* data, size_t length) {
+    if (s < 0) return -1;
+    // MSG_NOSIGNAL: a peer that has gone away must give an error here, not kill the process.
+    ssize_t sent;
+    do {
+        sent = ::send(static_cast<int>(s), data, length, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return static_cast<long>(sent);
+}
+
+long SocketRecv(Socket s, void* buffer, size_t length) {
+    if (s < 0) return -1;
+    ssize_t got;
+    do {
+        got = ::recv(static_cast<int>(s), buffer, length, 0);
+    } while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
+void SocketClose(Socket s) {
+    if (s >= 0) ::close(static_cast<int>(s));
+}
+
+void SocketShutdown(Socket s) {
+    // shutdown, unlike close, reliably ends a recv blocked on the same descriptor in another thread.
+    if (s >= 0) ::shutdown(static_cast<int>(s), SHUT_RDWR);
+}
+
+Socket TcpListen(const std::string& ipv4, uint16_t port) {
+    sockaddr_in address;
+    if (!MakeAddress(ipv4, port, address)) return kNoSocket;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return kNoSocket;
+    // Lets a restarted server bind at once while old connections sit in TIME_WAIT.
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 || ::listen(s, 16) < 0) {
+        ::close(s);
+        return kNoSocket;
+    }
+    return s;
+}
+
+Socket TcpAccept(Socket listener) {
+    if (listener < 0) return kNoSocket;
+    int s;
+    do {
+        s = ::accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
+    } while (s < 0 && errno == EINTR);
+    return s < 0 ? kNoSocket : s;
+}
+
+}  // namespace plat
+
+namespace posix {
+
+uint16_t SocketLocalPort(plat::Socket s) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (s < 0 || ::getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&address), &size) < 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+}  // namespace posix

@@ -1,0 +1,57 @@
+// Win32 backend: the WGL context on the main window, the buffer swap and the glyph lists.
+// Pairs with win32_state.h and the frame code of gfx/uGLDrive.cpp.
+//
+// Supports: one double-buffered RGBA context (the driver's choice of colour depth, no depth or
+// stencil buffer asked for); 224 glyph lists for the Windows-1251 codes 32..255 from a bold
+// 11-pixel Arial, built from the Unicode character of each code so that Cyrillic is right on any
+// system locale.
+// Does not support: several contexts, context loss, checking the result of any WGL call.
+#include <windows.h>  // Required for: GetDC, ChoosePixelFormat, wgl*, CreateFontA
+
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_state.h"
+
+using plat::win32::Win32;
+
+namespace plat {
+
+void GLCreateContext() {
+    Win32.dc = GetDC(Win32.window);
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof(PIXELFORMATDESCRIPTOR);  // 40
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int index = ChoosePixelFormat(Win32.dc, &format);
+    SetPixelFormat(Win32.dc, index, &format);
+    Win32.context = wglCreateContext(Win32.dc);
+    wglMakeCurrent(Win32.dc, Win32.context);
+}
+
+void GLDestroyContext() {
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(Win32.context);
+    Win32.context = nullptr;
+    ReleaseDC(Win32.window, Win32.dc);
+    Win32.dc = nullptr;
+}
+
+void GLSwapBuffers() { SwapBuffers(Win32.dc); }
+
+unsigned GLBuildFontLists() {
+    const GLuint base = glGenLists(224);
+    Win32.glyphFont = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Arial");
+    SelectObject(Win32.dc, Win32.glyphFont);
+    // wglUseFontBitmapsA would read the codes in the system's ANSI code page; one list per code
+    // from its Unicode character gives the same names and advances with the Windows-1251 glyphs.
+    for (unsigned code = 32; code <= 255; ++code) {
+        wglUseFontBitmapsW(Win32.dc, plat::win32::UnicodeOf1251(static_cast<unsigned char>(code)), 1,
+                           base + code - 32);
+    }
+    return base;
+}
+
+}  // namespace plat

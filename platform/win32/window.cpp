@@ -1,0 +1,124 @@
+// Win32 backend: the window class, the main window, its procedure and message loop.
+// Pairs with win32_state.h and main/winmain.cpp; the program side is app/sKestrava.cpp.
+//
+// Supports: class "Kestrava" (MAINICON, IDC_ARROW,
+// COLOR_BTNFACE + 1, CS_HREDRAW | CS_VREDRAW); one WS_POPUP window (plus WS_CLIPCHILDREN so that
+// the GL drawing does not paint over the edit fields); the message table of WindowEvents with the
+// mouse coordinates as unsigned 16-bit halves of lParam; invalidation, destroy, minimize and quit
+// requests from any thread; the virtual-desktop size.
+// Does not support: more than one window, double clicks (no CS_DBLCLKS), resizing.
+#include <windows.h>  // Required for: the window class, window and message calls
+
+#include <cstdint>  // Required for: uint8_t, uint16_t, int32_t
+
+#include "platform/platform.h"
+#include "platform/win32/win32_state.h"
+
+namespace plat::win32 {
+State Win32;
+}  // namespace plat::win32
+
+using plat::win32::Win32;
+
+namespace {
+
+uint16_t LowX(LPARAM lParam) { return static_cast<uint16_t>(static_cast<uint32_t>(lParam) & 0xFFFF); }
+uint16_t HighY(LPARAM lParam) { return static_cast<uint16_t>(static_cast<uint32_t>(lParam) >> 16); }
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const plat::WindowEvents& on = Win32.events;
+    switch (message) {
+    case WM_CREATE:
+        // The GL context is made on this handle before CreateWindowExA has returned it.
+        Win32.window = window;
+        if (on.OnCreate) on.OnCreate();
+        break;
+    case WM_DESTROY:
+        if (on.OnDestroy) on.OnDestroy();
+        return 0;
+    case WM_PAINT:
+        if (on.OnPaint) on.OnPaint();
+        break;  // DefWindowProcA validates the update region
+    case WM_KEYDOWN:
+        if (on.OnKeyDown) on.OnKeyDown(static_cast<uint8_t>(wParam & 0xFF));
+        break;
+    case WM_CHAR:
+        if (on.OnChar) on.OnChar(static_cast<uint8_t>(wParam & 0xFF));
+        break;
+    case WM_MOUSEMOVE:
+        if (on.OnMouseMove) on.OnMouseMove(LowX(lParam), HighY(lParam));
+        break;
+    case WM_LBUTTONDOWN:
+        if (on.OnLeftButtonDown) on.OnLeftButtonDown(LowX(lParam), HighY(lParam));
+        break;
+    case WM_LBUTTONUP:
+        if (on.OnLeftButtonUp) on.OnLeftButtonUp(LowX(lParam), HighY(lParam));
+        break;
+    case WM_RBUTTONDOWN:
+        if (on.OnRightButtonDown) on.OnRightButtonDown(LowX(lParam), HighY(lParam));
+        break;
+    case WM_RBUTTONUP:
+        if (on.OnRightButtonUp) on.OnRightButtonUp(LowX(lParam), HighY(lParam));
+        break;
+    case WM_MOUSEWHEEL: {
+        // The wheel delta is the high word: wParam read as signed is positive exactly when it is.
+        const int32_t forward = static_cast<int32_t>(wParam) > 0 ? -1 : 0;
+        if (on.OnMouseWheel) on.OnMouseWheel(LowX(lParam), HighY(lParam), forward);
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace plat {
+
+bool RegisterWindowClass(const char* className, const WindowEvents& events) {
+    Win32.events = events;
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = Win32.instance;
+    windowClass.hIcon = LoadIconA(Win32.instance, "MAINICON");
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = className;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+void CreateMainWindow(const char* title, int x, int y, int width, int height) {
+    // A WS_POPUP window has no frame, so its window size is its client size.
+    Win32.window = CreateWindowExA(0, "Kestrava", title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height,
+                                   nullptr, nullptr, Win32.instance, nullptr);
+}
+
+void ShowMainWindow() {
+    ShowWindow(Win32.window, Win32.showCommand);
+    UpdateWindow(Win32.window);
+}
+
+int RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void InvalidateMainWindow() { InvalidateRect(Win32.window, nullptr, FALSE); }
+
+// The window object itself stays: only the shutdown of WM_DESTROY runs.
+void PostDestroy() { PostMessageA(Win32.window, WM_DESTROY, 0, 0); }
+
+void PostMinimize() { PostMessageA(Win32.window, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+
+void PostQuit(int exitCode) { PostQuitMessage(exitCode); }
+
+int VirtualScreenWidth() { return GetSystemMetrics(SM_CXVIRTUALSCREEN); }
+int VirtualScreenHeight() { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
+
+}  // namespace plat

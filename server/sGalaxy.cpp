@@ -1,0 +1,357 @@
+// Galaxy generation and the payload texts built from it. Everything comes from the seed through
+// GalaxyRandom, in a fixed order, so two servers with the same seed and accounts send the same
+// bytes (the remaining times of fleets and probes depend on the clock as well).
+#include "server/sGalaxy.h"
+
+#include <algorithm>  // Required for: std::sort, std::min
+#include <zlib.h>     // Required for: compress2, compressBound
+
+namespace server {
+
+namespace {
+
+constexpr char kRecordSep = '\x01';
+constexpr char kFieldSep = '\x07';
+constexpr int32_t kAllianceSlots = 500;
+constexpr int32_t kUsedAlliances = 40;
+constexpr int32_t kNpcPlayers = 300;
+constexpr int32_t kCenter = 32768;
+constexpr int64_t kRadius = 31000;
+
+const char* const kSyllables[] = {"ka", "ve", "ro", "an", "tis", "el", "mor", "qua", "zen", "dri",
+                                  "ul", "sy", "pho", "ne", "xa", "li", "tor", "gam", "ia", "bel",
+                                  "cor", "un", "es", "vy", "ra", "do", "kes", "tra", "om", "ith"};
+constexpr uint32_t kSyllableCount = sizeof kSyllables / sizeof kSyllables[0];
+
+std::string MakeName(GalaxyRandom& rng, int minSyllables, int maxSyllables)
+{
+    std::string name;
+    const int count = rng.Between(minSyllables, maxSyllables);
+    for (int i = 0; i < count; ++i) name += kSyllables[rng.Below(kSyllableCount)];
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+// FNV-1a: a login's own stream of numbers, the same on every run.
+uint64_t HashText(const std::string& text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : text) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Fields joined by the byte 7, the record closed by the byte 1.
+class RecordWriter {
+public:
+    template <class T>
+    RecordWriter& operator<<(const T& value)
+    {
+        if (fields_++ > 0) out_ += kFieldSep;
+        if constexpr (std::is_convertible_v<T, std::string>) out_ += value;
+        else out_ += std::to_string(value);
+        return *this;
+    }
+    void EndRecord()
+    {
+        out_ += kRecordSep;
+        fields_ = 0;
+    }
+    std::string Take() { return std::move(out_); }
+private:
+    std::string out_;
+    int fields_ = 0;
+};
+
+// Seconds left on a route that is flown over and over: arrival, then off again at once.
+int64_t RemainingOnLoop(int64_t now, int64_t duration, int64_t phase)
+{
+    return duration - (now + phase) % duration;
+}
+
+}  // namespace
+
+uint64_t GalaxyRandom::Next()
+{
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+uint32_t GalaxyRandom::Below(uint32_t bound)
+{
+    return static_cast<uint32_t>(((Next() >> 32) * bound) >> 32);
+}
+
+int32_t GalaxyRandom::Between(int32_t low, int32_t high)
+{
+    return low + static_cast<int32_t>(Below(static_cast<uint32_t>(high - low + 1)));
+}
+
+std::string CompressText(const std::string& text)
+{
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::string();
+    out.resize(size);
+    return out;
+}
+
+Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts) : seed_(seed)
+{
+    GalaxyRandom rng(seed);
+    starCount = std::min(starCount, kMaxGalaxyStars);
+
+    alliances_.resize(kAllianceSlots + 1);
+    for (int32_t n = 1; n <= kUsedAlliances; ++n) {
+        GalaxyAlliance& a = alliances_[n];
+        a.Name = MakeName(rng, 2, 3);
+        a.Tag = a.Name.substr(0, 3);
+        a.Aux3 = static_cast<uint8_t>(rng.Below(10));
+        a.Aux4 = static_cast<uint16_t>(rng.Below(5000));
+    }
+
+    struct Npc {
+        std::string Name;
+        uint16_t Alliance;
+        int32_t Rating;
+        uint16_t WarRating;
+        uint16_t Badge;
+    };
+    std::vector<Npc> npcs(kNpcPlayers);
+    for (Npc& p : npcs) {
+        p.Name = MakeName(rng, 2, 3);
+        p.Alliance = rng.Percent(60) ? static_cast<uint16_t>(rng.Between(1, kUsedAlliances)) : 0;
+        p.Rating = rng.Between(0, 250000);
+        p.WarRating = static_cast<uint16_t>(rng.Below(3000));
+        p.Badge = rng.Percent(5) ? static_cast<uint16_t>(rng.Between(1, 99)) : 0;
+        if (p.Alliance) ++alliances_[p.Alliance].Members;
+    }
+
+    stars_.resize(starCount);
+    for (uint32_t i = 0; i < starCount; ++i) {
+        GalaxyStar& star = stars_[i];
+        star.Number = static_cast<uint16_t>(i + 1);
+        int64_t dx, dy;
+        do {  // a disc, by rejection: integer arithmetic only, the same on every machine
+            dx = rng.Between(-kRadius, kRadius);
+            dy = rng.Between(-kRadius, kRadius);
+        } while (dx * dx + dy * dy > kRadius * kRadius);
+        star.X = static_cast<uint16_t>(kCenter + dx);
+        star.Y = static_cast<uint16_t>(kCenter + dy);
+        star.Name = MakeName(rng, 1, 4);  // four syllables can pass the client's 10 characters
+        star.Flags = static_cast<uint8_t>((rng.Percent(25) ? 1 : 0) | (rng.Percent(2) ? 2 : 0));
+        const uint32_t kind = rng.Below(100);
+        if (kind < 6) star.Flags |= 4;
+        else if (kind < 10) star.Flags |= 8;
+        star.Tag = rng.Percent(3) ? static_cast<uint8_t>(rng.Between(1, 255)) : 0;
+
+        for (int k = 0; k < 5; ++k) {
+            GalaxySlot& slot = star.Slots[k];
+            const bool gate = k == 4;
+            slot.Present = rng.Percent(gate ? 15 : 70);
+            if (!slot.Present) continue;
+            slot.Aux3 = static_cast<uint8_t>(rng.Below(10));
+            slot.Atmosphere = gate || rng.Percent(25) ? 0 : static_cast<uint8_t>(rng.Between(1, 4));
+            slot.Temperature = static_cast<int8_t>(rng.Between(-120, 120));
+            slot.Amount = gate ? rng.Between(0, 5000) : slot.Atmosphere ? rng.Between(0, 40) : rng.Between(1000, 90000);
+            slot.Aux14 = static_cast<uint8_t>(rng.Below(4));
+            slot.Aux15 = static_cast<uint8_t>(rng.Below(4));
+            if ((slot.Atmosphere != 0 || gate) && rng.Percent(35)) {
+                const Npc& owner = npcs[rng.Below(kNpcPlayers)];
+                slot.Owner = owner.Name;
+                slot.Rating = owner.Rating;
+                slot.Badge = owner.Badge;
+                slot.Alliance = owner.Alliance;
+                slot.WarRating = owner.WarRating;
+            }
+        }
+    }
+
+    // The accounts settle last, in name order, so the list order in the accounts file does not
+    // change the world. Each takes the first planet slot of a home star and of two more stars.
+    std::vector<std::string> logins = accounts;
+    std::sort(logins.begin(), logins.end());
+    for (const std::string& login : logins) {
+        if (stars_.empty()) break;
+        GalaxyRandom own(PlayerSeed(login, 1));
+        const uint16_t alliance = static_cast<uint16_t>(own.Between(1, kUsedAlliances));
+        ++alliances_[alliance].Members;
+        for (int n = 0; n < 3; ++n) {
+            GalaxyStar& star = stars_[own.Below(starCount)];
+            GalaxySlot& slot = star.Slots[0];
+            slot.Present = true;
+            slot.Atmosphere = static_cast<uint8_t>(own.Between(1, 4));
+            slot.Temperature = static_cast<int8_t>(own.Between(-40, 40));
+            slot.Amount = own.Between(5, 40);
+            slot.Owner = login;
+            slot.Rating = 1000;
+            slot.Badge = 0;
+            slot.Alliance = alliance;
+            slot.WarRating = 10;
+        }
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(stars_.size()); ++i)
+        for (int k = 0; k < 5; ++k)
+            if (stars_[i].Slots[k].Present && !stars_[i].Slots[k].Owner.empty())
+                owned_[stars_[i].Slots[k].Owner].push_back({i, k + 1});
+
+    mapText_.reserve(stars_.size() * 20);
+    for (const GalaxyStar& star : stars_) {
+        const uint8_t fixed[8] = {star.Flags, star.Tag, static_cast<uint8_t>(star.Number >> 8), static_cast<uint8_t>(star.Number),
+                                  static_cast<uint8_t>(star.X >> 8), static_cast<uint8_t>(star.X),
+                                  static_cast<uint8_t>(star.Y >> 8), static_cast<uint8_t>(star.Y)};
+        mapText_.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
+        mapText_ += star.Name;
+        mapText_ += '\x07';
+    }
+    // Cut at fixed byte counts, so entries run across chunk borders as a real download does.
+    // Map text never grows under deflate by more than a few bytes per 16 KiB block, so each
+    // stream stays far below the 65,535 bytes of a frame.
+    static_assert(kMapChunkRaw + kMapChunkRaw / 1000 + 64 < 65535);
+    for (size_t at = 0; at < mapText_.size(); at += kMapChunkRaw)
+        mapChunks_.push_back(CompressText(mapText_.substr(at, kMapChunkRaw)));
+}
+
+uint64_t Galaxy::PlayerSeed(const std::string& login, uint64_t salt) const
+{
+    return HashText(login) ^ (static_cast<uint64_t>(seed_) << 32) ^ (salt * 0x9E3779B97F4A7C15ull);
+}
+
+std::vector<int32_t> Galaxy::PlayerStars(const std::string& login) const
+{
+    std::vector<int32_t> result;
+    const auto it = owned_.find(login);
+    if (it != owned_.end())
+        for (const OwnedPlanet& p : it->second) result.push_back(p.StarIndex);
+    if (result.empty() && !stars_.empty()) {  // an account without planets still starts somewhere
+        GalaxyRandom rng(PlayerSeed(login, 2));
+        result.push_back(static_cast<int32_t>(rng.Below(static_cast<uint32_t>(stars_.size()))));
+    }
+    return result;
+}
+
+std::string Galaxy::OwnPlanetList(const std::string& login) const
+{
+    std::string out;
+    const auto it = owned_.find(login);
+    if (it == owned_.end()) return out;
+    for (const OwnedPlanet& p : it->second) {
+        const GalaxyStar& star = stars_[p.StarIndex];
+        out += std::to_string(star.Number) + ":" + std::to_string(p.Slot) + ":" + star.Name + " " + std::to_string(p.Slot) + ";";
+    }
+    return out;
+}
+
+std::string Galaxy::PlanetList(int32_t starNumber) const
+{
+    if (starNumber < 1 || starNumber > static_cast<int32_t>(stars_.size())) return std::string();
+    const GalaxyStar& star = stars_[starNumber - 1];
+    RecordWriter w;
+    for (int k = 0; k < 5; ++k) {
+        const GalaxySlot& s = star.Slots[k];
+        if (!s.Present) continue;
+        w << star.Number << (k + 1) << s.Aux3 << s.Atmosphere << s.Temperature << s.Amount << s.Owner << s.Rating
+          << s.Badge << s.Alliance << s.WarRating << 0 << 0 << s.Aux14 << s.Aux15;
+        w.EndRecord();
+    }
+    std::string out = w.Take();
+    if (out.empty()) {  // a star without planets still answers with its number
+        RecordWriter none;
+        none << star.Number << 0;
+        none.EndRecord();
+        out = none.Take();
+    }
+    return out;
+}
+
+std::string Galaxy::AllianceEntry(int32_t number) const
+{
+    if (number < 1 || number > kAllianceSlots) return std::string();
+    const GalaxyAlliance& a = alliances_[number];
+    RecordWriter w;
+    w << number << a.Tag << a.Aux3 << a.Aux4 << a.Name << a.Members;
+    w.EndRecord();
+    return w.Take();
+}
+
+std::string Galaxy::OwnFleets(const std::string& login, int64_t now) const
+{
+    RecordWriter w;
+    if (stars_.empty()) return w.Take();
+    GalaxyRandom rng(PlayerSeed(login, 3));
+    const std::vector<int32_t> home = PlayerStars(login);
+    const int count = rng.Between(4, 7);
+    for (int n = 0; n < count; ++n) {
+        const GalaxyStar& from = stars_[home[rng.Below(static_cast<uint32_t>(home.size()))]];
+        const GalaxyStar& dest = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
+        const int mission = n == 0 ? 1 : rng.Percent(70) ? 2 : 6;  // the first one stays at home
+        const int64_t duration = rng.Between(900, 14400);
+        const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
+        w << (1000 + n) << rng.Below(4) << mission << from.Number << rng.Between(1, 4) << from.Name << from.X << from.Y
+          << dest.Number << rng.Between(1, 4) << dest.Name << dest.X << dest.Y << RemainingOnLoop(now, duration, phase)
+          << duration << ("Fleet " + std::to_string(n + 1)) << (rng.Percent(50) ? "cargo" : "");
+        w.EndRecord();
+    }
+    return w.Take();
+}
+
+std::string Galaxy::OtherFleets(const std::string& login, int64_t now) const
+{
+    RecordWriter w;
+    if (stars_.empty()) return w.Take();
+    GalaxyRandom rng(PlayerSeed(login, 4));
+    const std::vector<int32_t> home = PlayerStars(login);
+    const int count = rng.Between(6, 12);
+    for (int n = 0; n < count; ++n) {
+        const GalaxyStar& from = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
+        const GalaxyStar& dest = stars_[home[rng.Below(static_cast<uint32_t>(home.size()))]];
+        const int64_t duration = rng.Between(1800, 21600);
+        const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
+        w << (5000 + n) << rng.Below(4) << (rng.Percent(50) ? 2 : 6) << from.Number << rng.Between(1, 4) << from.Name
+          << from.X << from.Y << dest.Number << 1 << dest.Name << dest.X << dest.Y << RemainingOnLoop(now, duration, phase)
+          << duration << ("Raid " + std::to_string(n + 1)) << rng.Below(1000);
+        w.EndRecord();
+    }
+    return w.Take();
+}
+
+std::string Galaxy::StandingFleets(const std::string& login) const
+{
+    RecordWriter w;
+    if (stars_.empty()) return w.Take();
+    GalaxyRandom rng(PlayerSeed(login, 5));
+    const int count = rng.Between(3, 8);
+    for (int n = 0; n < count; ++n) {
+        const GalaxyStar& at = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
+        w << (8000 + n) << rng.Below(4) << at.X << at.Y << ("Guard " + std::to_string(n + 1)) << rng.Below(500)
+          << rng.Below(500);
+        w.EndRecord();
+    }
+    return w.Take();
+}
+
+std::string Galaxy::Probes(const std::string& login, int64_t now) const
+{
+    RecordWriter w;
+    if (stars_.empty()) return w.Take();
+    GalaxyRandom rng(PlayerSeed(login, 6));
+    const std::vector<int32_t> home = PlayerStars(login);
+    const int count = rng.Between(1, 3);
+    for (int n = 0; n < count; ++n) {
+        const GalaxyStar& from = stars_[home[rng.Below(static_cast<uint32_t>(home.size()))]];
+        const GalaxyStar& to = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
+        const int64_t duration = rng.Between(300, 1800);
+        const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
+        w << from.X << from.Y << to.X << to.Y << from.Number << to.Number << 0 << 0 << RemainingOnLoop(now, duration, phase);
+        w.EndRecord();
+    }
+    return w.Take();
+}
+
+}  // namespace server

@@ -1,0 +1,88 @@
+// kestrava.ini: parsing, defaults for a missing file or a bad value, and the login salt.
+#include <gtest/gtest.h>
+
+#include <filesystem>  // Required for: std::filesystem::temp_directory_path
+#include <fstream>     // Required for: std::ofstream
+
+#include "app/sSettings.h"
+#include "data/sDataUnit.h"
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void TearDown() override { SetAppSettingsForTest(sAppSettings()); }
+};
+
+TEST_F(Settings, DefaultsAreConsistent)
+{
+    const sAppSettings d;
+    EXPECT_EQ(d.ServerAddress, "127.0.0.1");
+    EXPECT_EQ(d.ScrambleKey.size(), 21u);
+    EXPECT_EQ(d.ScrambleKey.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+              std::string::npos);
+    // The stored salt was made independently by scrambling "Vt4kQ9rZe" twice with the default key.
+    EXPECT_EQ(d.LoginSalt, "7A7345016C430C755D0D66320C154B077E48");
+    SetAppSettingsForTest(d);
+    EXPECT_EQ(LoginSaltPlain(), "Vt4kQ9rZe");
+    EXPECT_EQ(ScrambleText(ScrambleText("Vt4kQ9rZe")), d.LoginSalt);
+}
+
+TEST_F(Settings, ParsesKeysCommentsAndWindowsLineEnds)
+{
+    const sAppSettings s = ParseAppSettings(
+        "# development server\r\n"
+        "server = 127.0.0.2\r\n"
+        "  scramble_key=abcdefghij0123456789Z   # a comment after the value\r\n"
+        "login_salt =\t0123456789abcdefABCDEF0123456789abcd\r\n"
+        "unknown = value\r\n");
+    EXPECT_EQ(s.ServerAddress, "127.0.0.2");
+    EXPECT_EQ(s.ScrambleKey, "abcdefghij0123456789Z");
+    EXPECT_EQ(s.LoginSalt, "0123456789abcdefABCDEF0123456789abcd");
+}
+
+TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault)
+{
+    const sAppSettings d;
+    const char* lines[] = {
+        "server = 256.0.0.1", "server = 127.0.0", "server = 127.0.0.1.5", "server = localhost",
+        "server = 1..2.3", "server = 1234.0.0.1", "server =", "server 127.0.0.3",
+        "scramble_key = short", "scramble_key = abcdefghij0123456789ZZ", "scramble_key = abcdefghij 123456789Z",
+        "scramble_key = abcdefghij01234567-9Z", "login_salt = 7A7345016C430C755D0D66320C154B077E4",
+        "login_salt = 7A7345016C430C755D0D66320C154B077E4G", "Server = 127.0.0.9",
+    };
+    for (const char* line : lines) {
+        const sAppSettings s = ParseAppSettings(line);
+        EXPECT_EQ(s.ServerAddress, d.ServerAddress) << line;
+        EXPECT_EQ(s.ScrambleKey, d.ScrambleKey) << line;
+        EXPECT_EQ(s.LoginSalt, d.LoginSalt) << line;
+    }
+}
+
+TEST_F(Settings, LoadsTheFileAndFallsBackWhenItIsMissing)
+{
+    const auto path = std::filesystem::temp_directory_path() / "kestrava_settings_test.ini";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "server = 127.0.0.7\n";
+    }
+    LoadAppSettings(path.string());
+    EXPECT_EQ(AppSettings().ServerAddress, "127.0.0.7");
+    EXPECT_EQ(AppSettings().ScrambleKey, sAppSettings().ScrambleKey);
+
+    std::filesystem::remove(path);
+    LoadAppSettings(path.string());
+    EXPECT_EQ(AppSettings().ServerAddress, "127.0.0.1");
+}
+
+TEST_F(Settings, SaltFollowsTheKey)
+{
+    sAppSettings s;
+    s.ScrambleKey = "ZYXWVUTSRQPONMLKJIHGF";
+    SetAppSettingsForTest(s);
+    s.LoginSalt = ScrambleText(ScrambleText("pepper123"));
+    SetAppSettingsForTest(s);
+    EXPECT_EQ(LoginSaltPlain(), "pepper123");
+}
+
+}  // namespace
