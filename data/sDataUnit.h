@@ -39,7 +39,9 @@ void ScrambleText(const std::string& text, std::string& result);
 void UnscrambleText(const std::string& text, std::string& result);
 std::string ScrambleText(const std::string& text);
 std::string UnscrambleText(const std::string& text);
-// Inflates one complete zlib stream; any failure, or output above kInflateCap, gives empty text.
+// Inflates one complete zlib stream; bytes after its end are ignored. Any failure gives empty text,
+// and so does output above kInflateCap: a full 65,535-star map is under 2 MB of text, so a payload
+// that inflates past 64 MiB is a memory-exhaustion attack from the wire, not data.
 constexpr size_t kInflateCap = 64u << 20;
 void InflatePayload(const std::string& payload, std::string& result);
 std::string InflatePayload(const std::string& payload);

@@ -8,7 +8,7 @@
 #include <cstring>    // Required for: std::memcpy, std::memset
 #include <mutex>      // Required for: std::mutex, std::lock_guard
 #include <string>     // Required for: std::string
-#include <string_view>
+#include <string_view>  // Required for: std::string_view
 #include <vector>     // Required for: std::vector
 
 // A 32-bit boolean as stored in the files: 0 false, -1 true; any non-zero value reads as true.
@@ -28,9 +28,11 @@ struct ShortString {
 
     ShortString() = default;
     ShortString(std::string_view text) { Assign(text); }
+    // Bytes past the length are not significant, but zeroing them keeps saved files reproducible.
     void Assign(std::string_view text) {
         length = static_cast<uint8_t>(std::min<size_t>(text.size(), N));
         std::memcpy(chars, text.data(), length);
+        std::memset(chars + length, 0, N - length);
     }
     size_t Size() const { return std::min<size_t>(length, N); }
     bool Empty() const { return Size() == 0; }

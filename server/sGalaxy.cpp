@@ -3,8 +3,10 @@
 // bytes (the remaining times of fleets and probes depend on the clock as well).
 #include "server/sGalaxy.h"
 
-#include <algorithm>  // Required for: std::sort, std::min
-#include <zlib.h>     // Required for: compress2, compressBound
+#include <algorithm>    // Required for: std::sort, std::min
+#include <string>       // Required for: std::to_string
+#include <type_traits>  // Required for: std::is_convertible_v
+#include <zlib.h>       // Required for: compress2, compressBound
 
 namespace server {
 

@@ -30,7 +30,7 @@ enum class SessionState { AwaitingRequest, AwaitingReply, LoggedIn, Closing };
 
 // One client connection, served by a thread of its own. Handlers run on that thread, one
 // message at a time; Send may be called from any thread.
-class Session {
+class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(plat::Socket socket, int id);
     ~Session();
@@ -90,7 +90,6 @@ std::shared_ptr<Session> FindSession(const std::string& login);
 // Makes this session the one of its account (the caller has set its login); returns the one it
 // replaces, or null.
 std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session);
-std::shared_ptr<Session> SessionPointer(const Session& session);
 
 struct Account {
     std::string login;     // Windows-1251 bytes, as typed in the client

@@ -7,7 +7,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H  // Required for: FT_Library, FT_Face, FT_Load_Char
 
-#include <algorithm>  // Required for: std::max
 #include <array>    // Required for: std::array
 #include <cstdio>   // Required for: std::fprintf
 #include <mutex>    // Required for: std::once_flag
@@ -24,13 +23,6 @@ namespace {
 constexpr int kFirstCode = 32;
 constexpr int kCodeCount = 224;
 constexpr int kPixelHeight = 11;  // character (em) height, like a GDI font of height -11
-
-struct Glyph {
-    int width = 0, height = 0;  // bitmap size in pixels
-    int left = 0, top = 0;      // bitmap origin relative to the baseline-left point (top: rows above it)
-    int advance = 0;
-    std::vector<uint8_t> rows;  // bottom row first, (width + 7) / 8 bytes a row, MSB leftmost: glBitmap's order
-};
 
 struct FontState {
     std::once_flag loaded;
@@ -79,9 +71,9 @@ void Load() {
     for (int k = 0; k < kCodeCount; ++k) {
         Glyph& glyph = font.glyphs[k];
         Render(face, kFirstCode + k, glyph);
-        font.ascent = std::max(font.ascent, glyph.top);
-        font.descent = std::max(font.descent, glyph.height - glyph.top);
     }
+    font.ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+    font.descent = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
@@ -92,6 +84,11 @@ const std::array<Glyph, kCodeCount>& Glyphs() {
 }
 
 }  // namespace
+
+const Glyph& Bitmap(uint8_t code) {
+    static const Glyph none;
+    return code < kFirstCode ? none : Glyphs()[code - kFirstCode];
+}
 
 int Advance(uint8_t code) {
     if (code < kFirstCode) return 0;

@@ -4,7 +4,7 @@
 // Supports: one double-buffered RGBA context (the driver's choice of colour depth, no depth or
 // stencil buffer asked for); 224 glyph lists for the Windows-1251 codes 32..255 from a bold
 // 11-pixel Arial, built from the Unicode character of each code so that Cyrillic is right on any
-// system locale.
+// system locale (a glyph without pixels, the space, is a blank bitmap that only advances).
 // Does not support: several contexts, context loss, checking the result of any WGL call.
 #include <windows.h>  // Required for: GetDC, ChoosePixelFormat, wgl*, CreateFontA
 
@@ -48,8 +48,18 @@ unsigned GLBuildFontLists() {
     // wglUseFontBitmapsA would read the codes in the system's ANSI code page; one list per code
     // from its Unicode character gives the same names and advances with the Windows-1251 glyphs.
     for (unsigned code = 32; code <= 255; ++code) {
-        wglUseFontBitmapsW(Win32.dc, plat::win32::UnicodeOf1251(static_cast<unsigned char>(code)), 1,
-                           base + code - 32);
+        const wchar_t ch = plat::win32::UnicodeOf1251(static_cast<unsigned char>(code));
+        const GLuint list = base + code - 32;
+        static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS metrics = {};
+        const DWORD size = GetGlyphOutlineW(Win32.dc, ch, GGO_BITMAP, &metrics, 0, nullptr, &kIdentity);
+        if (size != 0 && size != GDI_ERROR && wglUseFontBitmapsW(Win32.dc, ch, 1, list)) continue;
+        // A glyph without pixels (the space) gets a blank 1x1 bitmap that only advances: Wine
+        // compiles it as a null bitmap, which Mesa drops together with the advance.
+        static const GLubyte kBlank[4] = {};
+        glNewList(list, GL_COMPILE);
+        glBitmap(1, 1, 0, 0, static_cast<GLfloat>(metrics.gmCellIncX), 0, kBlank);
+        glEndList();
     }
     return base;
 }

@@ -85,7 +85,7 @@ TEST(InflatePayload, KeepsEveryByteValue)
 std::string ZeroStream(size_t length)
 {
     z_stream zs{};
-    EXPECT_EQ(deflateInit(&zs, Z_BEST_COMPRESSION), Z_OK);
+    EXPECT_EQ(deflateInit(&zs, Z_BEST_SPEED), Z_OK);
     const std::string zeros(1 << 20, '\0');
     std::string out;
     char buffer[1 << 16];

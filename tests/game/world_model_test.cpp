@@ -18,7 +18,7 @@ std::vector<uint8_t> BytesOf(const T& record)
 }
 
 // Little-endian writers for the hand-made expected buffers.
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { b[at] = v & 0xFF; b[at + 1] = v >> 8; }
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { b[at] = static_cast<uint8_t>(v); b[at + 1] = static_cast<uint8_t>(v >> 8); }
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -142,6 +142,8 @@ TEST(ShortString, AssignCutsAndKeepsBytes)
     s.Assign("abcdefghijKL");
     EXPECT_EQ(s.length, 10);
     EXPECT_EQ(s.Str(), "abcdefghij");
+    s.Assign("xy");  // the old tail is cleared, so a saved record does not carry stale bytes
+    EXPECT_EQ(BytesOf(s), (std::vector<uint8_t>{2, 'x', 'y', 0, 0, 0, 0, 0, 0, 0, 0}));
     s.Assign("");
     EXPECT_TRUE(s.Empty());
 }

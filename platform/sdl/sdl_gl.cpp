@@ -1,0 +1,36 @@
+// The OpenGL context of the SDL backend: a GL 2.1 compatibility context on the main window, and the swap.
+// Pairs with sdl_window.cpp (the window) and sdl_edit.cpp (fields drawn just before each swap); the glyph
+// lists come from platform/posix/glyphs.cpp.
+// Supports: one double-buffered context, current on the main thread; swaps without waiting for vsync,
+// as the frame rhythm comes from the 30 ms timer. Does not support: more contexts, multisampling.
+#include "platform/sdl/sdl_state.h"
+
+namespace plat {
+
+using sdl::state;
+
+void GLCreateContext() {
+    if (!state.window || state.gl) return;
+    state.gl = SDL_GL_CreateContext(state.window);
+    if (!state.gl) {
+        SDL_Log("kestrava: cannot create the GL context: %s", SDL_GetError());
+        return;
+    }
+    SDL_GL_MakeCurrent(state.window, state.gl);
+    SDL_GL_SetSwapInterval(0);
+}
+
+void GLDestroyContext() {
+    if (!state.gl) return;
+    SDL_GL_MakeCurrent(state.window, nullptr);
+    SDL_GL_DeleteContext(state.gl);
+    state.gl = nullptr;
+}
+
+void GLSwapBuffers() {
+    if (!state.gl) return;
+    sdl::DrawEditFields();
+    SDL_GL_SwapWindow(state.window);
+}
+
+}  // namespace plat

@@ -1,0 +1,279 @@
+// The login form on the offscreen backend: its fields, its click areas and what it draws.
+#include <gtest/gtest.h>
+
+#include <vector>  // Required for: std::vector
+
+#include "app/sKestrava.h"
+#include "dialogs/uLoginForm.h"
+#include "game/sWorldModel.h"
+#include "gfx/sPictures.h"
+#include "gfx/uGLDrive.h"
+#include "platform/gl.h"
+#include "platform/offscreen/offscreen.h"
+
+namespace {
+
+constexpr int X = 260, Y = 170;
+constexpr int kW = 1024;
+
+struct Rgb { int r, g, b; };
+
+sPicture SolidPicture(int width, int height, Rgb c) {
+    sPicture p{width, height, {}};
+    for (int i = 0; i < width * height; ++i) p.Pixels.insert(p.Pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+    return p;
+}
+
+Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+constexpr Rgb kFormBlue{0, 0, 200};
+constexpr Rgb kBoxOffGreen{0, 200, 0};
+constexpr Rgb kBoxOnRed{200, 0, 0};
+
+int connectsStarted = 0;
+// What the form had set up by the time it started the connection.
+struct AtConnect {
+    uint8_t screenMode = 0, busyState = 0;
+    int32_t editActive = 0;
+    std::string status, login, password;
+    size_t openEdits = 0;
+} atConnect;
+
+void RecordConnect() {
+    ++connectsStarted;
+    atConnect = {ScreenMode, BusyState, EditActive, StatusText.Get(), PlayerLogin, PlayerPassword,
+                 offscreen::OpenEdits().size()};
+}
+
+class LoginForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::Reset();
+        plat::GLCreateContext();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kW, 700, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        FontListBase = plat::GLBuildFontLists();
+        WindowImages[9] = SolidPicture(512, 512, kFormBlue);
+        WindowImages[19] = SolidPicture(16, 16, kBoxOffGreen);
+        WindowImages[20] = SolidPicture(16, 16, kBoxOnRed);
+
+        LoginEdit = PasswordEdit = 0;
+        EditActive = 0;
+        ScreenMode = 0;
+        BusyState = 0;
+        ClientSettings = ClientSettingsRec{};
+        PlayerLogin.clear();
+        PlayerPassword.clear();
+        StatusText.Set("");
+        connectsStarted = 0;
+        atConnect = {};
+        SetConnectStarterForTest(RecordConnect);
+    }
+    void TearDown() override {
+        SetConnectStarterForTest(nullptr);
+        glDeleteLists(FontListBase, 224);
+        plat::GLDestroyContext();
+        FreeTextures();
+        offscreen::Reset();
+        LoginEdit = PasswordEdit = 0;
+        EditActive = 0;
+    }
+
+    std::vector<uint8_t> Frame() {
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawLoginForm();
+        plat::GLSwapBuffers();
+        return offscreen::ReadPixels();
+    }
+    void ReleaseAt(int x, int y) {
+        MousePos = {uint16_t(x), uint16_t(y)};
+        LoginFormClick(x, y);
+    }
+    static offscreen::EditState EditAt(int y) {
+        for (const auto& e : offscreen::OpenEdits())
+            if (e.y == y) return e;
+        return {};
+    }
+};
+
+TEST_F(LoginForm, FirstFrameMakesBothFieldsFilledFromTheSavedTextsWithTheFocusOnTheLogin) {
+    PlayerLogin = "pilot";
+    PlayerPassword = "s3cret";
+    Frame();
+
+    const auto edits = offscreen::OpenEdits();
+    ASSERT_EQ(edits.size(), 2u);
+    const auto login = EditAt(Y + 260), password = EditAt(Y + 288);
+    EXPECT_EQ(login.handle, LoginEdit);
+    EXPECT_EQ(password.handle, PasswordEdit);
+    EXPECT_EQ(login.x, X + 71);
+    EXPECT_EQ(password.x, X + 71);
+    EXPECT_EQ(login.width, 122);
+    EXPECT_EQ(login.height, 21);
+    EXPECT_EQ(password.width, 122);
+    EXPECT_EQ(password.height, 21);
+    EXPECT_FALSE(login.password);
+    EXPECT_TRUE(password.password);
+    EXPECT_EQ(login.text, "pilot");
+    EXPECT_EQ(password.text, "s3cret");
+    EXPECT_TRUE(login.focused);
+    EXPECT_FALSE(password.focused);
+    EXPECT_EQ(EditActive, -1);
+
+    Frame();  // later frames keep the same fields
+    EXPECT_EQ(offscreen::OpenEdits().size(), 2u);
+    EXPECT_EQ(EditAt(Y + 260).handle, login.handle);
+}
+
+TEST_F(LoginForm, WithoutSavedSettingsTheFieldsAreEmptyAndTheBoxIsOff) {
+    const auto pixels = Frame();
+    EXPECT_EQ(EditAt(Y + 260).text, "");
+    EXPECT_EQ(EditAt(Y + 288).text, "");
+    EXPECT_TRUE(Same(PixelAt(pixels, X + 78, Y + 323), kBoxOffGreen));
+}
+
+TEST_F(LoginForm, DrawsThePictureTheBoxAndTheLabelAtTheirPlaces) {
+    const auto pixels = Frame();
+    EXPECT_TRUE(Same(PixelAt(pixels, X, Y), kFormBlue));
+    EXPECT_TRUE(Same(PixelAt(pixels, X + 511, Y + 511), kFormBlue));
+    EXPECT_FALSE(Same(PixelAt(pixels, X - 1, Y), kFormBlue));
+    EXPECT_FALSE(Same(PixelAt(pixels, X + 512, Y + 511), kFormBlue));
+    EXPECT_TRUE(Same(PixelAt(pixels, X + 70, Y + 315), kBoxOffGreen));
+    EXPECT_TRUE(Same(PixelAt(pixels, X + 85, Y + 330), kBoxOffGreen));
+    EXPECT_TRUE(Same(PixelAt(pixels, X + 69, Y + 315), kFormBlue));
+    EXPECT_TRUE(Same(PixelAt(pixels, X + 86, Y + 330), kFormBlue));
+
+    // "Save password" in grey over the blue picture, on the baseline y + 327 right of x + 90.
+    int lit = 0, left = kW, top = 700;
+    for (int y = Y + 310; y < Y + 334; ++y) {
+        for (int x = X + 87; x < X + 200; ++x) {
+            if (PixelAt(pixels, x, y).g > 60) {
+                ++lit;
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+        }
+    }
+    EXPECT_GT(lit, 40);
+    EXPECT_GE(left, X + 90);
+    EXPECT_LE(left, X + 92);
+    EXPECT_GE(top, Y + 327 - 11);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[3], 1.0f);
+}
+
+struct ClickCase {
+    int dx, dy;
+    bool toggles, connects;
+};
+
+class LoginFormAreas : public LoginForm, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(LoginFormAreas, ReleaseToggleAndConnectOnlyInsideTheirAreas) {
+    const ClickCase c = GetParam();
+    Frame();
+    const int invalidations = offscreen::Invalidations();
+    ReleaseAt(X + c.dx, Y + c.dy);
+
+    EXPECT_EQ(ClientSettings.SavePassword, c.toggles ? -1 : 0);
+    EXPECT_EQ(offscreen::Invalidations() - invalidations, c.toggles ? 1 : 0);
+    EXPECT_EQ(connectsStarted, c.connects ? 1 : 0);
+    EXPECT_EQ(offscreen::OpenEdits().size(), c.connects ? 0u : 2u);
+    EXPECT_EQ(ScreenMode, c.connects ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LoginFormAreas, ::testing::Values(
+    ClickCase{70, 315, true, false},   // check box, top-left corner
+    ClickCase{86, 331, true, false},   // check box, bottom-right corner
+    ClickCase{87, 315, false, false},  // one right of the box
+    ClickCase{70, 314, false, false},  // one above the box
+    ClickCase{212, 349, false, true},  // connect, top-left corner
+    ClickCase{270, 367, false, true},  // connect, bottom-right corner
+    ClickCase{271, 360, false, false}, // one right of the connect area
+    ClickCase{240, 368, false, false}, // one below the connect area
+    ClickCase{211, 349, false, false}));
+
+TEST_F(LoginForm, TheBoxTogglesEveryNonZeroValueOffAndZeroToMinusOne) {
+    Frame();
+    ClientSettings.SavePassword = 5;  // a file may hold any non-zero value
+    ReleaseAt(X + 78, Y + 323);
+    EXPECT_EQ(ClientSettings.SavePassword, 0);
+    ReleaseAt(X + 78, Y + 323);
+    EXPECT_EQ(ClientSettings.SavePassword, -1);
+}
+
+TEST_F(LoginForm, TheToggledBoxShowsOnTheNextFrameAndAsksForItAtOnce) {
+    Frame();
+    const int invalidations = offscreen::Invalidations();
+    ReleaseAt(X + 78, Y + 323);
+    EXPECT_GT(offscreen::Invalidations(), invalidations);
+    EXPECT_TRUE(Same(PixelAt(Frame(), X + 78, Y + 323), kBoxOnRed));
+}
+
+TEST_F(LoginForm, TheBoxIsTestedAtTheStoredMousePosition) {
+    Frame();
+    MousePos = {uint16_t(X + 78), uint16_t(Y + 323)};
+    LoginFormClick(X + 240, Y + 360);  // the release says connect, the stored position says box
+    EXPECT_EQ(ClientSettings.SavePassword, -1);
+    EXPECT_EQ(connectsStarted, 1);
+}
+
+TEST_F(LoginForm, ConnectTakesTheTypedTextsAndEntersTheConnectingStateBeforeStarting) {
+    PlayerLogin = "old";
+    Frame();
+    offscreen::TypeIntoEdit(LoginEdit, "r");
+    offscreen::TypeIntoEdit(PasswordEdit, "pw");
+    ReleaseAt(X + 240, Y + 360);
+
+    ASSERT_EQ(connectsStarted, 1);
+    EXPECT_EQ(atConnect.login, "oldr");
+    EXPECT_EQ(atConnect.password, "pw");
+    EXPECT_EQ(atConnect.screenMode, 2);
+    EXPECT_EQ(atConnect.busyState, 1);
+    EXPECT_EQ(atConnect.editActive, 0);
+    EXPECT_EQ(atConnect.status, "Connecting.. Please wait.");
+    EXPECT_EQ(atConnect.openEdits, 0u);
+    EXPECT_EQ(LoginEdit, 0);
+    EXPECT_EQ(PasswordEdit, 0);
+}
+
+TEST_F(LoginForm, EmptyFieldsStillConnect) {
+    Frame();
+    ReleaseAt(X + 212, Y + 349);
+    EXPECT_EQ(connectsStarted, 1);
+    EXPECT_EQ(atConnect.login, "");
+    EXPECT_EQ(atConnect.password, "");
+}
+
+TEST_F(LoginForm, BackOnTheLoginScreenTheFieldsReturnWithTheTextsLastTyped) {
+    Frame();
+    offscreen::TypeIntoEdit(LoginEdit, "pilot");
+    offscreen::TypeIntoEdit(PasswordEdit, "wrong");
+    ReleaseAt(X + 240, Y + 360);
+    ScreenMode = 0;  // what the socket thread does when the connection ends
+    BusyState = 0;
+
+    Frame();
+    const auto edits = offscreen::OpenEdits();
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(EditAt(Y + 260).text, "pilot");
+    EXPECT_EQ(EditAt(Y + 288).text, "wrong");
+    EXPECT_TRUE(EditAt(Y + 260).focused);
+    EXPECT_EQ(EditActive, -1);
+}
+
+}  // namespace

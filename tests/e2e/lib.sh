@@ -1,0 +1,174 @@
+# Helpers for the end-to-end scenarios: a private X display, the programs in fresh folders,
+# their windows, mouse and keyboard, screenshots, the system's close request and exit codes.
+# Source it from a scenario; it needs KESTRAVA_BUILD (and KESTRAVA_EXE for the Wine scenarios).
+set -euo pipefail
+
+: "${KESTRAVA_BUILD:?KESTRAVA_BUILD must name the build folder}"
+ARTIFACTS="$KESTRAVA_BUILD/artifacts"
+mkdir -p "$ARTIFACTS"
+E2E_TEMP=$(mktemp -d /tmp/kestrava-e2e.XXXXXX)
+E2E_PIDS=()  # background programs to end on exit
+XVFB_PID=""
+
+e2e_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
+e2e_fail() { e2e_log "FAIL: $*"; exit 1; }
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+    rm -rf "$E2E_TEMP"
+}
+trap e2e_cleanup EXIT
+
+# e2e_start_xvfb [WxH ...]: one screen per size; several sizes become one Xinerama desktop
+# side by side, like monitors. Sets DISPLAY.
+e2e_start_xvfb() {
+    local sizes=("$@") args=() n i
+    [ ${#sizes[@]} -gt 0 ] || sizes=(1280x1024)
+    for i in "${!sizes[@]}"; do args+=(-screen "$i" "${sizes[$i]}x24"); done
+    [ ${#sizes[@]} -gt 1 ] && args+=(+xinerama)
+    for n in $(seq 90 189); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" "${args[@]}" -nolisten tcp >"$E2E_TEMP/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        for i in $(seq 50); do
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        XVFB_PID=""  # lost the race for this number: try the next
+    done
+    e2e_fail "no free X display"
+}
+
+# The root window's size: the bounding box of all screens.
+e2e_desktop_size() { xdotool getdisplaygeometry; }
+
+# e2e_workdir: a fresh current folder for a program, with the picture tree beside it.
+e2e_workdir() {
+    local dir
+    dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")
+    [ -d "$KESTRAVA_BUILD/res" ] || e2e_fail "no picture tree at $KESTRAVA_BUILD/res"
+    ln -s "$KESTRAVA_BUILD/res" "$dir/res"
+    echo "$dir"
+}
+
+# e2e_start_linux DIR: the Linux client with DIR as its current folder. Sets PROGRAM_PID.
+e2e_start_linux() {
+    (cd "$1" && exec "$KESTRAVA_BUILD/kestrava") >"$1/stdout.log" 2>&1 &
+    PROGRAM_PID=$!
+    E2E_PIDS+=("$PROGRAM_PID")
+}
+
+# e2e_wine_prefix: a private 32-bit Wine prefix, booted once before the program runs.
+e2e_wine_prefix() {
+    export WINEPREFIX="$E2E_TEMP/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+    # No Gecko/Mono prompts and no extra desktop windows while the prefix is made.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    timeout 300 wineboot --init >"$E2E_TEMP/wineboot.log" 2>&1 || e2e_fail "wineboot failed"
+    timeout 120 wineserver -w || true
+}
+
+# e2e_start_wine DIR: Kestrava.exe under Wine with DIR as its current folder. Sets PROGRAM_PID.
+e2e_start_wine() {
+    : "${KESTRAVA_EXE:?KESTRAVA_EXE must name Kestrava.exe}"
+    [ -f "$KESTRAVA_EXE" ] || e2e_fail "no $KESTRAVA_EXE"
+    cp "$KESTRAVA_EXE" "$1/Kestrava.exe"
+    (cd "$1" && exec wine Kestrava.exe) >"$1/stdout.log" 2>&1 &
+    PROGRAM_PID=$!
+    E2E_PIDS+=("$PROGRAM_PID")
+}
+
+# e2e_find_window NAME [SECONDS]: prints the id of the visible top-level window titled NAME.
+e2e_find_window() {
+    local id
+    id=$(timeout "${2:-60}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] || e2e_fail "no window named '$1'"
+    echo "$id"
+}
+
+# e2e_geometry WINDOW: sets WIN_X, WIN_Y (root coordinates of the client area), WIN_W, WIN_H.
+e2e_geometry() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
+}
+
+# e2e_click WINDOW X Y: a left click at window coordinates.
+e2e_click() {
+    e2e_geometry "$1"
+    xdotool mousemove --sync $((WIN_X + $2)) $((WIN_Y + $3)) click 1
+}
+
+# e2e_type TEXT: types into whatever has the keyboard focus.
+e2e_type() { xdotool type --delay 60 -- "$1"; }
+
+# e2e_screenshot WINDOW NAME: the window's client area as $ARTIFACTS/NAME.png; prints the path.
+e2e_screenshot() {
+    local file="$ARTIFACTS/$2.png"
+    e2e_geometry "$1"
+    import -window root -crop "${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}" +repage "$file"
+    echo "$file"
+}
+
+# e2e_count_pixels FILE WxH+X+Y MIN: how many pixels of the box have every channel >= MIN (0..255).
+e2e_count_pixels() {
+    convert "$1" -crop "$2" +repage -alpha off -separate -evaluate-sequence min \
+        -threshold "$(($3 * 100 / 256))%" -format '%[fx:round(mean*w*h)]' info:
+}
+
+# e2e_close WINDOW: the close request a window manager sends (WM_DELETE_WINDOW), which reaches
+# Wine's window procedure as WM_CLOSE and SDL as SDL_WINDOWEVENT_CLOSE.
+e2e_close() {
+    python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1], 0)
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+}
+
+# e2e_wait_exit PID [SECONDS]: waits for the program to end and sets EXIT_CODE (124: still
+# running). Call it directly, not in $(...): only this shell can collect its child's code.
+e2e_wait_exit() {
+    local i
+    EXIT_CODE=124
+    for i in $(seq $((${2:-30} * 10))); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            EXIT_CODE=0
+            wait "$1" || EXIT_CODE=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+}

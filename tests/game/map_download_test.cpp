@@ -1,0 +1,166 @@
+// The map download: the walk over the map text, chunks, the buffer cap, and the states around it.
+#include <zlib.h>
+
+#include <cstring>
+
+#include "game/game_test_support.h"
+#include "game/sGameUnit.h"
+
+namespace {
+
+using gametest::GameFilesTest;
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string out;
+    for (const int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::string Compress(const std::string& text)
+{
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+              static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+// The Sol entry: flags 5, tag 0, number 258, X 33,000, Y 32,300.
+const std::string kSol = Bytes({5, 0, 0x01, 0x02, 0x80, 0xE8, 0x7E, 0x2C, 'S', 'o', 'l', 7});
+
+struct MapCase {
+    const char* what;
+    std::string text;
+    size_t elements;  // of Stars afterwards
+    int star;         // the star checked
+    bool known, flagged;
+    int kind, tag, number, x, y;
+    std::string name;
+};
+
+class ParseMapTable : public GameFilesTest, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(ParseMapTable, WalksTheBytes)
+{
+    const MapCase& c = GetParam();
+    ParseMap(c.text);
+    ASSERT_EQ(Stars.size(), c.elements) << c.what;
+    if (c.star == 0) return;
+    const sStarRec& s = Stars[c.star];
+    EXPECT_EQ(bool(s.Known), c.known) << c.what;
+    EXPECT_EQ(bool(s.Flagged), c.flagged) << c.what;
+    EXPECT_EQ(s.Kind, c.kind) << c.what;
+    EXPECT_EQ(s.Tag, c.tag) << c.what;
+    EXPECT_EQ(s.Number, c.number) << c.what;
+    EXPECT_EQ(s.X, c.x) << c.what;
+    EXPECT_EQ(s.Y, c.y) << c.what;
+    EXPECT_EQ(s.Name.Str(), c.name) << c.what;
+    EXPECT_FALSE(s.PlanetsKnown) << c.what;
+    EXPECT_FALSE(s.Own) << c.what;
+    EXPECT_EQ(s.PlanetsAsked, 0) << c.what;
+    for (const sPlanetSlot& slot : s.Slots) EXPECT_FALSE(slot.Present) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ParseMapTable,
+    ::testing::Values(
+        MapCase{"Sol", kSol, 2, 1, true, false, 1, 0, 258, 33000, 32300, "Sol"},
+        MapCase{"flags 12: bit 2 wins", Bytes({12, 0, 0, 1, 0, 2, 0, 3, 'A', 7}), 2, 1, false, false, 1, 0, 1, 2, 3, "A"},
+        MapCase{"flags 8", Bytes({8, 0, 0, 1, 0, 0, 0, 0, 'A', 7}), 2, 1, false, false, 2, 0, 1, 0, 0, "A"},
+        MapCase{"flags 2 and high bits", Bytes({0xF2, 9, 0, 1, 0, 0, 0, 0, 'A', 7}), 2, 1, false, true, 0, 9, 1, 0, 0, "A"},
+        MapCase{"first name byte 7", Bytes({0, 0, 0, 4, 0, 0, 0, 0, 7, 'B', 7}), 2, 1, false, false, 0, 0, 4, 0, 0, "\x07" "B"},
+        MapCase{"byte 7 in the fixed fields", Bytes({7, 7, 7, 7, 7, 7, 7, 7, 'C', 7}), 2, 1, true, true, 1, 7, 0x0707,
+                0x0707, 0x0707, "C"},
+        MapCase{"12-byte name", Bytes({0, 0, 0, 9, 0, 0, 0, 0}) + "ABCDEFGHIJKL\x07", 2, 1, false, false, 0, 0, 9, 0, 0,
+                "ABCDEFGHIJ"},
+        MapCase{"second of two entries", kSol + Bytes({1, 3, 0xFF, 0xFF, 0, 1, 0, 2, 'Z', 'q', 7}), 3, 2, true, false, 0, 3,
+                65535, 1, 2, "Zq"},
+        MapCase{"empty map", "", 0, 0, false, false, 0, 0, 0, 0, 0, ""},
+        MapCase{"ends in the fixed fields", kSol + Bytes({3, 4, 0, 6, 0, 5}), 3, 2, true, true, 0, 4, 6, 5, 0, ""},
+        MapCase{"ends in the name", kSol + Bytes({0, 0, 0, 6, 0, 5, 0, 1, 'N', 'a'}), 3, 2, false, false, 0, 0, 6, 5, 1, ""}));
+
+TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache)
+{
+    OwnPlanets.resize(2);
+    OwnPlanets[1].StarNumber = 258;
+    MapCamera.SelectedStar = 5;
+    HoverStar = 4;
+    ParseMap(kSol + kSol);
+
+    EXPECT_EQ(MapCamera.SelectedStar, 0);
+    EXPECT_EQ(HoverStar, 0);
+    EXPECT_TRUE(Stars[2].Own);
+    EXPECT_EQ(OwnPlanets[1].StarIndex, 2);
+    EXPECT_EQ(MapCamera.ViewCenterX, 33000);
+    EXPECT_EQ(ReadMapProcessing(), 0);
+    EXPECT_EQ(BusyState.load(), 2);  // the dispatcher's end of download clears it
+    EXPECT_EQ(StatusText.Get(), "Processing map... ");
+    EXPECT_FALSE(MinimapListValid);
+    const std::string cache = gametest::ReadBytes("usermap.bin");
+    ASSERT_EQ(cache.size(), 2 * sizeof(sStarRec));
+    EXPECT_EQ(std::memcmp(cache.data(), &Stars[1], cache.size()), 0);
+}
+
+TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar)
+{
+    const std::string text = kSol + Bytes({1, 3, 0, 9, 0, 1, 0, 2, 'L', 'o', 'n', 'g', 'N', 'a', 'm', 'e', 'X', 'Y', 'Z', 7});
+    ParseMap(text);
+    const std::vector<sStarRec> whole = Stars;
+
+    for (const size_t cut : {kSol.size() + 3, kSol.size() + 9, text.size() - 1}) {
+        gametest::ResetWorld();
+        AppendMapChunk(Compress(text.substr(0, cut)));
+        AppendMapChunk(Compress(text.substr(cut)));
+        AppendMapChunk("");
+        ASSERT_EQ(Stars.size(), whole.size()) << cut;
+        EXPECT_EQ(std::memcmp(Stars.data(), whole.data(), whole.size() * sizeof(sStarRec)), 0) << cut;
+        EXPECT_TRUE(MapBuffer.empty());
+        EXPECT_EQ(BusyState.load(), 0);
+        EXPECT_EQ(MapDay, 17);
+        EXPECT_EQ(ReadMapProcessing(), 0);
+    }
+}
+
+TEST_F(GameFilesTest, AChunkThatDoesNotInflateAddsNothing)
+{
+    AppendMapChunk(Compress(kSol));
+    AppendMapChunk("not a zlib stream");
+    EXPECT_EQ(MapBuffer, kSol);
+}
+
+TEST_F(GameFilesTest, MapBufferStopsAtItsCap)
+{
+    const std::string big(kMapBufferCap - 10, 'A');
+    AppendMapChunk(Compress(big));
+    AppendMapChunk(Compress(std::string(100, 'B')));
+    AppendMapChunk(Compress(std::string(100, 'C')));
+    ASSERT_EQ(MapBuffer.size(), kMapBufferCap);
+    EXPECT_EQ(MapBuffer.substr(kMapBufferCap - 10), std::string(10, 'B'));
+}
+
+TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading)
+{
+    MapBuffer = "old";
+    RequestMap();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, 2);
+    EXPECT_EQ(sent[0].subtype, 5);
+    EXPECT_TRUE(sent[0].payload.empty());
+    EXPECT_EQ(MapDay, 17);
+    EXPECT_TRUE(MapBuffer.empty());
+    EXPECT_EQ(BusyState.load(), 2);
+    EXPECT_EQ(StatusText.Get(), "Loading map... ");
+}
+
+TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars)
+{
+    Stars.resize(3);
+    AppendMapChunk("");
+    EXPECT_TRUE(Stars.empty());
+    EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
+    EXPECT_EQ(ReadMapProcessing(), 0);
+}
+
+}  // namespace

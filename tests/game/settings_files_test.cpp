@@ -1,0 +1,154 @@
+// client.bin and alliances.bin: exact layouts, round trips, short files and the safe write.
+#include <cstring>
+#include <filesystem>
+
+#include "game/game_test_support.h"
+#include "game/sGameUnit.h"
+
+namespace {
+
+using gametest::GameFilesTest;
+using gametest::ReadBytes;
+using gametest::WriteBytes;
+
+TEST_F(GameFilesTest, SettingsRoundTripByteForByte)
+{
+    PlayerLogin = "pilot";
+    PlayerPassword = "Secret9";
+    ClientSettings.SavePassword = -1;
+    MapDay = 23;
+    Alliances[1].Name.Assign("First");
+    Alliances[500].Stamp = 123456;
+    SaveSettings();
+
+    const std::string settings = ReadBytes("client.bin");
+    ASSERT_EQ(settings.size(), 68u);
+    EXPECT_EQ(settings[0], 23);
+    EXPECT_EQ(settings[1], 10);
+    EXPECT_EQ(settings.substr(2, 10), ScrambleText("pilot"));
+    EXPECT_EQ(settings[32], 14);
+    EXPECT_EQ(settings.substr(33, 14), ScrambleText("Secret9"));
+    int32_t savePassword = 0;
+    std::memcpy(&savePassword, settings.data() + 64, 4);
+    EXPECT_EQ(savePassword, -1);
+    const std::string alliances = ReadBytes("alliances.bin");
+    ASSERT_EQ(alliances.size(), 16000u);
+    EXPECT_EQ(std::memcmp(alliances.data(), &Alliances[1], 16000), 0);
+    EXPECT_FALSE(std::filesystem::exists("client.bin.tmp"));
+
+    gametest::ResetWorld();
+    LoadSettings();
+    EXPECT_EQ(PlayerLogin, "pilot");
+    EXPECT_EQ(PlayerPassword, "Secret9");
+    EXPECT_EQ(MapDay, 23);
+    EXPECT_EQ(ClientSettings.SavePassword, -1);
+    EXPECT_EQ(Alliances[1].Name.Str(), "First");
+    EXPECT_EQ(Alliances[500].Stamp, 123456);
+
+    SaveSettings();
+    EXPECT_EQ(ReadBytes("client.bin"), settings);
+    EXPECT_EQ(ReadBytes("alliances.bin"), alliances);
+}
+
+TEST_F(GameFilesTest, WithoutSavePasswordThePasswordFieldIsEmpty)
+{
+    PlayerLogin = "pilot";
+    PlayerPassword = "Secret9";
+    SaveSettings();
+    EXPECT_EQ(ReadBytes("client.bin")[32], 0);
+
+    gametest::ResetWorld();
+    LoadSettings();
+    EXPECT_EQ(PlayerLogin, "pilot");
+    EXPECT_TRUE(PlayerPassword.empty());
+}
+
+TEST_F(GameFilesTest, ASixteenCharacterLoginComesBackAsFifteen)
+{
+    PlayerLogin = "ABCDEFGHIJKLMNOP";
+    SaveSettings();
+    EXPECT_EQ(ReadBytes("client.bin")[1], 30);
+    gametest::ResetWorld();
+    LoadSettings();
+    EXPECT_EQ(PlayerLogin, "ABCDEFGHIJKLMNO");
+}
+
+TEST_F(GameFilesTest, ThePaddingByteIsWrittenBackAsItWasRead)
+{
+    std::string record(68, '\0');
+    record[63] = '\x5A';
+    WriteBytes("client.bin", record + "extra bytes after the record");
+    LoadSettings();
+    SaveSettings();
+    const std::string saved = ReadBytes("client.bin");
+    ASSERT_EQ(saved.size(), 68u);
+    EXPECT_EQ(saved[63], '\x5A');
+}
+
+// A short client.bin loads the fields it holds whole; the rest keep their defaults.
+struct ShortSettingsCase {
+    size_t length;
+    bool mapDay, login, password, savePassword;
+};
+
+class ShortSettingsTest : public GameFilesTest, public ::testing::WithParamInterface<ShortSettingsCase> {};
+
+TEST_P(ShortSettingsTest, LoadsWhatIsWhole)
+{
+    const ShortSettingsCase& c = GetParam();
+    std::string record(68, '\0');
+    record[0] = 9;
+    const std::string login = ScrambleText("pilot"), password = ScrambleText("pw");
+    record[1] = static_cast<char>(login.size());
+    record.replace(2, login.size(), login);
+    record[32] = static_cast<char>(password.size());
+    record.replace(33, password.size(), password);
+    record.replace(64, 4, "\xFF\xFF\xFF\xFF");
+    WriteBytes("client.bin", record.substr(0, c.length));
+
+    LoadSettings();
+    EXPECT_EQ(MapDay, c.mapDay ? 9 : 0) << c.length;
+    EXPECT_EQ(PlayerLogin, c.login ? "pilot" : "") << c.length;
+    EXPECT_EQ(PlayerPassword, c.password ? "pw" : "") << c.length;
+    EXPECT_EQ(ClientSettings.SavePassword, c.savePassword ? -1 : 0) << c.length;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortSettingsTest,
+                         ::testing::Values(ShortSettingsCase{0, false, false, false, false},
+                                           ShortSettingsCase{1, true, false, false, false},
+                                           ShortSettingsCase{31, true, false, false, false},
+                                           ShortSettingsCase{32, true, true, false, false},
+                                           ShortSettingsCase{63, true, true, true, false},
+                                           ShortSettingsCase{67, true, true, true, false},
+                                           ShortSettingsCase{68, true, true, true, true}));
+
+TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries)
+{
+    std::string bytes(100, '\0');  // three entries and four bytes of a fourth
+    for (int n = 0; n < 4 && n * 32 + 28 < 100; ++n) bytes[static_cast<size_t>(n) * 32 + 28] = static_cast<char>(n + 1);
+    WriteBytes("alliances.bin", bytes);
+    LoadAlliances();
+    EXPECT_EQ(Alliances[1].Stamp, 1);
+    EXPECT_EQ(Alliances[3].Stamp, 3);
+    EXPECT_EQ(Alliances[4].Stamp, 0);
+}
+
+TEST_F(GameFilesTest, MissingFilesKeepTheDefaults)
+{
+    LoadSettings();
+    EXPECT_TRUE(PlayerLogin.empty());
+    EXPECT_EQ(MapDay, 0);
+    EXPECT_EQ(ClientSettings.SavePassword, 0);
+    EXPECT_TRUE(Alliances[1].Name.Empty());
+}
+
+TEST_F(GameFilesTest, AFailedSaveLeavesTheOldFile)
+{
+    WriteBytes("client.bin", std::string(68, '\x11'));
+    std::filesystem::create_directory("client.bin.tmp");  // the temporary file cannot be made
+    PlayerLogin = "new";
+    SaveSettings();
+    EXPECT_EQ(ReadBytes("client.bin"), std::string(68, '\x11'));
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The world data parsers: record rules, field rules, and the edge cases of each message.
+#include "game/game_test_support.h"
+#include "game/sGameUnit.h"
+
+namespace {
+
+using gametest::GameFilesTest;
+
+// Fields joined by the byte 7; a record ends with the byte 1 unless told otherwise.
+std::string Record(std::initializer_list<std::string> fields, bool closed = true)
+{
+    std::string out;
+    bool first = true;
+    for (const std::string& f : fields) {
+        if (!first) out += '\x07';
+        out += f;
+        first = false;
+    }
+    if (closed) out += '\x01';
+    return out;
+}
+
+// A fleet record with 17 fields; fields 14 and 15 as given.
+std::string Fleet(const std::string& id, const std::string& f14, const std::string& f15, const std::string& f17 = "t17",
+                  bool closed = true)
+{
+    return Record({id, "2", "6", "40", "1", "From", "100", "200", "41", "3", "Dest", "300", "400", f14, f15, "t16", f17},
+                  closed);
+}
+
+TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator)
+{
+    ApplyOwnFleets(Fleet("77", "120", "600"));
+    ASSERT_EQ(FloteOwnList.size(), 2u);
+    const sFlote_Own_List& f = FloteOwnList[1];
+    EXPECT_EQ(f.Id, 77);
+    EXPECT_EQ(f.Aux2, 2);
+    EXPECT_EQ(f.Mission, 6);
+    EXPECT_EQ(f.From.Number, 40);
+    EXPECT_EQ(f.From.Sub, 1);
+    EXPECT_EQ(f.From.Name, "From");
+    EXPECT_EQ(f.From.X, 100);
+    EXPECT_EQ(f.From.Y, 200);
+    EXPECT_EQ(f.Dest.Number, 41);
+    EXPECT_EQ(f.Dest.Sub, 3);
+    EXPECT_EQ(f.Dest.Name, "Dest");
+    EXPECT_EQ(f.Dest.X, 300);
+    EXPECT_EQ(f.Dest.Y, 400);
+    EXPECT_EQ(f.Remaining, 120);
+    EXPECT_EQ(f.Duration, 600);
+    EXPECT_EQ(f.ArrivalStamp, kNow + 120);
+    EXPECT_EQ(f.Text16, "t16");
+    EXPECT_EQ(f.Text17, "t17");
+
+    ApplyOwnFleets(Fleet("77", "120", "600", "t17", false));
+    EXPECT_EQ(FloteOwnList.size(), 1u);  // entry 0 only: the unclosed record is ignored
+}
+
+TEST_F(GameFilesTest, FleetRecordsOfSixteenFieldsAndMissingTimes)
+{
+    ApplyOwnFleets(Record({"5", "0", "2", "1", "1", "a", "1", "1", "2", "1", "b", "2", "2", "10", "20", "x"}));
+    ASSERT_EQ(FloteOwnList.size(), 2u);
+    EXPECT_EQ(FloteOwnList[1].Id, 0);
+    EXPECT_TRUE(FloteOwnList[1].From.Name.empty());
+
+    ApplyAnFleets(Fleet("8", "120", "", "99") + Fleet("9", "", "600", "x"));
+    ASSERT_EQ(FloteAnList.size(), 3u);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(FloteAnList[i].Remaining, 0);
+        EXPECT_EQ(FloteAnList[i].Duration, 0);
+        EXPECT_EQ(FloteAnList[i].ArrivalStamp, 0);
+    }
+    EXPECT_EQ(FloteAnList[1].Id, 8);
+    EXPECT_EQ(FloteAnList[1].Aux17, 99);
+    EXPECT_EQ(FloteAnList[2].Aux17, 0);  // "x" is no number
+}
+
+TEST_F(GameFilesTest, StandingFleetsTakeShortRecordsAndNonNumbersAsZero)
+{
+    ApplyStandingFleets(Record({"3", "1", "500", "600", "Guard", "7", "8"}) + Record({"12x", "", "-40"}));
+    ASSERT_EQ(FloteDrList.size(), 3u);
+    EXPECT_EQ(FloteDrList[1].Id, 3);
+    EXPECT_EQ(FloteDrList[1].X, 500);
+    EXPECT_EQ(FloteDrList[1].Y, 600);
+    EXPECT_EQ(FloteDrList[1].Name, "Guard");
+    EXPECT_EQ(FloteDrList[1].Aux6, 7);
+    EXPECT_EQ(FloteDrList[1].Aux7, 8);
+    EXPECT_EQ(FloteDrList[2].Id, 0);
+    EXPECT_EQ(FloteDrList[2].X, -40);
+    EXPECT_EQ(FloteDrList[2].Y, 0);
+    EXPECT_TRUE(FloteDrList[2].Name.empty());
+}
+
+TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine)
+{
+    ApplyZondes(Record({"1", "2", "3", "4", "", "", "", "", "90"}) + Record({"5"}));
+    ASSERT_EQ(Zondes.size(), 3u);
+    EXPECT_EQ(Zondes[1].FromX, 1);
+    EXPECT_EQ(Zondes[1].FromY, 2);
+    EXPECT_EQ(Zondes[1].ToX, 3);
+    EXPECT_EQ(Zondes[1].ToY, 4);
+    EXPECT_EQ(Zondes[1].ArrivalStamp, kNow + 90);
+    EXPECT_EQ(Zondes[2].ArrivalStamp, kNow);
+
+    ApplyZondes("");  // a payload that did not inflate: an empty list
+    EXPECT_EQ(Zondes.size(), 1u);
+}
+
+class PlanetListTest : public GameFilesTest {
+protected:
+    void SetUp() override
+    {
+        GameFilesTest::SetUp();
+        Stars.resize(4);
+        Stars[1].Number = 10;
+        Stars[2].Number = 20;
+        Stars[3].Number = 10;  // two stars with one number
+    }
+};
+
+TEST_F(PlanetListTest, FillsTheLaterOfTwoStarsWithTheNumber)
+{
+    ApplyPlanetList(Record({"10", "3", "9", "2", "-25", "1234", "LongOwnerName", "5000", "7", "12", "300", "x", "y", "4", "260"}));
+    EXPECT_FALSE(Stars[1].PlanetsKnown);
+    ASSERT_TRUE(Stars[3].PlanetsKnown);
+    EXPECT_TRUE(Stars[3].Known);
+    const sPlanetSlot& s = Stars[3].Slots[2];
+    EXPECT_TRUE(s.Present);
+    EXPECT_EQ(s.Aux3, 9);
+    EXPECT_EQ(s.Atmosphere, 2);
+    EXPECT_EQ(s.Temperature, -25);
+    EXPECT_EQ(s.Amount, 1234);
+    EXPECT_EQ(s.Owner.Str(), "LongOwnerN");
+    EXPECT_EQ(s.Rating, 5000);
+    EXPECT_EQ(s.Badge, 7);
+    EXPECT_EQ(s.Alliance, 12);
+    EXPECT_EQ(s.WarRating, 300);
+    EXPECT_EQ(s.Aux14, 4);
+    EXPECT_EQ(s.Aux15, 4);  // 260 keeps its low-order byte
+}
+
+TEST_F(PlanetListTest, SlotThreeOnlyHidesTheOthersAndKeepsTheirFields)
+{
+    for (sPlanetSlot& slot : Stars[2].Slots) {
+        slot.Present = true;
+        slot.Amount = 55;
+    }
+    ApplyPlanetList(Record({"20", "3", "0", "1"}) + Record({"20", "6", "0", "1"}) + Record({"20", "0"}));
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(bool(Stars[2].Slots[k].Present), k == 2) << k;
+    EXPECT_EQ(Stars[2].Slots[0].Amount, 55);
+    EXPECT_EQ(Stars[2].Slots[2].Amount, 0);  // named by the list, its missing fields read as 0
+}
+
+TEST_F(PlanetListTest, AnUnknownStarGoesToEntryZeroAndNoTableDropsIt)
+{
+    ApplyPlanetList(Record({"99", "1", "0", "3"}));
+    EXPECT_TRUE(Stars[0].PlanetsKnown);
+    EXPECT_TRUE(Stars[0].Slots[0].Present);
+
+    Stars.clear();
+    ApplyPlanetList(Record({"99", "1", "0", "3"}));
+    EXPECT_TRUE(Stars.empty());
+}
+
+TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500)
+{
+    ApplyAlliance(Record({"7", "TAG", "3", "70000", "Name of it", "12"}));
+    EXPECT_EQ(Alliances[7].Aux2.Str(), "TAG");
+    EXPECT_EQ(Alliances[7].Aux3, 3);
+    EXPECT_EQ(Alliances[7].Aux4, 70000 & 0xFFFF);
+    EXPECT_EQ(Alliances[7].Name.Str(), "Name of it");
+    EXPECT_EQ(Alliances[7].Stamp, kNow);
+
+    ApplyAlliance(Record({"501", "T", "1", "1", "Far", "1"}));
+    ApplyAlliance(Record({"0", "T", "1", "1", "Zero", "1"}));
+    ApplyAlliance(Record({"8", "T", "1", "1", "Five"}));
+    for (int n = 1; n <= kAllianceCount; ++n)
+        if (n != 7) EXPECT_TRUE(Alliances[n].Name.Empty()) << n;
+}
+
+TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist)
+{
+    Stars.resize(3);
+    Stars[1].Number = 30;
+    Stars[1].X = 111;
+    Stars[2].Number = 31;
+    Stars[2].X = 222;
+    ApplyOwnPlanets("30:1:Home;999:2:Lost;30:3:Home too;");
+    ASSERT_EQ(OwnPlanets.size(), 4u);
+    EXPECT_EQ(OwnPlanets[1].StarIndex, 1);
+    EXPECT_EQ(OwnPlanets[2].StarNumber, 999);
+    EXPECT_EQ(OwnPlanets[2].StarIndex, 0);
+    EXPECT_EQ(OwnPlanets[3].Name.Str(), "Home too");
+    EXPECT_TRUE(Stars[1].Own);
+    EXPECT_FALSE(Stars[2].Own);
+    EXPECT_EQ(MapCamera.ViewCenterX, 111);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// usermap.bin: records byte for byte, whole records only, and the minimap flag.
+#include <cstring>
+#include <random>
+
+#include "game/game_test_support.h"
+
+namespace {
+
+using gametest::GameFilesTest;
+
+// Every byte of every record random, padding included, so nothing may be left out or changed.
+void FillRandomStars(int count)
+{
+    std::mt19937 rng(7);
+    Stars.assign(static_cast<size_t>(count) + 1, sStarRec{});
+    auto* bytes = reinterpret_cast<unsigned char*>(&Stars[1]);
+    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(sStarRec); ++i) bytes[i] = static_cast<unsigned char>(rng());
+}
+
+TEST_F(GameFilesTest, StarCacheRoundTripsEveryByte)
+{
+    FillRandomStars(300);
+    const std::vector<sStarRec> saved = Stars;
+    SaveStarCache();
+    EXPECT_FALSE(MinimapListValid);
+    const std::string file = gametest::ReadBytes("usermap.bin");
+    ASSERT_EQ(file.size(), 300 * sizeof(sStarRec));
+    EXPECT_EQ(std::memcmp(file.data(), &saved[1], file.size()), 0);
+
+    Stars.clear();
+    MinimapListValid = true;
+    LoadStarCache();
+    EXPECT_FALSE(MinimapListValid);
+    ASSERT_EQ(Stars.size(), saved.size());
+    EXPECT_EQ(std::memcmp(&Stars[1], &saved[1], file.size()), 0);
+    const sStarRec zero{};
+    EXPECT_EQ(std::memcmp(&Stars[0], &zero, sizeof(sStarRec)), 0);
+}
+
+TEST_F(GameFilesTest, OnlyWholeRecordsLoad)
+{
+    FillRandomStars(2);
+    SaveStarCache();
+    const std::string file = gametest::ReadBytes("usermap.bin");
+    ASSERT_EQ(file.size(), 440u);
+
+    LoadStarCache();
+    EXPECT_EQ(HighIndex(Stars), 2);
+    gametest::WriteBytes("usermap.bin", file.substr(0, 439));
+    LoadStarCache();
+    EXPECT_EQ(HighIndex(Stars), 1);
+    EXPECT_EQ(std::memcmp(&Stars[1], file.data(), sizeof(sStarRec)), 0);
+}
+
+TEST_F(GameFilesTest, AnEmptyTableGivesAnEmptyFileAndNoStars)
+{
+    SaveStarCache();
+    EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
+    Stars.resize(4);
+    LoadStarCache();
+    EXPECT_EQ(Stars.size(), 1u);
+    EXPECT_EQ(HighIndex(Stars), 0);
+}
+
+TEST_F(GameFilesTest, AMissingCacheChangesNothing)
+{
+    FillRandomStars(3);
+    MinimapListValid = true;
+    LoadStarCache();
+    EXPECT_EQ(HighIndex(Stars), 3);
+    EXPECT_TRUE(MinimapListValid);
+}
+
+}  // namespace

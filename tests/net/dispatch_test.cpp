@@ -1,0 +1,284 @@
+// ProcessServerMessage and the login exchange, with SendCommand recorded instead of sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <zlib.h>  // Required for: compressing the map chunks the server would send
+
+#include "app/sKestrava.h"
+#include "app/sSettings.h"
+#include "data/sDataUnit.h"
+#include "game/sWorldModel.h"
+#include "net/sDispatch.h"
+#include "net/sNetTread.h"
+#include "net_test_support.h"
+#include "platform/offscreen/offscreen.h"
+
+namespace {
+
+using nettest::Message;
+
+const std::string kCaption = "Password check";
+// "игрок не найден. Введите правильный логин (Не ник)!"
+const std::string kUnknownLogin =
+    "\xE8\xE3\xF0\xEE\xEA \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED. \xC2\xE2\xE5\xE4\xE8\xF2\xE5 "
+    "\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xEB\xEE\xE3\xE8\xED (\xCD\xE5 \xED\xE8\xEA)!";
+// "не правильный MD5. Логин или пароль указан в неправильном регистре!"
+const std::string kWrongDigest =
+    "\xED\xE5 \xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 MD5. \xCB\xEE\xE3\xE8\xED \xE8\xEB\xE8 "
+    "\xEF\xE0\xF0\xEE\xEB\xFC \xF3\xEA\xE0\xE7\xE0\xED \xE2 \xED\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC"
+    "\xED\xEE\xEC \xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE5!";
+// "блокирован за нарушения правил. ..."
+const std::string kBlocked =
+    "\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED \xE7\xE0 \xED\xE0\xF0\xF3\xF8\xE5\xED\xE8\xFF "
+    "\xEF\xF0\xE0\xE2\xE8\xEB. \xC4\xE0\xE6\xE5 \xE5\xF1\xEB\xE8 \xE2\xFB \xED\xE0\xF0\xF3\xF8"
+    "\xE8\xEB\xE8 \xEF\xF0\xE0\xE2\xE8\xEB\xE0 \xE8 \xE2\xE0\xF1 \xE7\xE0\xE1\xEB\xEE\xEA\xE8"
+    "\xF0\xEE\xE2\xE0\xEB\xE8 \xE2\xF1\xE5\xE3\xE4\xE0 \xE5\xF1\xF2\xFC \xE2\xEE\xE7\xEC\xEE"
+    "\xE6\xED\xEE\xF1\xF2\xFC \xED\xE0\xF7\xE0\xF2\xFC \xE2\xF1\xE5 \xF1\xED\xE0\xF7\xE0\xEB"
+    "\xE0 \xE8 \xE8\xE3\xF0\xE0\xF2\xFC \xF7\xE5\xF1\xF2\xED\xEE!";
+// "сервер разрывает соединение (сбой авторизации)"
+const std::string kAuthFailure =
+    "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
+    "\xED\xE8\xE5 (\xF1\xE1\xEE\xE9 \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xE8)";
+// "сервер разрывает соединение (повторная авторизация)"
+const std::string kRepeatedAuth =
+    "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
+    "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
+
+constexpr int kToday = 17;
+
+const std::vector<Message> kAfterAcceptance{{5, 3, ""}, {5, 5, ""}, {5, 7, ""}, {2, 3, ""}, {5, 11, ""}};
+
+std::string Compress(const std::string& text)
+{
+    uLongf size = compressBound(text.size());
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    out.resize(size);
+    return out;
+}
+
+void SetStars(int count)
+{
+    LockGuard guard(MapLock);
+    Stars.assign(count == 0 ? 0 : count + 1, sStarRec{});
+}
+
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        offscreen::Reset();
+        SetAppSettingsForTest(sAppSettings{});
+        SetLocalClock([] { return LocalClockReading{kToday, 12, 0, 0, 0}; });
+        SetSendHookForTest([this](uint8_t t, uint8_t s, const std::string& p) { sent.push_back(Message{t, s, p}); });
+        PlayerLogin = "Demo";
+        PlayerPassword = "Secret";
+        ScreenMode = 1;
+        BusyState = 1;
+        StatusText.Set("Login game.. Please wait.");
+        SetStars(3);
+        LockGuard guard(MapLock);
+        MapDay = 5;
+        MapBuffer = "stale";
+    }
+    void TearDown() override
+    {
+        SetSendHookForTest(nullptr);
+        SetLocalClock(nullptr);
+        SetStars(0);
+    }
+    static std::string Reply(const std::string& login, const std::string& password, const std::string& challenge)
+    {
+        return login + "#" + MD5String(password + ":" + login + "=" + challenge + "-" + LoginSaltPlain()) + "#0";
+    }
+    static uint8_t ReadMapDay()
+    {
+        LockGuard guard(MapLock);
+        return MapDay;
+    }
+
+    std::vector<Message> sent;
+};
+
+TEST_F(Dispatch, StartLoginSendsTheRequestAndShowsLoggingIn)
+{
+    ScreenMode = 2;
+    StatusText.Set("Connecting.. Please wait.");
+    StartLogin();
+    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
+    EXPECT_EQ(sent, (std::vector<Message>{{1, 1, "3"}}));
+}
+
+TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest)
+{
+    struct Case {
+        std::string login, password, challenge;
+    };
+    const Case cases[] = {
+        {"Demo", "Secret", "5F3A9C"},
+        {"Demo", "Secret", ""},                     // an empty challenge is answered like any other
+        {"", "", "abc"},                            // the input starts ":=" and the reply with "#"
+        {"\xC8\xE2\xE0\xED", "p\xE0ss", "X-1=2"},  // Windows-1251 bytes go in as they are
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        PlayerLogin = c.login;
+        PlayerPassword = c.password;
+        ProcessServerMessage(1, 1, c.challenge);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0], (Message{1, 2, Reply(c.login, c.password, c.challenge)})) << c.challenge;
+        EXPECT_EQ(ScreenMode, 1);
+        EXPECT_EQ(BusyState, 1);
+    }
+    EXPECT_EQ(sent[0].payload.substr(0, 4), "\xC8\xE2\xE0\xED");
+}
+
+TEST_F(Dispatch, DigestIsUpperCaseHexAndEmptyCredentialsStartWithTheSeparator)
+{
+    PlayerLogin.clear();
+    PlayerPassword.clear();
+    ProcessServerMessage(1, 1, "C");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string& reply = sent[0].payload;
+    ASSERT_EQ(reply.size(), 1u + 32u + 2u);
+    EXPECT_EQ(reply.front(), '#');
+    EXPECT_EQ(reply.substr(33), "#0");
+    EXPECT_EQ(reply.substr(1, 32), MD5String(":=C-" + LoginSaltPlain()));
+    EXPECT_EQ(reply.substr(1, 32).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+TEST_F(Dispatch, RepeatedChallengeIsAnsweredAgain)
+{
+    ProcessServerMessage(1, 1, "one");
+    ProcessServerMessage(1, 1, "two");
+    EXPECT_EQ(sent, (std::vector<Message>{{1, 2, Reply("Demo", "Secret", "one")}, {1, 2, Reply("Demo", "Secret", "two")}}));
+}
+
+TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap)
+{
+    ProcessServerMessage(1, 0, "ignored");
+    EXPECT_EQ(sent, kAfterAcceptance);
+    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_EQ(BusyState, 0);
+    EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
+    EXPECT_EQ(ReadMapDay(), 0);
+    LockGuard guard(MapLock);
+    EXPECT_TRUE(MapBuffer.empty());
+}
+
+TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap)
+{
+    SetStars(0);
+    ProcessServerMessage(1, 0, "");
+    std::vector<Message> expected = kAfterAcceptance;
+    expected.push_back(Message{2, 5, ""});
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(BusyState, 2);
+    EXPECT_EQ(StatusText.Get(), "Loading map... ");
+    EXPECT_EQ(ReadMapDay(), kToday);
+}
+
+TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
+{
+    struct Case {
+        uint8_t type, subtype;
+        const std::string& text;
+    };
+    const Case cases[] = {
+        {1, 2, kUnknownLogin}, {1, 4, kWrongDigest}, {1, 5, kBlocked}, {255, 0, kAuthFailure}, {255, 1, kRepeatedAuth},
+    };
+    for (const Case& c : cases) {
+        offscreen::Reset();
+        ProcessServerMessage(c.type, c.subtype, "whatever");
+        const auto boxes = offscreen::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << int(c.type) << "," << int(c.subtype);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, kCaption);
+        EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::Ok);
+        EXPECT_EQ(ScreenMode, 1);
+        EXPECT_EQ(BusyState, 1);
+        EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(Dispatch, KeepAliveIsAnsweredEvenBeforeLogin)
+{
+    ScreenMode = 1;
+    BusyState = 1;
+    ProcessServerMessage(255, 2, "");
+    EXPECT_EQ(sent, (std::vector<Message>{{255, 2, ""}}));
+    EXPECT_EQ(BusyState, 1);
+}
+
+TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic)
+{
+    const struct {
+        uint8_t type, subtype;
+    } pairs[] = {{9, 9}, {1, 3}, {1, 6}, {255, 3}, {0, 0}, {2, 4}};
+    for (const auto& pair : pairs) {
+        const int32_t before = TrafficBytes;
+        ProcessServerMessage(pair.type, pair.subtype, "12345");
+        EXPECT_EQ(TrafficBytes - before, 9);
+    }
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(offscreen::MessageBoxes().empty());
+    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(ReadMapDay(), 5);
+    LockGuard guard(MapLock);
+    EXPECT_EQ(MapBuffer, "stale");
+    EXPECT_EQ(HighIndex(Stars), 3);
+}
+
+TEST_F(Dispatch, EveryMessageCountsItsLengthPlusFour)
+{
+    const int32_t before = TrafficBytes;
+    ProcessServerMessage(255, 2, "");          // 4 in, and 4 out for the answer
+    ProcessServerMessage(1, 4, "xx");          // 6
+    EXPECT_EQ(TrafficBytes - before, 14);
+}
+
+// The map arrives as compressed chunks; the empty one ends it with exactly one parse.
+TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse)
+{
+    // The parse writes the star cache into the current directory.
+    const auto home = std::filesystem::current_path();
+    const auto dir = std::filesystem::temp_directory_path() / ("kestrava-dispatch-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+
+    const std::string entry = std::string("\x05\x00\x01\x02\x80\xE8\x7E\x2C", 8) + "Sol\x07";
+    {
+        LockGuard guard(MapLock);
+        MapBuffer.clear();
+    }
+    BusyState = 2;
+    ProcessServerMessage(2, 5, Compress(entry.substr(0, 5)));
+    ProcessServerMessage(2, 5, Compress(entry.substr(5)));
+    ProcessServerMessage(2, 5, "not a zlib stream");  // adds nothing
+    {
+        LockGuard guard(MapLock);
+        EXPECT_EQ(MapBuffer, entry);
+        EXPECT_EQ(HighIndex(Stars), 3);  // nothing parsed before the end
+    }
+    ProcessServerMessage(2, 5, "");
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(BusyState, 0);
+    EXPECT_EQ(ReadMapDay(), kToday);
+    LockGuard guard(MapLock);
+    EXPECT_TRUE(MapBuffer.empty());
+    ASSERT_EQ(HighIndex(Stars), 1);
+    EXPECT_EQ(Stars[1].Number, 258);
+    EXPECT_EQ(Stars[1].X, 33000);
+    EXPECT_EQ(Stars[1].Y, 32300);
+    EXPECT_EQ(Stars[1].Name.Str(), "Sol");
+}
+
+}  // namespace

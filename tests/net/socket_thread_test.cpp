@@ -1,0 +1,162 @@
+// The socket thread against a loopback peer that plays the server->
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/sKestrava.h"
+#include "app/sSettings.h"
+#include "game/sWorldModel.h"
+#include "net/sNetTread.h"
+#include "net_test_support.h"
+#include "platform/offscreen/offscreen.h"
+
+namespace {
+
+using nettest::Message;
+
+// "Порт 443 недоступен!!! ..." as the program must show it.
+const std::string kConnectFailed =
+    "\xCF\xEE\xF0\xF2 443 \xED\xE5\xE4\xEE\xF1\xF2\xF3\xEF\xE5\xED!!! \xC5\xF1\xEB\xE8 \xE2\xFB \xF1 "
+    "\xF0\xE0\xE1\xEE\xF2\xFB \xF2\xEE \xF1\xEA\xEE\xF0\xE5\xE5 \xE2\xF1\xE5\xE3\xEE \xEF\xEE\xF0\xF2\xFB "
+    "\xE7\xE0\xEA\xF0\xFB\xEB \xF1\xE8\xF1\xF2\xE5\xED\xFB\xE9 \xE0\xE4\xEC\xE8\xED\xE8\xF1\xF2\xF0\xE0\xF2"
+    "\xEE\xF0 \xE5\xF1\xEB\xE8 \xED\xE5\xF2 \xEF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xED\xE0\xF1\xF2\xF0\xEE"
+    "\xE9\xEA\xE8 \xF4\xE0\xE9\xF0\xE2\xEE\xEB\xE0...";
+
+class SocketThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        offscreen::Reset();
+        SetAppSettingsForTest(sAppSettings{});
+        SetServerPortForTest(listener.Port());
+        ScreenMode = 2;
+        BusyState = 1;
+    }
+    void TearDown() override
+    {
+        server->Close();
+        EXPECT_TRUE(StopSocketThread());
+        ResetSocketThreadForTest();
+        SetDeliverHookForTest(nullptr);
+        SetServerPortForTest(0);
+    }
+    void RecordDeliveries()
+    {
+        SetDeliverHookForTest([this](uint8_t t, uint8_t s, const std::string& p) {
+            std::lock_guard<std::mutex> guard(lock);
+            delivered.push_back(Message{t, s, p});
+        });
+    }
+    std::vector<Message> Delivered()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return delivered;
+    }
+    // Starts the thread and takes its connection like the game server would.
+    void Connect()
+    {
+        StartSocketThread();
+        const plat::Socket s = listener.Accept();
+        ASSERT_NE(s, plat::kNoSocket);
+        server = std::make_unique<nettest::Peer>(s);
+    }
+    bool BackOnLoginScreen()
+    {
+        return nettest::WaitUntil([] { return ScreenMode == 0 && BusyState == 0 && ServerSocket == plat::kNoSocket; });
+    }
+
+    nettest::Listener listener;
+    std::unique_ptr<nettest::Peer> server = std::make_unique<nettest::Peer>();
+    std::mutex lock;
+    std::vector<Message> delivered;
+};
+
+TEST_F(SocketThread, ConnectsAndStartsTheLogin)
+{
+    const int32_t before = TrafficBytes;
+    Connect();
+    EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));
+    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
+    EXPECT_EQ(TrafficBytes - before, 5);
+}
+
+TEST_F(SocketThread, DeliversEachCompleteMessageAndDropsTheOneCutByTheClose)
+{
+    RecordDeliveries();
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    server->SendRaw(BuildFrame(255, 2, "") + BuildFrame(1, 1, std::string("\0\1\7", 3)) + BuildFrame(2, 5, "cut").substr(0, 5));
+    ASSERT_TRUE(nettest::WaitUntil([&] { return Delivered().size() == 2; }));
+    server->Close();
+    ASSERT_TRUE(BackOnLoginScreen());
+    EXPECT_EQ(Delivered(), (std::vector<Message>{{255, 2, ""}, {1, 1, std::string("\0\1\7", 3)}}));
+    EXPECT_TRUE(offscreen::MessageBoxes().empty());  // a drop has no box of its own
+}
+
+TEST_F(SocketThread, TrafficGrowsByLengthPlusFourEachWay)
+{
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    const int32_t before = TrafficBytes;
+    server->Send(9, 9, "0123456789");  // received: 14
+    server->Send(255, 2, "");          // received 4, and the answer sent: 4
+    EXPECT_EQ(server->Next(), (Message{255, 2, ""}));
+    ASSERT_TRUE(nettest::WaitUntil([&] { return TrafficBytes - before == 22; }));
+    SendCommand(2, 7, "42");          // sent: 6
+    EXPECT_EQ(server->Next(), (Message{2, 7, "42"}));
+    EXPECT_EQ(TrafficBytes - before, 28);
+}
+
+TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin)
+{
+    uint16_t deadPort;
+    {
+        nettest::Listener closed;  // a port nobody listens on once this one is gone
+        deadPort = closed.Port();
+    }
+    SetServerPortForTest(deadPort);
+    StartSocketThread();
+    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_EQ(BusyState, 0);
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kConnectFailed);
+    EXPECT_EQ(boxes[0].caption, "Password check");
+    EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::Ok);
+}
+
+TEST_F(SocketThread, SendingWhileOfflineDoesNothing)
+{
+    ASSERT_EQ(ServerSocket, plat::kNoSocket);
+    SendCommand(2, 7, "1");  // must neither crash nor block
+    Connect();
+    EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));  // nothing stale went out first
+}
+
+TEST_F(SocketThread, StopEndsAReceivingThreadAndClosesTheSocket)
+{
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    EXPECT_TRUE(StopSocketThread());
+    EXPECT_EQ(ServerSocket, plat::kNoSocket);
+    EXPECT_TRUE(server->ClosedByOther());
+    StartSocketThread();  // refused once stopping has begun
+    EXPECT_EQ(ScreenMode, 0);
+}
+
+TEST_F(SocketThread, EachConnectPressMakesANewConnection)
+{
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    server->Close();
+    ASSERT_TRUE(BackOnLoginScreen());
+    Connect();
+    EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));
+}
+
+}  // namespace
