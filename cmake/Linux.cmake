@@ -80,6 +80,8 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE)
       USES_TERMINAL_BUILD ON)
     if(TARGET art)
       add_dependencies(kestrava_win32 art)
+      # The cross build finds the icon when it configures: a new picture set configures it again.
+      ExternalProject_Add_StepDependencies(kestrava_win32 configure ${KESTRAVA_ART_STAMP})
     endif()
     set(KESTRAVA_EXE ${CMAKE_BINARY_DIR}/win32/Kestrava.exe)
   else()

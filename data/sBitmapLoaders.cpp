@@ -2,7 +2,7 @@
 // bytes, rows without padding) to RGBA in the file's row order, bottom row first.
 #include "data/sBitmapLoaders.h"
 
-#include <cstdio>   // Required for: std::fopen, std::fread, std::fseek, std::ftell
+#include <cstdio>   // Required for: std::fopen, std::fread, std::ferror
 #include <utility>  // Required for: std::move
 
 #include "data/sDataUnit.h"
@@ -73,16 +73,15 @@ BitmapResult ReadBitmapFile(const std::string& fileName, BitmapAlpha rule) {
     BitmapResult result;
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) return result;
+    // Read to the end rather than trust a reported size: a folder opens on some systems and
+    // reports a size it cannot deliver.
     std::vector<uint8_t> bytes;
-    bool readable = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = readable ? std::ftell(file) : -1;
-    readable = readable && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (readable) {
-        bytes.resize(size_t(size));
-        readable = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (!readable) return result;
+    if (failed) return result;
     return DecodeBitmap(bytes, rule);
 }
 

@@ -38,7 +38,16 @@ struct ProcessingFlag {
     ProcessingFlag& operator=(const ProcessingFlag&) = delete;
 };
 
-// The walk itself; the caller holds MapLock. Stars is rebuilt from nothing.
+void SetFlags(sStarRec& star, uint8_t flags)
+{
+    star.Known = (flags & 1) != 0;
+    star.Flagged = (flags & 2) != 0;
+    star.Kind = (flags & 4) ? 1 : (flags & 8) ? 2 : 0;
+}
+
+// The walk itself; the caller holds MapLock. Stars is rebuilt from nothing. Whole entries are
+// taken a field block and a name at a time (the terminator found with memchr), which gives the
+// same stars as going byte by byte with a position counter, in one pass over the text.
 void WalkMapText(const std::string& text)
 {
     Stars.clear();
@@ -48,45 +57,43 @@ void WalkMapText(const std::string& text)
     }
     // An upper bound of the entry count, so the table never moves while it grows.
     Stars.reserve(text.size() / kShortestEntry + 2);
+    Stars.emplace_back();  // entry 0, never shown
 
-    sStarRec* star = nullptr;
-    char name[kNameMax];
-    size_t nameLength = 0;
-    int s = 1;
-    for (const char c : text) {
-        const uint8_t byte = static_cast<uint8_t>(c);
-        switch (s) {
-        case 1:
-            if (Stars.empty()) Stars.emplace_back();  // entry 0, never shown
-            star = &Stars.emplace_back();
-            star->Known = (byte & 1) != 0;
-            star->Flagged = (byte & 2) != 0;
-            star->Kind = (byte & 4) ? 1 : (byte & 8) ? 2 : 0;
-            break;
-        case 2: star->Tag = byte; break;
-        case 3: star->Number = static_cast<uint16_t>(byte << 8); break;
-        case 4: star->Number = static_cast<uint16_t>(star->Number + byte); break;
-        case 5: star->X = static_cast<uint16_t>(byte << 8); break;
-        case 6: star->X = static_cast<uint16_t>(star->X + byte); break;
-        case 7: star->Y = static_cast<uint16_t>(byte << 8); break;
-        case 8: star->Y = static_cast<uint16_t>(star->Y + byte); break;
-        case 9:
-            name[0] = c;
-            nameLength = 1;
-            break;
-        default:
-            if (byte == kNameEnd) {
-                // The name is stored only at its terminator: an entry cut off by the end of the
-                // text keeps an empty name. The new record's planet flags and stamp are already 0.
-                star->Name.length = static_cast<uint8_t>(nameLength);
-                std::memcpy(star->Name.chars, name, nameLength);
-                s = 0;
-            } else if (nameLength < kNameMax) {
-                name[nameLength++] = c;
-            }
-            break;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    size_t at = 0;
+    while (at < size) {
+        sStarRec& star = Stars.emplace_back();
+        const size_t left = size - at;
+        if (left < 8) {
+            // The text ends inside the fixed fields: they are set as far as they go, big-endian
+            // numbers from their high byte.
+            const uint8_t* f = bytes + at;
+            SetFlags(star, f[0]);
+            if (left > 1) star.Tag = f[1];
+            if (left > 2) star.Number = static_cast<uint16_t>(f[2] << 8);
+            if (left > 3) star.Number = static_cast<uint16_t>(star.Number | f[3]);
+            if (left > 4) star.X = static_cast<uint16_t>(f[4] << 8);
+            if (left > 5) star.X = static_cast<uint16_t>(star.X | f[5]);
+            if (left > 6) star.Y = static_cast<uint16_t>(f[6] << 8);
+            return;
         }
-        ++s;
+        const uint8_t* f = bytes + at;
+        SetFlags(star, f[0]);
+        star.Tag = f[1];
+        star.Number = static_cast<uint16_t>(f[2] << 8 | f[3]);
+        star.X = static_cast<uint16_t>(f[4] << 8 | f[5]);
+        star.Y = static_cast<uint16_t>(f[6] << 8 | f[7]);
+        at += 8;
+        // The first name byte is a character whatever its value; the terminator is searched
+        // from the second on. A name cut off by the end of the text stays empty.
+        if (size - at < 2) return;
+        const void* end = std::memchr(bytes + at + 1, kNameEnd, size - at - 1);
+        if (end == nullptr) return;
+        const size_t nameLength = static_cast<size_t>(static_cast<const uint8_t*>(end) - (bytes + at));
+        star.Name.length = static_cast<uint8_t>(std::min(nameLength, kNameMax));
+        std::memcpy(star.Name.chars, bytes + at, star.Name.length);
+        at += nameLength + 1;  // the new record's planet flags and stamp are already 0
     }
 }
 
@@ -115,6 +122,9 @@ void AppendMapChunk(const std::string& payload)
     if (text.empty()) return;
     try {
         LockGuard guard(MapLock);
+        // The first chunk reserves the whole cap: address space only until it is written, and
+        // the chunks after it are appended without ever moving the text.
+        if (MapBuffer.capacity() < kMapBufferCap) MapBuffer.reserve(kMapBufferCap);
         const size_t room = kMapBufferCap - std::min(MapBuffer.size(), kMapBufferCap);
         MapBuffer.append(text, 0, std::min(room, text.size()));
     } catch (const std::bad_alloc&) {

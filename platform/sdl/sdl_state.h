@@ -6,7 +6,10 @@
 
 #include <atomic>              // Required for: std::atomic
 #include <condition_variable>  // Required for: std::condition_variable
+#include <cstdint>             // Required for: uintptr_t
 #include <deque>               // Required for: std::deque
+#include <map>                 // Required for: std::map
+#include <memory>              // Required for: std::shared_ptr
 #include <mutex>               // Required for: std::mutex, std::recursive_mutex
 #include <string>              // Required for: std::string
 #include <vector>              // Required for: std::vector
@@ -41,7 +44,7 @@ struct BoxButton {
 };
 
 struct OpenBox {
-    BoxRequest* request = nullptr;
+    std::shared_ptr<BoxRequest> request;
     SDL_Window* window = nullptr;
     Uint32 windowId = 0;
     std::vector<std::string> lines;
@@ -79,9 +82,12 @@ struct State {
     plat::EditHandle nextEdit = 1;
     bool editHoldsMouse = false;  // a press began in a field: its moves and release belong to the field
 
+    SDL_threadID mainThread = 0;  // the thread that initialised video, runs the loop and owns every window
     std::mutex boxMutex;
     std::condition_variable boxDone;
-    std::vector<OpenBox> boxes;  // main thread only
+    std::map<uintptr_t, std::shared_ptr<BoxRequest>> waiting;  // under boxMutex: asked and not yet answered
+    uintptr_t nextBox = 1;                                      // under boxMutex
+    std::vector<OpenBox> boxes;                                 // main thread only: the box windows
 
     std::mutex timerMutex;
     std::deque<TimerSlot> timers;  // never shrinks: SDL may still be entering a removed timer's callback
@@ -101,7 +107,7 @@ bool EditKey(const SDL_Event& event);    // true when a key or text event went t
 void DrawEditFields();                   // over the finished frame, before the swap
 
 // sdl_msgbox.cpp
-void OpenBoxWindow(BoxRequest* request);
+void OpenBoxWindow(uintptr_t id);  // the request of that id, unless it was answered meanwhile
 bool BoxEvent(const SDL_Event& event);  // true when the event belonged to a box window
 void AnswerAllBoxes();                  // the program is ending: every waiting caller gets its default
 

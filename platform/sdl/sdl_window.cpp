@@ -156,7 +156,10 @@ bool EnsureVideo() {
     if (state.videoReady) return true;
     // A click that activates the window is also a click for the program, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Message boxes draw into plain window surfaces; a GL-backed surface would take the current context away.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    state.mainThread = SDL_ThreadID();
     state.userEvent = SDL_RegisterEvents(1);
     if (state.userEvent == static_cast<Uint32>(-1)) return false;
     state.videoReady = true;
@@ -186,7 +189,7 @@ void Dispatch(const SDL_Event& event) {
                 if (state.window) SDL_MinimizeWindow(state.window);
                 break;
             case UserCode::ShowBox:
-                OpenBoxWindow(static_cast<BoxRequest*>(event.user.data1));
+                OpenBoxWindow(reinterpret_cast<uintptr_t>(event.user.data1));
                 break;
             case UserCode::Wake:
                 break;

@@ -2,7 +2,8 @@
 // Pairs with win32_state.h and the frame code of gfx/uGLDrive.cpp.
 //
 // Supports: one double-buffered RGBA context (the driver's choice of colour depth, no depth or
-// stencil buffer asked for); 224 glyph lists for the Windows-1251 codes 32..255 from a bold
+// stencil buffer asked for) on a window given a hidden child first, so that Wine draws the edit
+// fields over the GL picture; 224 glyph lists for the Windows-1251 codes 32..255 from a bold
 // 11-pixel Arial, built from the Unicode character of each code so that Cyrillic is right on any
 // system locale (a glyph without pixels, the space, is a blank bitmap that only advances).
 // Does not support: several contexts, context loss, checking the result of any WGL call.
@@ -17,6 +18,12 @@ using plat::win32::Win32;
 namespace plat {
 
 void GLCreateContext() {
+    // Wine builds a window's GL surface for "no child windows" when the pixel format is set, and
+    // rebuilds it when the first edit field appears; that rebuild leaves the fields undrawn and
+    // crashes Wine's X11 driver when the window is destroyed. A hidden child made first gives the
+    // window its final GL surface at once. On Windows a hidden child changes nothing.
+    Win32.glAnchor = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 0, 0, Win32.window, nullptr,
+                                     Win32.instance, nullptr);
     Win32.dc = GetDC(Win32.window);
     PIXELFORMATDESCRIPTOR format = {};
     format.nSize = sizeof(PIXELFORMATDESCRIPTOR);  // 40

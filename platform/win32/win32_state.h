@@ -15,6 +15,7 @@ struct State {
     int showCommand = SW_SHOWNORMAL;  // as the process was started
     plat::WindowEvents events;
     HWND window = nullptr;
+    HWND glAnchor = nullptr;  // hidden child made before the pixel format (see opengl.cpp)
     HDC dc = nullptr;
     HGLRC context = nullptr;
     HFONT glyphFont = nullptr;  // selected into dc for the life of the program

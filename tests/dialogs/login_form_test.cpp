@@ -180,6 +180,7 @@ struct ClickCase {
     int dx, dy;
     bool toggles, connects;
 };
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << "(X + " << c.dx << ", Y + " << c.dy << ")"; }
 
 class LoginFormAreas : public LoginForm, public ::testing::WithParamInterface<ClickCase> {};
 

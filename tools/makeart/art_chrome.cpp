@@ -80,7 +80,7 @@ Canvas Logo(const Font& font) {
     // A fading amber trace leading to a small ringed planet, then the name.
     const float planetX = x - 17, planetY = 11.5f;
     c.Fill(Segment(40, 11.5f, planetX - 12, 11.5f, 0.6f),
-           [&](float px, float) { return Scale(AmberText(), SmoothStep(40, planetX - 12, px)); });
+           [&](float px, float) { return Mix(Bytes(10, 10, 40), AmberText(), SmoothStep(40, planetX - 12, px)); });
     const Sdf ring = Stroke(Ellipse(planetX, planetY, 9.5f, 3.0f), 1.3f);
     const Paint planet = [&](float px, float py) {
         const float light = Clamp01(0.55f + 0.5f * ((planetX - px) + (planetY - py)) / 6);
@@ -110,8 +110,8 @@ Canvas Backdrop() {
         Rgb base = Mix(Bytes(6, 6, 13), Bytes(11, 11, 22), SmoothStep(0, 420, wy) * (1 - SmoothStep(420, 700, wy) * 0.5f));
         const float cloud = SmoothStep(0.52f, 0.82f, Fbm(wx / 300, wy / 300, 7, 5));
         const float wisp = SmoothStep(0.55f, 0.85f, Fbm(wx / 170 + 13, wy / 170 + 5, 19, 5));
-        base = Mix(base, Bytes(34, 20, 52), cloud * 0.55f);
-        base = Mix(base, Bytes(14, 26, 54), wisp * 0.45f);
+        base = Mix(base, Bytes(40, 22, 62), cloud * 0.7f);
+        base = Mix(base, Bytes(16, 30, 64), wisp * 0.6f);
         return base;
     });
     Rng rng(0x4B657374);
@@ -148,7 +148,7 @@ Canvas TurningGlow() {
             phase = std::fmod(phase, 2 * kPi);
             if (phase < 0) phase += 2 * kPi;
             const float off = std::fmin(phase, 2 * kPi - phase);
-            arms += std::exp(-off * off / 0.28f);
+            arms += std::exp(-off * off / 0.42f);
         }
         const float envelope = SmoothStep(245, 70, r);
         const float dust = 0.55f + 0.45f * Fbm(x / 22, y / 22, 31, 4);

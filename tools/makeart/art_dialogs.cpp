@@ -13,7 +13,8 @@ void AmberButton(Canvas& c, const Font& font, float x0, float y0, float x1, floa
     c.Fill(body, [&](float, float y) {
         return Mix(Bytes(246, 184, 76), Bytes(164, 96, 18), Clamp01((y - y0) / (y1 - y0)));
     });
-    c.Fill(Stroke(body, 1), [&](float, float y) {
+    // Borders lie inside their shape: a keyed edge has no half-covered pixels to fade.
+    c.Fill(Stroke(RoundBox(x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, 2.5f), 1), [&](float, float y) {
         return y < (y0 + y1) / 2 ? Bytes(255, 222, 150) : Bytes(104, 58, 8);
     });
     const float baseline = std::floor((y0 + y1) / 2 + 4.5f);
@@ -98,7 +99,7 @@ Canvas CheckBox(bool on) {
     Canvas c(16, 16);
     const Sdf body = RoundBox(0.5f, 0.5f, 15.5f, 15.5f, 2.5f);
     c.Fill(body, [](float, float y) { return Mix(Bytes(6, 6, 14), Bytes(22, 22, 42), y / 16); });
-    c.Fill(Stroke(body, 1.2f), Bytes(150, 152, 186));
+    c.Fill(Stroke(RoundBox(1.1f, 1.1f, 14.9f, 14.9f, 2), 1.2f), Bytes(150, 152, 186));
     if (on) {
         c.Fill(Union(Segment(4.0f, 8.2f, 6.9f, 11.3f, 1.35f), Segment(6.9f, 11.3f, 12.0f, 4.4f, 1.35f)), AmberBright());
     }

@@ -42,7 +42,7 @@ Canvas IconBase() {
     Canvas c(32, 32);
     const Sdf body = RoundBox(2, 2, 30, 30, 4);
     c.Fill(body, [](float, float y) { return Mix(Bytes(38, 40, 68), Bytes(17, 18, 34), (y - 2) / 28); });
-    c.Fill(Stroke(body, 1), Bytes(96, 100, 148));
+    c.Fill(Stroke(RoundBox(2.5f, 2.5f, 29.5f, 29.5f, 3.5f), 1), Bytes(96, 100, 148));
     return c;
 }
 
@@ -59,12 +59,12 @@ Canvas ToolbarIcon(Tool tool) {
     }
     case Tool::RefreshStar:
         c.Fill(StarShape(13.5f, 17.5f, 8.5f, 3.6f), AmberBright());
-        c.Fill(CircularArrow(22, 10, 4.2f, 1.0f, 160, 420, 2.4f), Glyph());
+        c.Fill(CircularArrow(22.5f, 9.5f, 4.2f, 1.0f, 150, 440, 2.7f), Glyph());
         break;
     case Tool::RefreshFleets:
         c.Fill(ShipShape(13, 18, 1.25f), Glyph());
         c.Fill(ShipShape(13, 18, 0.55f), AmberBright());
-        c.Fill(CircularArrow(22, 10, 4.2f, 1.0f, 160, 420, 2.4f), Glyph());
+        c.Fill(CircularArrow(22.5f, 9.5f, 4.2f, 1.0f, 150, 440, 2.7f), Glyph());
         break;
     case Tool::Search:
         c.Fill(Ring(13.5f, 13.5f, 6, 1.5f), Glyph());

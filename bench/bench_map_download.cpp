@@ -1,0 +1,140 @@
+// Map download and star cache, measured in one run: a full download of a 65,535-star map through
+// AppendMapChunk and ParseMap against inflating the same chunks alone, and SaveStarCache /
+// LoadStarCache of that table against one fwrite / fread of the same bytes. Prints ratios.
+#include <algorithm>   // Required for: std::sort
+#include <chrono>      // Required for: steady_clock
+#include <cstdio>      // Required for: std::printf, std::fwrite, std::fread
+#include <filesystem>  // Required for: a scratch folder for the files
+#include <functional>  // Required for: std::function
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
+
+#include <zlib.h>  // Required for: compress2 (the server's half)
+
+#include "data/sDataUnit.h"
+#include "game/sGameUnit.h"
+#include "game/sWorldModel.h"
+#include "map/sMapUnit.h"
+#include "platform/platform.h"
+
+// The benchmark links the core with the socket layer only; the server link's message box is
+// never shown here. Weak, so a backend that provides the real one wins.
+__attribute__((weak)) plat::MsgResult plat::ShowMessageBox(const std::string&, const std::string&, plat::MsgButtons)
+{
+    return plat::MsgResult::Ok;
+}
+
+namespace {
+
+constexpr int kStars = 65535;
+constexpr size_t kChunkRaw = 48000;  // map text per chunk, as the development server cuts it
+constexpr int kRounds = 15;
+
+// A map text like the development server's: 65,535 entries with names of 2 to 12 letters.
+std::string MakeMapText()
+{
+    uint64_t state = 42;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    std::string text;
+    for (int i = 1; i <= kStars; ++i) {
+        const uint16_t x = static_cast<uint16_t>(next()), y = static_cast<uint16_t>(next());
+        const char fixed[8] = {static_cast<char>(next() & 15), 0, static_cast<char>(i >> 8), static_cast<char>(i),
+                               static_cast<char>(x >> 8), static_cast<char>(x), static_cast<char>(y >> 8), static_cast<char>(y)};
+        text.append(fixed, 8);
+        const int length = 2 + static_cast<int>(next() % 11);
+        for (int k = 0; k < length; ++k) text += static_cast<char>('a' + next() % 26);
+        text += '\x07';
+    }
+    return text;
+}
+
+std::vector<std::string> Compress(const std::string& text)
+{
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < text.size(); at += kChunkRaw) {
+        const std::string piece = text.substr(at, kChunkRaw);
+        uLongf size = compressBound(static_cast<uLong>(piece.size()));
+        std::string out(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(piece.data()),
+                  static_cast<uLong>(piece.size()), Z_DEFAULT_COMPRESSION);
+        out.resize(size);
+        chunks.push_back(out);
+    }
+    return chunks;
+}
+
+// The median of kRounds runs, in milliseconds.
+double Measure(const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int r = 0; r < kRounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main()
+{
+    const auto folder = std::filesystem::temp_directory_path() / "kestrava-bench-map";
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+
+    const std::string text = MakeMapText();
+    const std::vector<std::string> chunks = Compress(text);
+    size_t compressed = 0;
+    for (const std::string& c : chunks) compressed += c.size();
+    std::printf("map: %d stars, %zu bytes of text in %zu chunks, %zu bytes compressed\n", kStars, text.size(),
+                chunks.size(), compressed);
+
+    size_t sink = 0;
+    const double inflateOnly = Measure([&] {
+        for (const std::string& c : chunks) sink += InflatePayload(c).size();
+    });
+    const double download = Measure([&] {
+        for (const std::string& c : chunks) AppendMapChunk(c);
+        AppendMapChunk(std::string());  // the end: parse, link, write usermap.bin
+    });
+    if (HighIndex(Stars) != kStars) {
+        std::printf("error: %d stars parsed\n", HighIndex(Stars));
+        return 1;
+    }
+    const double save = Measure([] { SaveStarCache(); });
+    const double load = Measure([] { LoadStarCache(); });
+
+    // The same bytes with one call each.
+    const size_t bytes = static_cast<size_t>(kStars) * sizeof(sStarRec);
+    std::vector<char> copy(reinterpret_cast<const char*>(&Stars[1]), reinterpret_cast<const char*>(&Stars[1]) + bytes);
+    const double fwriteOnce = Measure([&] {
+        std::FILE* f = std::fopen("plain.bin", "wb");
+        std::fwrite(copy.data(), 1, bytes, f);
+        std::fclose(f);
+    });
+    const double freadOnce = Measure([&] {
+        std::vector<char> buffer(bytes);
+        std::FILE* f = std::fopen("plain.bin", "rb");
+        sink += std::fread(buffer.data(), 1, bytes, f);
+        std::fclose(f);
+    });
+
+    std::printf("inflate the chunks alone:               %8.2f ms\n", inflateOnly);
+    std::printf("download: AppendMapChunk + ParseMap:    %8.2f ms (includes writing usermap.bin)\n", download);
+    std::printf("  of which SaveStarCache:               %8.2f ms\n", save);
+    std::printf("ratio download / inflate:               %8.2f\n", download / inflateOnly);
+    std::printf("ratio download without the cache write: %8.2f\n", (download - save) / inflateOnly);
+    std::printf("SaveStarCache %.2f ms, one fwrite %.2f ms: ratio %.2f\n", save, fwriteOnce, save / fwriteOnce);
+    std::printf("LoadStarCache %.2f ms, one fread %.2f ms: ratio %.2f\n", load, freadOnce, load / freadOnce);
+    std::printf("(%zu bytes touched)\n", sink);
+
+    std::error_code ignored;
+    std::filesystem::current_path(folder.parent_path(), ignored);
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,118 @@
+# Helpers for the scenarios that run kestrava-server beside the client. Source it instead of
+# lib.sh. It first runs the scenario again inside a network namespace of its own: the client's
+# port is always 443, and a private loopback has that port free, lets an unprivileged user open
+# it (through a user namespace) and keeps scenarios that run in parallel apart. The X display is
+# still reached through its socket in /tmp/.X11-unix, and Wine's server through /tmp as well.
+if [ "${E2E_PRIVATE_NETWORK:-}" != 1 ]; then
+    export E2E_PRIVATE_NETWORK=1
+    if [ "$(id -u)" = 0 ]; then e2e_ns=(unshare --net); else e2e_ns=(unshare --user --map-root-user --net); fi
+    if ! "${e2e_ns[@]}" true 2>/dev/null; then
+        echo "FAIL: network namespaces are not available ('${e2e_ns[*]}' failed); the client needs 127.0.0.1:443" >&2
+        exit 1
+    fi
+    exec "${e2e_ns[@]}" bash "$0" "$@"
+fi
+PATH="$PATH:/usr/sbin:/sbin"
+ip link set lo up
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+SERVER_LOG="$E2E_TEMP/server.log"
+SERVER_PID=""
+SERVER_MARK=0  # log lines before this one are ignored by the waits and checks
+GATE_DIR="$E2E_TEMP/gate"
+DEMO_LOGIN=demo
+DEMO_PASSWORD=demo1234
+
+# e2e_start_server [--gate]: kestrava-server on 127.0.0.1:443 with a small demo galaxy and the one
+# account DEMO_LOGIN / DEMO_PASSWORD. With --gate the server listens on 4443 behind frame_gate.py
+# on 443, which holds the end of a map download until e2e_release_map.
+e2e_start_server() {
+    local port=443
+    if [ "${1:-}" = --gate ]; then
+        port=4443
+        mkdir -p "$GATE_DIR"
+        python3 "$(dirname "${BASH_SOURCE[0]}")/frame_gate.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
+        E2E_PIDS+=("$!")
+    fi
+    printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"
+    : >"$SERVER_LOG"
+    "$KESTRAVA_BUILD/kestrava-server" --listen 127.0.0.1 --port "$port" --accounts "$E2E_TEMP/accounts.txt" \
+        --seed 7 --stars 600 --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
+    SERVER_PID=$!
+    E2E_PIDS+=("$SERVER_PID")
+    e2e_wait_event '^listening ' 30 >/dev/null
+    if [ "${1:-}" = --gate ]; then
+        e2e_wait_file "$GATE_DIR/listening" 30 || e2e_fail "the frame gate did not start: $(cat "$E2E_TEMP/gate.log")"
+    fi
+}
+
+e2e_stop_server() {
+    [ -n "$SERVER_PID" ] || return 0
+    kill "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+    SERVER_PID=""
+}
+
+# e2e_server_mark: later waits and checks look only at the log lines written from now on.
+e2e_server_mark() { SERVER_MARK=$(wc -l <"$SERVER_LOG"); }
+e2e_server_events() { tail -n +$((SERVER_MARK + 1)) "$SERVER_LOG"; }
+
+# e2e_wait_event REGEX [SECONDS]: waits for a server log line matching REGEX (extended) since the
+# mark; prints the first one.
+e2e_wait_event() {
+    local i line
+    for i in $(seq $((${2:-30} * 10))); do
+        line=$(e2e_server_events | grep -E -m 1 -- "$1" || true)
+        if [ -n "$line" ]; then echo "$line"; return 0; fi
+        sleep 0.1
+    done
+    e2e_log "server log:"; cat "$SERVER_LOG" >&2
+    e2e_fail "the server never logged /$1/"
+}
+
+# e2e_expect_events LINE...: the server logged these exact lines since the mark, in this order,
+# possibly with others between them.
+e2e_expect_events() {
+    local want
+    e2e_server_events | {
+        for want in "$@"; do
+            while IFS= read -r line; do [ "$line" = "$want" ] && continue 2; done
+            e2e_fail "the server did not log '$want' after the lines before it"
+        done
+    } || { e2e_log "server log:"; cat "$SERVER_LOG" >&2; exit 1; }
+}
+
+# e2e_expect_no_event REGEX: no server log line since the mark matches REGEX.
+e2e_expect_no_event() {
+    if e2e_server_events | grep -E -q -- "$1"; then
+        e2e_log "server log:"; cat "$SERVER_LOG" >&2
+        e2e_fail "the server logged /$1/"
+    fi
+}
+
+# e2e_wait_file FILE [SECONDS]: true once FILE exists.
+e2e_wait_file() {
+    local i
+    for i in $(seq $((${2:-30} * 10))); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_map_held: the client has every chunk of the map and waits for the end of the download.
+e2e_wait_map_held() { e2e_wait_file "$GATE_DIR/held" 60 || e2e_fail "the map download never reached its end"; }
+e2e_release_map() { touch "$GATE_DIR/release"; }
+
+# e2e_count_where FILE WxH+X+Y FX: how many pixels of the box satisfy the ImageMagick fx
+# expression (channels r, g, b from 0 to 1), e.g. 'r>0.7 && g<0.3 && b<0.3'.
+e2e_count_where() {
+    convert "$1" -crop "$2" +repage -alpha off -fx "($3) ? 1 : 0" -colorspace gray \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# e2e_wait_window NAME [SECONDS]: like e2e_find_window, but returns false instead of failing.
+e2e_wait_window() {
+    timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}

@@ -1,0 +1,137 @@
+# A player's steps on the login form and the checks of what the client shows and leaves, for both
+# builds. Source after lib_server.sh; KESTRAVA_CLIENT says which client runs: linux or wine.
+: "${KESTRAVA_CLIENT:?KESTRAVA_CLIENT must be linux or wine}"
+
+# The form's origin in the window, and its places (window pixels).
+FORM_X=260
+FORM_Y=170
+LOGIN_FIELD="$((FORM_X + 130)) $((FORM_Y + 270))"
+PASSWORD_FIELD="$((FORM_X + 130)) $((FORM_Y + 298))"
+SAVE_BOX="$((FORM_X + 78)) $((FORM_Y + 323))"
+CONNECT="$((FORM_X + 241)) $((FORM_Y + 358))"
+CLOSE_BUTTON="1000 10"
+BOX_CAPTION="Password check"
+MAIN_WIN=""
+CLIENT_DIR=""
+SHOT=""
+
+if [ "$KESTRAVA_CLIENT" = wine ]; then e2e_wine_prefix; fi
+
+# client_start DIR: starts the client in DIR, talking to 127.0.0.1; sets MAIN_WIN.
+client_start() {
+    CLIENT_DIR=$1
+    printf 'server = 127.0.0.1\n' >"$1/kestrava.ini"
+    if [ "$KESTRAVA_CLIENT" = wine ]; then
+        # Wine's own trace of the boxes it shows is how the scenario reads a box's text.
+        WINEDEBUG=-all,trace+msgbox e2e_start_wine "$1"
+    else
+        e2e_start_linux "$1"
+    fi
+    MAIN_WIN=$(e2e_find_window Kestrava 120)
+    sleep 1  # the first frames and the edit fields
+}
+
+# client_close: the title bar's close area; the program must end with exit code 0.
+client_close() {
+    # shellcheck disable=SC2086
+    e2e_click "$MAIN_WIN" $CLOSE_BUTTON
+    e2e_wait_exit "$PROGRAM_PID" 60
+    [ "$EXIT_CODE" = 0 ] || e2e_fail "the client ended with exit code $EXIT_CODE (124: still running)"
+}
+
+# shellcheck disable=SC2086
+click_at() { e2e_click "$MAIN_WIN" $1; sleep 0.3; }
+
+# type_into FIELD TEXT: a click in the field gives it the focus, then the keys.
+type_into() {
+    click_at "$1"
+    e2e_type "$2"
+    sleep 0.3
+}
+
+shot() { SHOT=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}_$1"); }
+
+# What a screenshot shows. The connect button is amber and exists only while the form is drawn;
+# the waiting box has a bright red outline; the check box shows an amber tick when on; a field
+# holds text when it has more dark pixels than its caret alone.
+amber='r>0.55 && g>0.3 && b<0.3 && r>b+0.35'
+form_shown() { [ "$(e2e_count_where "$SHOT" 59x19+$((FORM_X + 212))+$((FORM_Y + 349)) "$amber")" -gt 100 ]; }
+overlay_shown() { [ "$(e2e_count_where "$SHOT" 400x3+312+324 'r>0.6 && g<0.25 && b<0.25')" -gt 300 ]; }
+save_box_on() { [ "$(e2e_count_where "$SHOT" 12x12+$((FORM_X + 72))+$((FORM_Y + 317)) "$amber")" -gt 6 ]; }
+field_dark_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + $1 + 4))" 'r<0.3 && g<0.3 && b<0.3'; }
+login_field_has_text() { [ "$(field_dark_pixels 260)" -gt 30 ]; }
+password_field_has_text() { [ "$(field_dark_pixels 288)" -gt 30 ]; }
+
+# The edit fields are checked where they are visible: the Linux backend draws them over the frame;
+# Wine's Edit controls may sit hidden under the GL surface, but they still take the keys.
+fields_visible() { [ "$KESTRAVA_CLIENT" = linux ]; }
+
+expect() {  # expect DESCRIPTION CHECK...
+    local what=$1
+    shift
+    "$@" || e2e_fail "$what (see $SHOT)"
+}
+
+# wait_for_form SECONDS: screenshots until the form is drawn again.
+wait_for_form() {
+    local i
+    for i in $(seq $((${1:-30} * 2))); do
+        shot "$2"
+        form_shown && return 0
+        sleep 0.5
+    done
+    e2e_fail "the login form did not come back (see $SHOT)"
+}
+
+# expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is
+# photographed as NAME and closed with Enter, which presses its OK button.
+expect_message_box() {
+    local box file
+    box=$(e2e_wait_window "$BOX_CAPTION" 30)
+    [ -n "$box" ] || e2e_fail "no message box captioned '$BOX_CAPTION'"
+    sleep 0.5
+    file="$ARTIFACTS/${KESTRAVA_CLIENT}_$1.png"
+    import -window root "$file"
+    e2e_log "message box: $file"
+    if [ "$KESTRAVA_CLIENT" = wine ]; then
+        wine_box_text_is "$2" || e2e_fail "the box does not say '$2'"
+    fi
+    xdotool mousemove --sync --window "$box" 10 10
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return
+    xdotool key Return
+    for _ in $(seq 50); do
+        [ -z "$(e2e_wait_window "$BOX_CAPTION" 1)" ] && return 0
+    done
+    e2e_fail "the message box did not close"
+}
+
+# wine_box_text_is TEXT: Wine traced a box with this text (its trace writes UTF-16 escapes).
+wine_box_text_is() {
+    local escaped
+    escaped=$(python3 -c 'import sys; print("".join(c if ord(c) < 128 else "\\x%04x" % ord(c) for c in sys.argv[1]))' "$1")
+    grep -F -q -- "$escaped" "$CLIENT_DIR/stdout.log"
+}
+
+# client.bin: one 68-byte record; the length bytes of the scrambled login (offset 1) and password
+# (offset 32), and the check box as a 32-bit value (offset 64).
+bin_byte() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+bin_int32() { od -An -td4 -j "$2" -N4 "$1" | tr -d ' '; }
+expect_client_bin() {  # expect_client_bin DIR LOGIN_LENGTH PASSWORD_LENGTH SAVE_PASSWORD
+    local file="$1/client.bin"
+    [ -f "$file" ] || e2e_fail "no client.bin"
+    [ "$(stat -c %s "$file")" = 68 ] || e2e_fail "client.bin is $(stat -c %s "$file") bytes, not 68"
+    [ "$(bin_byte "$file" 1)" = "$2" ] || e2e_fail "client.bin login length $(bin_byte "$file" 1), expected $2"
+    [ "$(bin_byte "$file" 32)" = "$3" ] || e2e_fail "client.bin password length $(bin_byte "$file" 32), expected $3"
+    [ "$(bin_int32 "$file" 64)" = "$4" ] || e2e_fail "client.bin check box $(bin_int32 "$file" 64), expected $4"
+    if grep -q -a "$DEMO_LOGIN" "$file"; then e2e_fail "client.bin holds the login unscrambled"; fi
+}
+
+# The texts of the boxes (UTF-8 here; the program holds them as Windows-1251).
+WRONG_DIGEST_TEXT="не правильный MD5. Логин или пароль указан в неправильном регистре!"
+NO_SERVER_TEXT="Порт 443 недоступен!!! Если вы с работы то скорее всего порты закрыл систеный администратор если нет проверьте настройки файрвола..."
+
+# The requests a login sends, as the server logs them: the challenge exchange, then the five
+# requests of an accepted login.
+LOGIN_EVENTS=("request 1,1" "request 1,2" "digest ok $DEMO_LOGIN" "login ok $DEMO_LOGIN"
+              "request 5,3" "request 5,5" "request 5,7" "request 2,3" "request 5,11")

@@ -1,0 +1,218 @@
+// The input router: which unit receives a press, a release, a move and a wheel turn in each
+// state of the client, and what becomes of the stored mouse position.
+#include <gtest/gtest.h>
+
+#include <string>  // Required for: std::string
+#include <vector>  // Required for: std::vector
+
+#include "app/sKestrava.h"
+#include "dialogs/uMapSearchBox.h"
+#include "dialogs/uSendZonde.h"
+#include "game/sWorldModel.h"
+#include "gfx/uGLDrive.h"
+#include "gfx/uInputRouter.h"
+
+namespace {
+
+// What the recorders saw, in call order.
+struct Record {
+    std::string log;
+    bool probeTakes = false, searchTakes = false;
+    sMousePos chromeSaw{};
+    int32_t argX = -1, argY = -1;
+    bool zoomOut = false;
+} rec;
+
+void Note(const char* what) {
+    if (!rec.log.empty()) rec.log += ' ';
+    rec.log += what;
+}
+
+sRouterTargets Recorders() {
+    return sRouterTargets{
+        [] { Note("probe-down"); return rec.probeTakes; },
+        [] { Note("probe-up"); return rec.probeTakes; },
+        [] { Note("search-down"); return rec.searchTakes; },
+        [] { Note("search-up"); return rec.searchTakes; },
+        [] { Note("chrome"); rec.chromeSaw = MousePos; },
+        [](int32_t x, int32_t y) { Note("map-move"); rec.argX = x, rec.argY = y; },
+        [](int32_t x, int32_t y) { Note("map-down"); rec.argX = x, rec.argY = y; },
+        [](int32_t x, int32_t y) { Note("map-up"); rec.argX = x, rec.argY = y; },
+        [](bool zoomOut) { Note("map-wheel"); rec.zoomOut = zoomOut; },
+        [](int32_t x, int32_t y) { Note("login"); rec.argX = x, rec.argY = y; },
+    };
+}
+
+struct State {
+    int32_t processing = 0;
+    uint8_t screen = 1, busy = 0;
+    bool probeShown = false, probeTakes = false, searchShown = false, searchTakes = false;
+};
+
+class InputRouter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rec = Record{};
+        RouterTargets = Recorders();
+        MousePos = {};
+    }
+    void TearDown() override {
+        RouterTargets = DefaultRouterTargets();
+        SetMapProcessing(0);
+        ScreenMode = 0;
+        BusyState = 0;
+        ProbeDialogVisible = false;
+        SearchBoxVisible = false;
+        MousePos = {};
+    }
+    static void Enter(const State& s) {
+        SetMapProcessing(s.processing);
+        ScreenMode = s.screen;
+        BusyState = s.busy;
+        ProbeDialogVisible = s.probeShown;
+        SearchBoxVisible = s.searchShown;
+        rec.probeTakes = s.probeTakes;
+        rec.searchTakes = s.searchTakes;
+    }
+    template <class F>
+    static std::string Run(F event) {
+        rec.log.clear();
+        event();
+        return rec.log;
+    }
+};
+
+TEST_F(InputRouter, EachStateSendsEachEventToItsHandlers) {
+    struct Case {
+        const char* name;
+        State state;
+        uint16_t y;
+        const char *press, *release, *move, *wheel;
+    };
+    const Case cases[] = {
+        {"in game", {0, 1, 0}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"map processing", {-1, 1, 0}, 300, "", "", "", ""},
+        {"map processing, both dialogs shown", {-1, 1, 0, true, true, true, true}, 300, "", "", "", ""},
+        {"map processing, login screen", {-1, 0, 0}, 300, "", "", "", ""},
+        {"login screen", {0, 0, 0}, 300, "", "chrome login", "", ""},
+        {"connecting", {0, 2, 1}, 300, "", "chrome", "", ""},
+        {"logging in", {0, 1, 1}, 300, "", "chrome", "", ""},
+        {"map loading in game", {0, 1, 2}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"in game at y 42", {0, 1, 0}, 42, "", "chrome", "", "map-wheel"},
+        {"in game at y 43", {0, 1, 0}, 43, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"login screen at y 42", {0, 0, 0}, 42, "", "chrome", "", ""},
+        {"login screen at y 43", {0, 0, 0}, 43, "", "chrome login", "", ""},
+        {"probe dialog takes it", {0, 1, 0, true, true}, 300, "probe-down", "probe-up", "map-move", "map-wheel"},
+        {"probe dialog passes it on", {0, 1, 0, true, false}, 300, "probe-down map-down", "probe-up chrome map-up",
+         "map-move", "map-wheel"},
+        {"search box takes it", {0, 1, 0, false, false, true, true}, 300, "search-down", "search-up", "map-move",
+         "map-wheel"},
+        {"search box passes it on", {0, 1, 0, false, false, true, false}, 300, "search-down map-down",
+         "search-up chrome map-up", "map-move", "map-wheel"},
+        {"probe dialog first where both take it", {0, 1, 0, true, true, true, true}, 300, "probe-down", "probe-up",
+         "map-move", "map-wheel"},
+        {"probe passes to the search box", {0, 1, 0, true, false, true, true}, 300, "probe-down search-down",
+         "probe-up search-up", "map-move", "map-wheel"},
+        {"hidden dialogs are not asked", {0, 1, 0, false, true, false, true}, 300, "map-down", "chrome map-up",
+         "map-move", "map-wheel"},
+        {"search box on the title bar row", {0, 1, 0, false, false, true, true}, 10, "search-down", "search-up", "",
+         "map-wheel"},
+        {"search box while connecting", {0, 2, 1, false, false, true, false}, 300, "search-down", "search-up chrome",
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        Enter(c.state);
+        EXPECT_EQ(Run([&] { OnLeftButtonDown(500, c.y); }), c.press) << c.name << ": press";
+        EXPECT_EQ(Run([&] { OnLeftButtonUp(500, c.y); }), c.release) << c.name << ": release";
+        EXPECT_EQ(Run([&] { OnMouseMove(500, c.y); }), c.move) << c.name << ": move";
+        EXPECT_EQ(Run([&] { OnMouseWheel(500, c.y, -1); }), c.wheel) << c.name << ": wheel";
+    }
+}
+
+TEST_F(InputRouter, MapAndLoginReceiveTheEventCoordinates) {
+    Enter({0, 1, 0});
+    OnMouseMove(640, 480);
+    EXPECT_EQ(rec.argX, 640);
+    EXPECT_EQ(rec.argY, 480);
+    OnLeftButtonDown(65535, 43);
+    EXPECT_EQ(rec.argX, 65535) << "widened as unsigned";
+    EXPECT_EQ(rec.argY, 43);
+    OnLeftButtonUp(700, 650);
+    EXPECT_EQ(rec.argX, 700);
+    EXPECT_EQ(rec.argY, 650);
+    Enter({0, 0, 0});
+    rec.log.clear();
+    OnLeftButtonUp(472, 519);
+    EXPECT_EQ(rec.log, "chrome login");
+    EXPECT_EQ(rec.argX, 472);
+    EXPECT_EQ(rec.argY, 519);
+}
+
+TEST_F(InputRouter, WheelForwardZoomsOut) {
+    Enter({0, 1, 0});
+    OnMouseWheel(0, 0, -1);
+    EXPECT_TRUE(rec.zoomOut);
+    OnMouseWheel(0, 0, 0);
+    EXPECT_FALSE(rec.zoomOut);
+}
+
+TEST_F(InputRouter, MovesStoreThePositionUnlessAMapIsProcessed) {
+    Enter({0, 0, 0});
+    OnMouseMove(979, 10);
+    EXPECT_EQ(MousePos.x, 979);
+    EXPECT_EQ(MousePos.y, 10);
+    SetMapProcessing(-1);
+    OnMouseMove(100, 200);
+    EXPECT_EQ(MousePos.x, 979) << "the lit title-bar button must not change while a map is processed";
+    EXPECT_EQ(MousePos.y, 10);
+}
+
+// The chrome tests the position of the last move, not the release's own; the release stores its
+// position only below the title bar.
+TEST_F(InputRouter, ReleaseGivesTheChromeTheLastStoredPosition) {
+    Enter({0, 1, 0});
+    OnMouseMove(979, 10);
+    OnLeftButtonUp(300, 300);
+    EXPECT_EQ(rec.chromeSaw.x, 979);
+    EXPECT_EQ(rec.chromeSaw.y, 10);
+    EXPECT_EQ(MousePos.x, 300);
+    EXPECT_EQ(MousePos.y, 300);
+
+    OnMouseMove(979, 10);
+    OnLeftButtonUp(400, 42);
+    EXPECT_EQ(MousePos.x, 979) << "a release on the title bar keeps the stored position";
+    EXPECT_EQ(MousePos.y, 10);
+}
+
+TEST_F(InputRouter, PressStoresThePositionOnlyBelowTheTitleBarAndOutsideDialogs) {
+    Enter({0, 1, 0});
+    OnLeftButtonDown(100, 42);
+    EXPECT_EQ(MousePos.y, 0);
+    OnLeftButtonDown(100, 43);
+    EXPECT_EQ(MousePos.x, 100);
+    EXPECT_EQ(MousePos.y, 43);
+    Enter({0, 1, 0, false, false, true, true});
+    OnLeftButtonDown(120, 200);
+    EXPECT_EQ(MousePos.x, 100) << "a press the search box took is not stored";
+}
+
+TEST_F(InputRouter, RightButtonOnlyStoresThePositionEvenWhileAMapIsProcessed) {
+    Enter({-1, 1, 0, true, true, true, true});
+    OnRightButtonDown(11, 22);
+    EXPECT_EQ(MousePos.x, 11);
+    EXPECT_EQ(MousePos.y, 22);
+    OnRightButtonUp(33, 44);
+    EXPECT_EQ(MousePos.x, 33);
+    EXPECT_EQ(MousePos.y, 44);
+    EXPECT_EQ(rec.log, "");
+}
+
+TEST_F(InputRouter, KeysReachNoHandler) {
+    Enter({0, 1, 0, true, true, true, true});
+    OnKeyDown(13);
+    OnChar('a');
+    EXPECT_EQ(rec.log, "");
+    EXPECT_EQ(MousePos.x, 0);
+}
+
+}  // namespace

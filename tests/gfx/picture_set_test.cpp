@@ -1,0 +1,231 @@
+// The picture set: the generated files load with the sizes their users draw them at, their
+// content sits where the hit areas are, and a missing or broken file stops the program with a
+// message naming it.
+#include <gtest/gtest.h>
+
+#include <cmath>       // Required for: std::sqrt
+#include <cstdio>      // Required for: std::fopen, std::fwrite
+#include <filesystem>  // Required for: file removal and copies
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
+
+#include "gfx/gfx_test_support.h"
+#include "gfx/sPictures.h"
+
+namespace {
+
+using gfxtest::PictureAt;
+namespace fs = std::filesystem;
+
+struct Size { int w, h; };
+const Size kWindowSizes[29] = {
+    {0, 0},     {16, 32},   {128, 32},  {128, 32},  {128, 32},  {128, 32}, {256, 32}, {512, 512},
+    {128, 128}, {512, 512}, {128, 128}, {128, 128}, {32, 32},   {32, 32},  {32, 32},  {32, 32},
+    {32, 32},   {32, 32},   {128, 32},  {16, 16},   {16, 16},   {32, 32},  {32, 32},  {128, 128},
+    {512, 512}, {128, 32},  {32, 32},   {32, 32},   {32, 32},
+};
+
+bool Opaque(const sPicture& p, int x, int y) { return PictureAt(p, x, y).a == 255; }
+bool Clear(const sPicture& p, int x, int y) { return PictureAt(p, x, y).a == 0; }
+
+class PictureSet : public ::testing::Test {
+protected:
+    void SetUp() override { LoadTextures(); }
+    void TearDown() override { FreeTextures(); }
+    gfxtest::PictureFolder folder_;
+};
+
+TEST_F(PictureSet, EveryPictureHasTheSizeItIsDrawnAt) {
+    for (int k = 0; k <= 6; ++k) {
+        EXPECT_EQ(StarImages[k].Width, 16) << "str" << k;
+        EXPECT_EQ(StarImages[k].Height, 16) << "str" << k;
+        EXPECT_EQ(StarImages[k].Pixels.size(), 16u * 16 * 4) << "str" << k;
+    }
+    for (int n = 1; n <= 28; ++n) {
+        EXPECT_EQ(WindowImages[n].Width, kWindowSizes[n].w) << n;
+        EXPECT_EQ(WindowImages[n].Height, kWindowSizes[n].h) << n;
+        EXPECT_EQ(WindowImages[n].Pixels.size(), size_t(kWindowSizes[n].w) * kWindowSizes[n].h * 4) << n;
+    }
+    FreeTextures();
+    EXPECT_TRUE(WindowImages[7].Pixels.empty());
+    EXPECT_TRUE(StarImages[0].Pixels.empty());
+}
+
+// Antialiasing must not leave magenta-tinted fringes: a keyed pixel is either the exact key or
+// far from it, and only the login form uses the translucent panel colour.
+TEST_F(PictureSet, KeyedPicturesHaveNoNearMagentaPixels) {
+    auto check = [](const sPicture& p, const std::string& name, bool panelAllowed) {
+        int panel = 0;
+        for (int y = 0; y < p.Height; ++y) {
+            for (int x = 0; x < p.Width; ++x) {
+                const gfxtest::Rgba c = PictureAt(p, x, y);
+                if (c.a == 0 || c.a == 60) {
+                    panel += c.a == 60;
+                    continue;
+                }
+                ASSERT_EQ(c.a, 255) << name;
+                const bool nearKey = c.r > 190 && c.b > 190 && c.g < 70;
+                const bool nearPanel = std::abs(c.r - 128) < 24 && std::abs(c.b - 128) < 24 && c.g < 24;
+                ASSERT_FALSE(nearKey || nearPanel) << name << " at (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_EQ(panel > 0, panelAllowed) << name;
+    };
+    for (int k = 0; k <= 6; ++k) check(StarImages[k], "str" + std::to_string(k), false);
+    for (int n = 1; n <= 28; ++n) {
+        if (n != 23 && n != 24) check(WindowImages[n], std::to_string(n), n == 9);
+    }
+}
+
+TEST_F(PictureSet, BackdropAndTitleBarHaveNoHoles) {
+    for (int n : {1, 7}) {
+        for (int y = 0; y < WindowImages[n].Height; ++y) {
+            for (int x = 0; x < WindowImages[n].Width; ++x) ASSERT_TRUE(Opaque(WindowImages[n], x, y)) << n;
+        }
+    }
+    // The left part is stretched over most of the window: every column is the same.
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 1; x < 16; ++x) ASSERT_EQ(PictureAt(WindowImages[1], x, y), PictureAt(WindowImages[1], 0, y));
+    }
+}
+
+// The lit states differ from the unlit block only inside their own hit area: minimize columns 13
+// to 39, middle 40 to 64, close 65 to 109 (window x = W - 110 + column), rows 0 to 19.
+TEST_F(PictureSet, LitButtonsLieOnTheirHitAreas) {
+    struct Case { int bitmap, first, last; };
+    for (const Case c : {Case{3, 65, 109}, Case{4, 40, 64}, Case{5, 13, 39}}) {
+        int inside = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                if (PictureAt(WindowImages[c.bitmap], x, y) == PictureAt(WindowImages[2], x, y)) continue;
+                ASSERT_TRUE(x >= c.first && x <= c.last && y < 20) << "bitmap " << c.bitmap << " differs at (" << x << ", " << y << ")";
+                ++inside;
+            }
+        }
+        EXPECT_GT(inside, (c.last - c.first) * 8) << "bitmap " << c.bitmap << " is hardly lit";
+    }
+}
+
+TEST_F(PictureSet, LoginFormShowsItsFieldsCheckBoxAndConnectButtonInPlace) {
+    const sPicture& form = WindowImages[9];
+    for (int y = 349; y <= 367; ++y) {
+        for (int x = 212; x <= 270; ++x) ASSERT_TRUE(Opaque(form, x, y)) << "connect area (" << x << ", " << y << ")";
+    }
+    // The button's edges are the area's edges.
+    const gfxtest::Rgba inside = PictureAt(form, 240, 358);
+    for (auto [x, y] : {std::pair{211, 358}, {271, 358}, {240, 348}, {240, 368}}) {
+        const gfxtest::Rgba out = PictureAt(form, x, y);
+        EXPECT_GT(std::abs(out.r - inside.r) + std::abs(out.g - inside.g) + std::abs(out.b - inside.b), 120)
+            << "(" << x << ", " << y << ") looks like the button";
+    }
+    for (int y = 258; y <= 332; ++y) {
+        for (int x = 68; x <= 195; ++x) ASSERT_TRUE(Opaque(form, x, y)) << "field or check box (" << x << ", " << y << ")";
+    }
+    EXPECT_TRUE(Clear(form, 5, 5));
+}
+
+TEST_F(PictureSet, SpritesKeepTheirPlaces) {
+    // Search marker: the found star is 30 right and 32 down from the top-left corner.
+    EXPECT_TRUE(Opaque(WindowImages[21], 29, 31));
+    // Search and send buttons: the press area is the button (but for its rounded corners), the
+    // rest is clear.
+    for (int n : {18, 25}) {
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const bool roundedCorner = (x < 3 || x > 93) && (y < 3 || y > 17);
+                if (x <= 96 && y <= 20 && !roundedCorner) {
+                    ASSERT_TRUE(Opaque(WindowImages[n], x, y)) << n << " (" << x << ", " << y << ")";
+                } else if (x >= 98 || y >= 22) {
+                    ASSERT_TRUE(Clear(WindowImages[n], x, y)) << n << " (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+    // Toolbar icons stand 30 pixels apart at 32 pixels wide: their outer columns stay clear.
+    for (int n : {12, 13, 17, 22, 26, 27}) {
+        for (int y = 0; y < 32; ++y) {
+            for (int x : {0, 1, 30, 31}) ASSERT_TRUE(Clear(WindowImages[n], x, y)) << n;
+        }
+        EXPECT_TRUE(Opaque(WindowImages[n], 16, 16)) << n;
+    }
+    // Stars are drawn down to 5 pixels: a solid middle, clear corners.
+    for (int k = 0; k <= 6; ++k) {
+        for (int y = 5; y <= 10; ++y) {
+            for (int x = 5; x <= 10; ++x) ASSERT_TRUE(Opaque(StarImages[k], x, y)) << "str" << k;
+        }
+        EXPECT_TRUE(Clear(StarImages[k], 0, 0)) << "str" << k;
+    }
+    EXPECT_FALSE(PictureAt(WindowImages[19], 8, 8) == PictureAt(WindowImages[20], 8, 8));
+}
+
+// The glow turns about the window point (312, 250) and covers 1024 x 800 pixels at angle 0: it
+// must be dark wherever a corner of it could come into view.
+TEST_F(PictureSet, TurningGlowFadesOutBeforeItsEdges) {
+    const sPicture& glow = WindowImages[24];
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const float dx = x * 2.0f + 1 - 312, dy = y * (800.0f / 512) + 0.8f - 250;
+            if (std::sqrt(dx * dx + dy * dy) > 250) ASSERT_EQ(PictureAt(glow, x, y).a, 0) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(PictureAt(glow, 156, 160).a, 40) << "the centre glows";
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+    std::vector<uint8_t> bytes(fs::file_size(path));
+    std::FILE* f = std::fopen(path.string().c_str(), "rb");
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    return bytes;
+}
+
+class BrokenPictureSet : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void TearDown() override { FreeTextures(); }
+    gfxtest::PictureFolder folder_{true};
+};
+
+TEST_F(BrokenPictureSet, AMissingOrDamagedFileStopsTheProgramNamingIt) {
+    const fs::path window = folder_.Path() / "res" / "window";
+    const std::vector<uint8_t> good7 = FileBytes(window / "7.bmp");
+    struct Case { const char* name; const char* file; std::vector<uint8_t> bytes; bool remove; };
+    const std::vector<Case> cases = {
+        {"missing", "res/window/7.bmp", {}, true},
+        {"empty", "res/window/7.bmp", {}, false},
+        {"shorter than its header", "res/window/7.bmp", std::vector<uint8_t>(good7.begin(), good7.begin() + 53), false},
+        {"pixel data cut short", "res/window/7.bmp", std::vector<uint8_t>(good7.begin(), good7.end() - 1), false},
+        {"a 16 x 16 picture in a 512 x 512 place", "res/window/7.bmp", FileBytes(window / "19.bmp"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.remove) {
+            fs::remove(folder_.Path() / c.file);
+        } else {
+            WriteBytes(folder_.Path() / c.file, c.bytes);
+        }
+        EXPECT_EXIT(LoadTextures(), ::testing::ExitedWithCode(1), "res/window/7\\.bmp") << c.name;
+        WriteBytes(folder_.Path() / c.file, good7);
+    }
+    fs::remove(folder_.Path() / "res" / "stars" / "str4.bmp");
+    EXPECT_EXIT(LoadTextures(), ::testing::ExitedWithCode(1), "res/stars/str4\\.bmp");
+}
+
+// A file that is not a bitmap at all is not fatal: it gives no pixels, and drawing it uploads none.
+TEST_F(BrokenPictureSet, AFileThatIsNotABitmapLeavesAnEmptyPicture) {
+    std::vector<uint8_t> bytes = FileBytes(folder_.Path() / "res" / "window" / "12.bmp");
+    bytes[0] = 'X';
+    WriteBytes(folder_.Path() / "res" / "window" / "12.bmp", bytes);
+    LoadTextures();
+    EXPECT_TRUE(WindowImages[12].Pixels.empty());
+    EXPECT_EQ(WindowImages[12].Width, 32);
+    EXPECT_EQ(WindowImages[12].Height, 32);
+    EXPECT_FALSE(WindowImages[13].Pixels.empty());
+}
+
+}  // namespace

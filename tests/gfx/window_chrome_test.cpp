@@ -1,0 +1,171 @@
+// The window chrome on the offscreen backend: which title-bar bitmap lights up under the pointer,
+// which releases post the close and minimize requests, and the turning glow's wrap.
+#include <gtest/gtest.h>
+
+#include <vector>  // Required for: std::vector
+
+#include "app/sKestrava.h"
+#include "game/sWorldModel.h"
+#include "gfx/gfx_test_support.h"
+#include "gfx/sPictures.h"
+#include "gfx/sWindUnit.h"
+#include "gfx/uGLDrive.h"
+#include "gfx/uInputRouter.h"
+#include "platform/offscreen/offscreen.h"
+
+namespace {
+
+using gfxtest::FrameAt;
+using gfxtest::PictureAt;
+constexpr int W = WindowWidth;
+
+class WindowChrome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::Reset();
+        gfxtest::StartWindowGL();
+        LoadTextures();
+        MousePos = {};
+        SetBackdropAngle(0);
+    }
+    void TearDown() override {
+        FreeTextures();
+        plat::GLDestroyContext();
+        RouterTargets = DefaultRouterTargets();
+        SetMapProcessing(0);
+        ScreenMode = 0;
+        BusyState = 0;
+        MousePos = {};
+    }
+
+    // The title bar's button rows as drawn, compared with window bitmap n in the same place.
+    static bool ButtonRowsShow(const std::vector<uint8_t>& frame, int n) {
+        for (int y = 0; y < 20; ++y) {
+            for (int x = W - 110; x < W; ++x) {
+                const gfxtest::Rgba want = PictureAt(WindowImages[n], x - (W - 110), y);
+                gfxtest::Rgba got = FrameAt(frame, x, y);
+                got.a = want.a;
+                if (!(got == want)) return false;
+            }
+        }
+        return true;
+    }
+
+    gfxtest::PictureFolder folder_;
+};
+
+TEST_F(WindowChrome, TheButtonUnderThePointerIsLit) {
+    struct Case { int x, y, bitmap; };
+    const Case cases[] = {
+        {W - 45, 10, 3}, {W - 1, 0, 3},   {W - 70, 10, 4}, {W - 46, 19, 4}, {W - 71, 10, 5},
+        {W - 97, 10, 5}, {W - 98, 10, 2}, {W - 45, 20, 2}, {W - 71, 20, 2}, {0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MousePos = {uint16_t(c.x), uint16_t(c.y)};
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawWindowChrome();
+        const std::vector<uint8_t> frame = offscreen::ReadPixels();
+        for (int n = 2; n <= 5; ++n) {
+            EXPECT_EQ(ButtonRowsShow(frame, n), n == c.bitmap)
+                << "pointer at (W - " << W - c.x << ", " << c.y << "): bitmap " << n;
+        }
+    }
+}
+
+TEST_F(WindowChrome, ChromeLeavesColourWhiteAndTexturingOff) {
+    DrawWindowChrome();
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    EXPECT_EQ(colour[2], 1.0f);
+    EXPECT_EQ(colour[3], 1.0f);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+}
+
+// Through the router, as the window procedure delivers them: a move, then the release.
+TEST_F(WindowChrome, ReleasesPostTheCloseAndMinimizeRequests) {
+    struct Case { int x, y, destroys, minimizes; };
+    const Case cases[] = {
+        {W - 45, 10, 1, 0}, {W - 1, 0, 1, 0},   {W - 71, 10, 0, 1}, {W - 97, 19, 0, 1}, {W - 70, 10, 0, 0},
+        {W - 46, 10, 0, 0}, {W - 98, 10, 0, 0}, {W - 45, 20, 0, 0}, {W - 71, 20, 0, 0},
+    };
+    struct Mode { const char* name; uint8_t screen, busy; };
+    for (const Mode mode : {Mode{"login screen", 0, 0}, Mode{"in game", 1, 0}, Mode{"connecting", 2, 1}}) {
+        ScreenMode = mode.screen;
+        BusyState = mode.busy;
+        for (const Case& c : cases) {
+            offscreen::Reset();
+            OnMouseMove(uint16_t(c.x), uint16_t(c.y));
+            OnLeftButtonUp(uint16_t(c.x), uint16_t(c.y));
+            EXPECT_EQ(offscreen::DestroyRequests(), c.destroys) << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
+            EXPECT_EQ(offscreen::MinimizeRequests(), c.minimizes) << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
+        }
+    }
+}
+
+TEST_F(WindowChrome, OnlyTheReleaseCountsNotWhereThePressWas) {
+    OnMouseMove(500, 300);
+    OnLeftButtonDown(500, 300);
+    OnMouseMove(W - 45, 10);
+    EXPECT_EQ(offscreen::DestroyRequests(), 0);
+    OnLeftButtonUp(W - 45, 10);
+    EXPECT_EQ(offscreen::DestroyRequests(), 1);
+
+    offscreen::Reset();
+    OnMouseMove(W - 45, 10);
+    OnLeftButtonDown(W - 45, 10);
+    OnMouseMove(500, 300);
+    OnLeftButtonUp(500, 300);
+    EXPECT_EQ(offscreen::DestroyRequests(), 0);
+}
+
+TEST_F(WindowChrome, NoRequestWhileAMapIsProcessed) {
+    OnMouseMove(W - 45, 10);
+    SetMapProcessing(-1);
+    OnLeftButtonUp(W - 45, 10);
+    OnMouseMove(W - 71, 10);
+    OnLeftButtonUp(W - 71, 10);
+    EXPECT_EQ(offscreen::DestroyRequests(), 0);
+    EXPECT_EQ(offscreen::MinimizeRequests(), 0);
+}
+
+TEST_F(WindowChrome, GlowAdvancesEachFrameAndNeverPasses360) {
+    DrawWindowChrome();
+    EXPECT_FLOAT_EQ(BackdropAngle(), 0.05f);
+    SetBackdropAngle(359.98f);
+    DrawWindowChrome();
+    EXPECT_EQ(BackdropAngle(), 0.0f) << "the frame whose sum passes 360 stores 0";
+
+    SetBackdropAngle(359.8f);
+    int wrappedAfter = 0;
+    for (int frame = 1; frame <= 8 && wrappedAfter == 0; ++frame) {
+        DrawWindowChrome();
+        EXPECT_LE(BackdropAngle(), 360.0f);
+        if (BackdropAngle() == 0.0f) wrappedAfter = frame;
+    }
+    EXPECT_GE(wrappedAfter, 4);
+    EXPECT_LE(wrappedAfter, 5);
+}
+
+// The glow turns: two angles put different pixels on screen where it shows.
+TEST_F(WindowChrome, GlowTurnsWithTheAngle) {
+    SetBackdropAngle(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawWindowChrome();
+    const std::vector<uint8_t> first = offscreen::ReadPixels();
+    SetBackdropAngle(90);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawWindowChrome();
+    const std::vector<uint8_t> turned = offscreen::ReadPixels();
+    int differing = 0;
+    for (int y = 100; y < 400; y += 3) {
+        for (int x = 100; x < 520; x += 3) differing += FrameAt(first, x, y) == FrameAt(turned, x, y) ? 0 : 1;
+    }
+    EXPECT_GT(differing, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The client's socket thread, without any window, logging in to the real kestrava-server.
+#include <gtest/gtest.h>
+
+#include "app/sKestrava.h"
+#include "app/sSettings.h"
+#include "data/sDataUnit.h"
+#include "game/sWorldModel.h"
+#include "net/sNetTread.h"
+#include "platform/offscreen/offscreen.h"
+#include "server_process.h"
+
+namespace {
+
+using servertest::ServerProcess;
+
+// "игрок не найден. Введите правильный логин (Не ник)!"
+const std::string kUnknownLogin =
+    "\xE8\xE3\xF0\xEE\xEA \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED. \xC2\xE2\xE5\xE4\xE8\xF2\xE5 "
+    "\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xEB\xEE\xE3\xE8\xED (\xCD\xE5 \xED\xE8\xEA)!";
+// "не правильный MD5. Логин или пароль указан в неправильном регистре!"
+const std::string kWrongDigest =
+    "\xED\xE5 \xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 MD5. \xCB\xEE\xE3\xE8\xED \xE8\xEB\xE8 "
+    "\xEF\xE0\xF0\xEE\xEB\xFC \xF3\xEA\xE0\xE7\xE0\xED \xE2 \xED\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC"
+    "\xED\xEE\xEC \xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE5!";
+// "блокирован за нарушения правил. ..."
+const std::string kBlocked =
+    "\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED \xE7\xE0 \xED\xE0\xF0\xF3\xF8\xE5\xED\xE8\xFF "
+    "\xEF\xF0\xE0\xE2\xE8\xEB. \xC4\xE0\xE6\xE5 \xE5\xF1\xEB\xE8 \xE2\xFB \xED\xE0\xF0\xF3\xF8"
+    "\xE8\xEB\xE8 \xEF\xF0\xE0\xE2\xE8\xEB\xE0 \xE8 \xE2\xE0\xF1 \xE7\xE0\xE1\xEB\xEE\xEA\xE8"
+    "\xF0\xEE\xE2\xE0\xEB\xE8 \xE2\xF1\xE5\xE3\xE4\xE0 \xE5\xF1\xF2\xFC \xE2\xEE\xE7\xEC\xEE"
+    "\xE6\xED\xEE\xF1\xF2\xFC \xED\xE0\xF7\xE0\xF2\xFC \xE2\xF1\xE5 \xF1\xED\xE0\xF7\xE0\xEB"
+    "\xE0 \xE8 \xE8\xE3\xF0\xE0\xF2\xFC \xF7\xE5\xF1\xF2\xED\xEE!";
+
+class ClientLogin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(server.Port(), 0);
+        offscreen::Reset();
+        SetAppSettingsForTest(sAppSettings{});
+        SetServerPortForTest(server.Port());
+        // A star table is held, so acceptance asks for the data and not the map.
+        LockGuard guard(MapLock);
+        Stars.assign(3, sStarRec{});
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(StopSocketThread());
+        ResetSocketThreadForTest();
+        SetServerPortForTest(0);
+        LockGuard guard(MapLock);
+        Stars.clear();
+    }
+    // What the login form does on the connect button.
+    void Connect(const std::string& login, const std::string& password)
+    {
+        PlayerLogin = login;
+        PlayerPassword = password;
+        ScreenMode = 2;
+        BusyState = 1;
+        StatusText.Set("Connecting.. Please wait.");
+        StartSocketThread();
+    }
+    static bool BackOnLoginScreen()
+    {
+        return nettest::WaitUntil([] { return ScreenMode == 0 && BusyState == 0 && ServerSocket == plat::kNoSocket; });
+    }
+
+    ServerProcess server{{"--keepalive-ms", "600000"}};
+};
+
+TEST_F(ClientLogin, RightPasswordLogsInAndAsksForTheData)
+{
+    Connect("demo", "Secret");
+    ASSERT_TRUE(server.WaitForLine("request 5,11"));
+    EXPECT_TRUE(server.WaitForLine("login ok demo"));
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"1,1", "1,2", "5,3", "5,5", "5,7", "2,3", "5,11"}));
+    EXPECT_TRUE(nettest::WaitUntil([] { return BusyState == 0; }));
+    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_TRUE(offscreen::MessageBoxes().empty());
+}
+
+TEST_F(ClientLogin, RefusalShowsItsBoxAndReturnsToTheLoginScreen)
+{
+    struct Case {
+        std::string login, password;
+        const std::string& text;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"demo", "SECRET", kWrongDigest, "refuse 1,4 demo"},
+        {"nobody", "Secret", kUnknownLogin, "refuse 1,2 nobody"},
+        {"banned", "Secret", kBlocked, "refuse 1,5 banned"},
+    };
+    for (const Case& c : cases) {
+        offscreen::Reset();
+        Connect(c.login, c.password);
+        ASSERT_TRUE(server.WaitForLine(c.logLine)) << c.logLine;
+        ASSERT_TRUE(BackOnLoginScreen()) << c.logLine;
+        const auto boxes = offscreen::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.logLine;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "Password check");
+    }
+}
+
+TEST_F(ClientLogin, SecondClientOfTheAccountDropsThisOne)
+{
+    Connect("demo", "Secret");
+    ASSERT_TRUE(server.WaitForLine("login ok demo"));
+    nettest::Peer other;
+    ASSERT_TRUE(other.Connect(server.Port()));
+    other.Send(1, 1, "3");
+    const auto challenge = other.Next();
+    ASSERT_TRUE(challenge.has_value());
+    other.Send(1, 2, "demo#" + MD5String("Secret:demo=" + challenge->payload + "-" + LoginSaltPlain()) + "#0");
+    ASSERT_TRUE(BackOnLoginScreen());
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // "сервер разрывает соединение (повторная авторизация)"
+    EXPECT_EQ(boxes[0].text,
+              "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
+              "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)");
+}
+
+TEST(ClientKeepAlive, AnsweredThroughTheSocketThread)
+{
+    ServerProcess server{{"--keepalive-ms", "30"}};
+    ASSERT_NE(server.Port(), 0);
+    SetServerPortForTest(server.Port());
+    PlayerLogin = "demo";
+    PlayerPassword = "Secret";
+    StartSocketThread();
+    EXPECT_TRUE(server.WaitForLine("request 255,2"));
+    EXPECT_TRUE(StopSocketThread());
+    ResetSocketThreadForTest();
+    SetServerPortForTest(0);
+}
+
+}  // namespace

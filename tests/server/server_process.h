@@ -1,0 +1,105 @@
+// Runs the real kestrava-server for a test: a fresh directory with its accounts file, a free
+// loopback port, and the event log read back line by line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>      // Required for: the wait limit
+#include <filesystem>  // Required for: the test directory
+#include <fstream>     // Required for: writing the accounts file, reading the log
+#include <string>      // Required for: std::string
+#include <thread>      // Required for: sleep between log reads
+#include <vector>      // Required for: the arguments and the log lines
+
+#include <signal.h>    // Required for: kill
+#include <spawn.h>     // Required for: posix_spawn
+#include <sys/wait.h>  // Required for: waitpid
+#include <unistd.h>    // Required for: getpid
+
+#include "tests/net/net_test_support.h"
+
+extern char** environ;
+
+namespace servertest {
+
+// Accounts of every server test: a usable one, a blocked one, and one with Windows-1251 bytes.
+const char kAccounts[] =
+    "# login password [blocked]\n"
+    "demo Secret\n"
+    "banned Secret blocked\n"
+    "\xC8\xE2\xE0\xED p\xE0ss\n";
+
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extra = {}, const std::string& settings = "")
+    {
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kestrava-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "accounts.txt", std::ios::binary) << kAccounts;
+        std::vector<std::string> args{KESTRAVA_BINARY_DIR "/kestrava-server", "--listen", "127.0.0.1", "--port", "0",
+                                      "--accounts", (dir_ / "accounts.txt").string(), "--log", LogPath()};
+        if (!settings.empty()) {
+            std::ofstream(dir_ / "kestrava.ini", std::ios::binary) << settings;
+            args.push_back("--settings");
+            args.push_back((dir_ / "kestrava.ini").string());
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        std::string line;
+        if (pid_ > 0 && WaitForLine("listening 127.0.0.1:", &line)) port_ = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+    }
+    ~ServerProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    uint16_t Port() const { return port_; }  // 0 when the server did not start
+    std::string LogPath() const { return (dir_ / "server.log").string(); }
+
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream log(LogPath(), std::ios::binary);
+        std::string line;
+        while (std::getline(log, line)) lines.push_back(line);
+        return lines;
+    }
+    // Waits until a line starting with `prefix` is in the log.
+    bool WaitForLine(const std::string& prefix, std::string* found = nullptr) const
+    {
+        return nettest::WaitUntil([&] {
+            for (const std::string& line : LogLines())
+                if (line.rfind(prefix, 0) == 0) {
+                    if (found != nullptr) *found = line;
+                    return true;
+                }
+            return false;
+        });
+    }
+    // The lines of the log that start with "request ", in order.
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> requests;
+        for (const std::string& line : LogLines())
+            if (line.rfind("request ", 0) == 0) requests.push_back(line.substr(8));
+        return requests;
+    }
+
+private:
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    uint16_t port_ = 0;
+};
+
+}  // namespace servertest
