@@ -6,6 +6,7 @@
 #include <cstdio>      // Required for: std::printf, std::fwrite, std::fread
 #include <filesystem>  // Required for: a scratch folder for the files
 #include <functional>  // Required for: std::function
+#include <utility>     // Required for: std::pair
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
@@ -66,24 +67,40 @@ std::vector<std::string> Compress(const std::string& text)
     return chunks;
 }
 
-// The median of kRounds runs, in milliseconds.
-double Measure(const std::function<void()>& work)
+double Milliseconds(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int r = 0; r < kRounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The medians of kRounds runs of each, taken in turn so that a change in the machine's load
+// falls on both alike.
+std::pair<double, double> MeasurePair(const std::function<void()>& a, const std::function<void()>& b)
+{
+    std::vector<double> ta, tb;
+    for (int r = 0; r < kRounds; ++r) {
+        ta.push_back(Milliseconds(a));
+        tb.push_back(Milliseconds(b));
+    }
+    return {Median(ta), Median(tb)};
 }
 
 }  // namespace
 
 int main()
 {
-    const auto folder = std::filesystem::temp_directory_path() / "kestrava-bench-map";
+    // A RAM file system where there is one: the disk's writeback, which starts at its own moments
+    // (a rename over an old file on ext4, for one), would blur what the code itself costs.
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                                 : std::filesystem::temp_directory_path();
+    const auto folder = base / "kestrava-bench-map";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
 
@@ -91,44 +108,49 @@ int main()
     const std::vector<std::string> chunks = Compress(text);
     size_t compressed = 0;
     for (const std::string& c : chunks) compressed += c.size();
+    std::printf("files in %s\n", folder.string().c_str());
     std::printf("map: %d stars, %zu bytes of text in %zu chunks, %zu bytes compressed\n", kStars, text.size(),
                 chunks.size(), compressed);
 
     size_t sink = 0;
-    const double inflateOnly = Measure([&] {
+    auto inflateOnce = [&] {
         for (const std::string& c : chunks) sink += InflatePayload(c).size();
-    });
-    const double download = Measure([&] {
+    };
+    auto downloadOnce = [&] {
         for (const std::string& c : chunks) AppendMapChunk(c);
         AppendMapChunk(std::string());  // the end: parse, link, write usermap.bin
-    });
-    if (HighIndex(Stars) != kStars) {
+    };
+    // A folder in the way of the cache's temporary file makes that write fail at once, which
+    // leaves the download and the parse alone in the figure.
+    std::filesystem::create_directory("usermap.bin.tmp");
+    const auto [inflateOnly, downloadParse] = MeasurePair(inflateOnce, downloadOnce);
+    std::filesystem::remove("usermap.bin.tmp");
+    const auto [inflateAgain, download] = MeasurePair(inflateOnce, downloadOnce);
+    if (HighIndex(Stars) != kStars || !std::filesystem::exists("usermap.bin")) {
         std::printf("error: %d stars parsed\n", HighIndex(Stars));
         return 1;
     }
-    const double save = Measure([] { SaveStarCache(); });
-    const double load = Measure([] { LoadStarCache(); });
 
     // The same bytes with one call each.
     const size_t bytes = static_cast<size_t>(kStars) * sizeof(sStarRec);
     std::vector<char> copy(reinterpret_cast<const char*>(&Stars[1]), reinterpret_cast<const char*>(&Stars[1]) + bytes);
-    const double fwriteOnce = Measure([&] {
+    const auto [save, fwriteOnce] = MeasurePair([] { SaveStarCache(); }, [&] {
         std::FILE* f = std::fopen("plain.bin", "wb");
         std::fwrite(copy.data(), 1, bytes, f);
         std::fclose(f);
     });
-    const double freadOnce = Measure([&] {
+    const auto [load, freadOnce] = MeasurePair([] { LoadStarCache(); }, [&] {
         std::vector<char> buffer(bytes);
         std::FILE* f = std::fopen("plain.bin", "rb");
         sink += std::fread(buffer.data(), 1, bytes, f);
         std::fclose(f);
     });
 
-    std::printf("inflate the chunks alone:               %8.2f ms\n", inflateOnly);
-    std::printf("download: AppendMapChunk + ParseMap:    %8.2f ms (includes writing usermap.bin)\n", download);
-    std::printf("  of which SaveStarCache:               %8.2f ms\n", save);
-    std::printf("ratio download / inflate:               %8.2f\n", download / inflateOnly);
-    std::printf("ratio download without the cache write: %8.2f\n", (download - save) / inflateOnly);
+    std::printf("inflate the chunks alone:                  %8.2f ms\n", inflateOnly);
+    std::printf("AppendMapChunk + ParseMap, no cache write: %8.2f ms  ratio to inflate %.2f\n", downloadParse,
+                downloadParse / inflateOnly);
+    std::printf("the same with usermap.bin written:         %8.2f ms  ratio to inflate %.2f\n", download,
+                download / inflateAgain);
     std::printf("SaveStarCache %.2f ms, one fwrite %.2f ms: ratio %.2f\n", save, fwriteOnce, save / fwriteOnce);
     std::printf("LoadStarCache %.2f ms, one fread %.2f ms: ratio %.2f\n", load, freadOnce, load / freadOnce);
     std::printf("(%zu bytes touched)\n", sink);

@@ -14,7 +14,7 @@
 
 #include <algorithm>  // Required for: std::min
 #include <cstring>    // Required for: std::memcpy
-#include <new>      // Required for: std::bad_alloc
+#include <new>        // Required for: std::bad_alloc
 
 #include "app/sKestrava.h"
 #include "data/sDataUnit.h"
@@ -117,10 +117,10 @@ void AppendMapChunk(const std::string& payload)
         FinishMapDownload();
         return;
     }
-    // Inflated outside the lock: the main thread's frames keep drawing the old map meanwhile.
-    const std::string text = InflatePayload(payload);
-    if (text.empty()) return;
     try {
+        // Inflated outside the lock: the main thread's frames keep drawing the old map meanwhile.
+        const std::string text = InflatePayload(payload);
+        if (text.empty()) return;  // a chunk that does not inflate adds nothing
         LockGuard guard(MapLock);
         // The first chunk reserves the whole cap: address space only until it is written, and
         // the chunks after it are appended without ever moving the text.
@@ -128,7 +128,7 @@ void AppendMapChunk(const std::string& payload)
         const size_t room = kMapBufferCap - std::min(MapBuffer.size(), kMapBufferCap);
         MapBuffer.append(text, 0, std::min(room, text.size()));
     } catch (const std::bad_alloc&) {
-        // Out of memory: this chunk adds nothing, as a chunk that does not inflate.
+        // Out of memory: this chunk adds nothing either.
     }
 }
 

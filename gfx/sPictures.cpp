@@ -32,7 +32,7 @@ constexpr PictureSize kStarSize{16, 16};
 [[noreturn]] void FailPicture(const std::string& fileName, const char* reason) {
     const std::string text = "Cannot start: the picture file " + fileName + " " + reason + ".";
     std::fputs((text + "\n").c_str(), stderr);
-    plat::ShowMessageBox(text, "Kestrava", plat::MsgButtons::Ok);
+    plat::ShowMessageBox(text, "Kestrava start-up error", plat::MsgButtons::Ok);
     std::exit(1);
 }
 

@@ -3,9 +3,12 @@
 // remainder shorter than one record is ignored.
 #include "map/sMapUnit.h"
 
-#include <cstdio>  // Required for: std::fopen, std::fread, std::fseek, std::ftell
-#include <memory>  // Required for: std::unique_ptr (the file closes on every way out)
-#include <new>     // Required for: std::bad_alloc
+#include <algorithm>    // Required for: std::min
+#include <cstdio>       // Required for: std::fopen, std::fread, std::fseek, std::ftell
+#include <memory>       // Required for: std::unique_ptr (the file closes on every way out)
+#include <new>          // Required for: std::bad_alloc
+#include <type_traits>  // Required for: std::is_trivially_copyable_v
+#include <vector>       // Required for: the staging block
 
 #include "game/sSafeFile.h"
 #include "game/sWorldModel.h"
@@ -14,6 +17,7 @@ bool MinimapListValid = false;
 
 namespace {
 constexpr const char* kStarCacheFile = "usermap.bin";
+constexpr size_t kStagingRecords = 256;  // 56 KB, stays in the cache between read and copy
 }  // namespace
 
 void LoadStarCache()
@@ -27,14 +31,20 @@ void LoadStarCache()
     std::fseek(file.get(), 0, SEEK_SET);
     const size_t records = size > 0 ? static_cast<size_t>(size) / sizeof(sStarRec) : 0;
 
-    // The records are packed and contiguous in the vector, so one read fills the whole table; a
-    // read error keeps the records that did arrive.
+    // Read through a small staging block and appended from there: each byte is written once into
+    // the table, with no zero-filling of the whole table first. A read error keeps the records
+    // that did arrive.
+    static_assert(std::is_trivially_copyable_v<sStarRec>);
     Stars.assign(1, sStarRec{});
     try {
-        if (records > 0) {
-            Stars.resize(records + 1);
-            const size_t got = std::fread(&Stars[1], sizeof(sStarRec), records, file.get());
-            Stars.resize(got + 1);
+        Stars.reserve(records + 1);
+        std::vector<sStarRec> block(kStagingRecords);
+        for (size_t done = 0; done < records;) {
+            const size_t want = std::min(kStagingRecords, records - done);
+            const size_t got = std::fread(block.data(), sizeof(sStarRec), want, file.get());
+            Stars.insert(Stars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+            done += got;
+            if (got < want) break;
         }
     } catch (const std::bad_alloc&) {
         Stars.assign(1, sStarRec{});  // a file too large for memory loads as an empty cache

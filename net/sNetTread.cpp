@@ -122,7 +122,6 @@ void sSocketTread::Execute()
 {
     LinkState& link = Link();
     Frames.Reset();
-    plat::SocketsStartup();
     const plat::Socket s = plat::TcpConnect(AppSettings().ServerAddress, link.port.load());
     if (s == plat::kNoSocket) {
         ConnectionLost();

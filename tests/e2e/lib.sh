@@ -1,9 +1,10 @@
 # Helpers for the end-to-end scenarios: a private X display, the programs in fresh folders,
 # their windows, mouse and keyboard, screenshots, the system's close request and exit codes.
-# Source it from a scenario; it needs KESTRAVA_BUILD (and KESTRAVA_EXE for the Wine scenarios).
+# Source it from a scenario; it needs KESTRAVA_BUILD (KESTRAVA_EXE defaults to the cross build's).
 set -euo pipefail
 
 : "${KESTRAVA_BUILD:?KESTRAVA_BUILD must name the build folder}"
+KESTRAVA_EXE=${KESTRAVA_EXE:-$KESTRAVA_BUILD/win32/Kestrava.exe}
 ARTIFACTS="$KESTRAVA_BUILD/artifacts"
 mkdir -p "$ARTIFACTS"
 E2E_TEMP=$(mktemp -d /tmp/kestrava-e2e.XXXXXX)
@@ -22,25 +23,19 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# e2e_start_xvfb [WxH ...]: one screen per size; several sizes become one Xinerama desktop
-# side by side, like monitors. Sets DISPLAY.
+# e2e_start_xvfb [WxH]: a private X server with one screen (1280x1024 unless told). Sets DISPLAY.
+# Xvfb picks a free display number itself, so scenarios running side by side never share one.
 e2e_start_xvfb() {
-    local sizes=("$@") args=() n i
-    [ ${#sizes[@]} -gt 0 ] || sizes=(1280x1024)
-    for i in "${!sizes[@]}"; do args+=(-screen "$i" "${sizes[$i]}x24"); done
-    [ ${#sizes[@]} -gt 1 ] && args+=(+xinerama)
-    for n in $(seq 90 189); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" "${args[@]}" -nolisten tcp >"$E2E_TEMP/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        for i in $(seq 50); do
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        XVFB_PID=""  # lost the race for this number: try the next
+    local number_file="$E2E_TEMP/xvfb.display" n=""
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$number_file" >"$E2E_TEMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        n=$(head -n 1 "$number_file" 2>/dev/null || true)
+        [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
-    e2e_fail "no free X display"
+    e2e_fail "Xvfb did not start: $(cat "$E2E_TEMP/xvfb.log")"
 }
 
 # The root window's size: the bounding box of all screens.
@@ -91,8 +86,8 @@ e2e_find_window() {
 
 # e2e_geometry WINDOW: sets WIN_X, WIN_Y (root coordinates of the client area), WIN_W, WIN_H.
 e2e_geometry() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9-]+$')"
     WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
 }
 
@@ -160,10 +155,10 @@ PY
 
 # e2e_wait_exit PID [SECONDS]: waits for the program to end and sets EXIT_CODE (124: still
 # running). Call it directly, not in $(...): only this shell can collect its child's code.
+# shellcheck disable=SC2034  # EXIT_CODE is the scenarios' result
 e2e_wait_exit() {
-    local i
     EXIT_CODE=124
-    for i in $(seq $((${2:-30} * 10))); do
+    for _ in $(seq $((${2:-30} * 10))); do
         if ! kill -0 "$1" 2>/dev/null; then
             EXIT_CODE=0
             wait "$1" || EXIT_CODE=$?
@@ -171,4 +166,66 @@ e2e_wait_exit() {
         fi
         sleep 0.1
     done
+}
+
+# e2e_watch_iconify: records, in $E2E_TEMP/iconify.log, each window the programs ask the window
+# manager to minimize (the WM_CHANGE_STATE message to IconicState that SDL and Wine send), and
+# does what a window manager would: unmaps it. Xvfb runs no window manager of its own.
+e2e_watch_iconify() {
+    python3 - >"$E2E_TEMP/iconify.log" 2>&1 <<'PY' &
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+change_state = x.XInternAtom(display, b"WM_CHANGE_STATE", 0)
+x.XSelectInput(display, root, 1 << 19)  # SubstructureNotifyMask: receives what is sent to the WM
+x.XFlush(display)
+print("ready", flush=True)
+event = XEvent()
+while True:
+    x.XNextEvent(display, ctypes.byref(event))
+    if event.type == 33 and event.xclient.message_type == change_state and event.xclient.data[0] == 3:
+        print("iconify %d" % event.xclient.window, flush=True)
+        x.XUnmapWindow(display, event.xclient.window)
+        x.XFlush(display)
+PY
+    E2E_PIDS+=("$!")
+    local i
+    for i in $(seq 50); do
+        grep -q '^ready$' "$E2E_TEMP/iconify.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    e2e_fail "the iconify watcher did not start"
+}
+
+# e2e_wait_iconified WINDOW [SECONDS]: true once WINDOW asked to be minimized and is unmapped.
+e2e_wait_iconified() {
+    local i
+    for i in $(seq $((${2:-20} * 10))); do
+        if grep -qx "iconify $1" "$E2E_TEMP/iconify.log" &&
+            xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
 }

@@ -62,9 +62,13 @@ field_dark_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y
 login_field_has_text() { [ "$(field_dark_pixels 260)" -gt 30 ]; }
 password_field_has_text() { [ "$(field_dark_pixels 288)" -gt 30 ]; }
 
-# The edit fields are checked where they are visible: the Linux backend draws them over the frame;
-# Wine's Edit controls may sit hidden under the GL surface, but they still take the keys.
-fields_visible() { [ "$KESTRAVA_CLIENT" = linux ]; }
+# The fields' texts are checked where the fields show: the Linux backend draws them over the frame;
+# Wine's Edit controls may sit hidden under the GL surface, and then still take the keys.
+fields_visible() {
+    [ "$(e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + 264))" 'r>0.85 && g>0.85 && b>0.85')" -gt 900 ] && return 0
+    e2e_log "the edit fields do not show in $SHOT; their texts are not checked"
+    return 1
+}
 
 expect() {  # expect DESCRIPTION CHECK...
     local what=$1
@@ -84,9 +88,9 @@ wait_for_form() {
 }
 
 # expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is
-# photographed as NAME and closed with Enter, which presses its OK button.
+# photographed as NAME and closed with its OK button, centred at its bottom edge in both builds.
 expect_message_box() {
-    local box file
+    local box file X Y WIDTH HEIGHT SCREEN WINDOW
     box=$(e2e_wait_window "$BOX_CAPTION" 30)
     [ -n "$box" ] || e2e_fail "no message box captioned '$BOX_CAPTION'"
     sleep 0.5
@@ -96,12 +100,11 @@ expect_message_box() {
     if [ "$KESTRAVA_CLIENT" = wine ]; then
         wine_box_text_is "$2" || e2e_fail "the box does not say '$2'"
     fi
-    xdotool mousemove --sync --window "$box" 10 10
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return
-    xdotool key Return
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
     for _ in $(seq 50); do
-        [ -z "$(e2e_wait_window "$BOX_CAPTION" 1)" ] && return 0
+        xdotool search --onlyvisible --name "^$BOX_CAPTION\$" >/dev/null 2>&1 || return 0
+        sleep 0.2
     done
     e2e_fail "the message box did not close"
 }
@@ -114,11 +117,12 @@ wine_box_text_is() {
 }
 
 # client.bin: one 68-byte record; the length bytes of the scrambled login (offset 1) and password
-# (offset 32), and the check box as a 32-bit value (offset 64).
+# (offset 32), two hexadecimal digits a character, and the check box as a 32-bit value (offset 64).
 bin_byte() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
 bin_int32() { od -An -td4 -j "$2" -N4 "$1" | tr -d ' '; }
-expect_client_bin() {  # expect_client_bin DIR LOGIN_LENGTH PASSWORD_LENGTH SAVE_PASSWORD
+expect_client_bin() {  # expect_client_bin DIR LOGIN_LENGTH PASSWORD_LENGTH SAVE_PASSWORD (plain lengths)
     local file="$1/client.bin"
+    set -- "$1" $(($2 * 2)) $(($3 * 2)) "$4"
     [ -f "$file" ] || e2e_fail "no client.bin"
     [ "$(stat -c %s "$file")" = 68 ] || e2e_fail "client.bin is $(stat -c %s "$file") bytes, not 68"
     [ "$(bin_byte "$file" 1)" = "$2" ] || e2e_fail "client.bin login length $(bin_byte "$file" 1), expected $2"

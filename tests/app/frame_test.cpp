@@ -1,0 +1,215 @@
+// The program unit and the frame: window position, the timer rule, the status line, GLStart to GLStop.
+#include <gtest/gtest.h>
+
+#include <algorithm>   // Required for: std::min, std::max
+#include <filesystem>  // Required for: std::filesystem::exists, file_size
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
+
+#include "app/sKestrava.h"
+#include "game/sWorldModel.h"
+#include "gfx/gfx_test_support.h"
+#include "gfx/uGLDrive.h"
+#include "net/sNetTread.h"
+#include "platform/offscreen/offscreen.h"
+
+namespace {
+
+TEST(CenteredWindowPos, CentresOnTheVirtualDesktopWithIntegerHalves) {
+    struct Case {
+        int width, height, x, y;
+    };
+    const Case cases[] = {
+        {3840, 1080, 1408, 190},  // two 1920 x 1080 monitors side by side: straddles both
+        {1920, 1080, 448, 190},
+        {1024, 700, 0, 0},
+        {1366, 768, 171, 34},
+        {1025, 701, 0, 0},     // odd sizes: each half is truncated on its own
+        {1023, 699, -1, -1},
+        {800, 600, -112, -50},  // a desktop smaller than the window
+    };
+    for (const Case& c : cases) {
+        const WindowPos pos = CenteredWindowPos(c.width, c.height);
+        EXPECT_EQ(pos.x, c.x) << c.width << " x " << c.height;
+        EXPECT_EQ(pos.y, c.y) << c.width << " x " << c.height;
+    }
+}
+
+class Ticks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::Reset();
+        FrameCounter = 0;
+        FramesPerSecond = 0;
+    }
+    void TearDown() override { EditActive = 0; }
+};
+
+TEST_F(Ticks, RepaintEvery30MsWithoutAnEditFieldAndOnceASecondWithOne) {
+    struct Case {
+        int32_t editActive;
+        int afterFrameTick, afterSecondTick;
+    };
+    const Case cases[] = {{0, 1, 0}, {-1, 0, 1}};
+    for (const Case& c : cases) {
+        offscreen::Reset();
+        EditActive = c.editActive;
+        FrameTick();
+        EXPECT_EQ(offscreen::Invalidations(), c.afterFrameTick) << "EditActive " << c.editActive;
+        offscreen::Reset();
+        SecondTick();
+        EXPECT_EQ(offscreen::Invalidations(), c.afterSecondTick) << "EditActive " << c.editActive;
+    }
+}
+
+TEST_F(Ticks, SecondTickTakesTheFrameCountAndStartsANewSecond) {
+    FrameCounter = 33;
+    SecondTick();
+    EXPECT_EQ(FramesPerSecond.load(), 33);
+    EXPECT_EQ(FrameCounter.load(), 0);
+    SecondTick();
+    EXPECT_EQ(FramesPerSecond.load(), 0);
+}
+
+TEST(StatusLine, ShowsFramesPerSecondAndTraffic) {
+    FramesPerSecond = 0;
+    TrafficBytes = 0;
+    EXPECT_EQ(StatusLineText(), "Kestrava - ( 0 FPS 0 Bytes )");
+    FramesPerSecond = 33;
+    TrafficBytes = 5120;
+    EXPECT_EQ(StatusLineText(), "Kestrava - ( 33 FPS 5120 Bytes )");
+    FramesPerSecond = 0;
+    TrafficBytes = 0;
+}
+
+// A frame between the real GLStart and GLStop, in a folder of its own with the picture tree.
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::Reset();
+        ScreenMode = 1;  // connected: no login form over the picture
+        BusyState = 0;
+        EditActive = 0;
+        FrameCounter = 0;
+        FramesPerSecond = 0;
+        TrafficBytes = 0;
+        GLStart();
+    }
+    void TearDown() override {
+        GLStop();
+        ScreenMode = 0;
+    }
+
+    // Pixels of the last frame that are white, as only the status line draws them, in a box.
+    static int WhiteIn(const std::vector<uint8_t>& frame, int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const gfxtest::Rgba p = gfxtest::FrameAt(frame, x, y);
+                if (p.r >= 240 && p.g >= 240 && p.b >= 240) ++count;
+            }
+        }
+        return count;
+    }
+
+    gfxtest::PictureFolder folder_;
+};
+
+TEST_F(Frame, StatusLineStandsInTheTopLeftCorner) {
+    EXPECT_EQ(StatusLineText(), "Kestrava - ( 0 FPS 0 Bytes )");
+    RenderFrame();
+    const std::vector<uint8_t> frame = offscreen::ReadPixels();
+    ASSERT_EQ(frame.size(), 1024u * 700u * 4u);
+
+    // The text starts at x = 5 on the baseline y = 13: 11-pixel capitals, descenders below.
+    int left = 1024, right = -1, top = 700, bottom = -1;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const gfxtest::Rgba p = gfxtest::FrameAt(frame, x, y);
+            if (p.r < 240 || p.g < 240 || p.b < 240) continue;
+            if (y > 20 || x > 400) continue;  // counted below as stray pixels
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_GE(WhiteIn(frame, 0, 0, 400, 20), 150);
+    EXPECT_GE(left, 5);
+    EXPECT_LE(left, 7);
+    EXPECT_GE(top, 2);
+    EXPECT_LE(bottom, 16);
+    // 28 characters of about 6 pixels each.
+    EXPECT_GT(right, 120);
+    EXPECT_LT(right, 260);
+    EXPECT_EQ(WhiteIn(frame, right + 1, 0, 1023 - 120, 20), 0);  // beside the text, left of the buttons
+    EXPECT_EQ(WhiteIn(frame, 0, 21, 1023, 699), 0);                // below the title bar
+}
+
+TEST_F(Frame, EachFrameCountsAndTheSecondTickShowsTheCount) {
+    RenderFrame();
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(FrameCounter.load(), 3);
+    SecondTick();
+    EXPECT_EQ(StatusLineText(), "Kestrava - ( 3 FPS 0 Bytes )");
+}
+
+TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {
+    gfxtest::PictureFolder folder;
+    offscreen::Reset();
+    ScreenMode = 1;
+    GLStart();
+    {
+        LockGuard lock(MapLock);
+        Stars.resize(3);  // entry 0 and two stars
+    }
+    RenderFrame();
+    GLStop();
+    for (const char* name : {"usermap.bin", "client.bin", "alliances.bin"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / name)) << name;
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "client.bin"), 68u);
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "alliances.bin"), 16000u);
+    LockGuard lock(MapLock);
+    EXPECT_TRUE(Stars.empty());
+    ScreenMode = 0;
+}
+
+TEST(FrameLifecycle, TheGlyphListsAreTheFirstListsOfTheContext) {
+    gfxtest::PictureFolder folder;
+    ScreenMode = 1;
+    GLStart();
+    EXPECT_EQ(FontListBase, 1u);  // the minimap's fixed list 225 follows them
+    EXPECT_TRUE(glIsList(1));
+    EXPECT_TRUE(glIsList(224));
+    GLStop();
+    ScreenMode = 0;
+}
+
+class Print : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gfxtest::StartWindowGL();
+        FontListBase = plat::GLBuildFontLists();
+    }
+    void TearDown() override { plat::GLDestroyContext(); }
+
+    // Where the raster position stands after printing the text from (5, 13).
+    static float AdvanceOf(const std::string& text) {
+        glColor4f(1, 1, 1, 1);
+        glRasterPos2i(5, 13);
+        GLPrint(text);
+        GLfloat position[4];
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+        return position[0] - 5;
+    }
+};
+
+TEST_F(Print, BytesBelow32DrawNothingAndDoNotAdvance) {
+    EXPECT_EQ(AdvanceOf(""), 0);
+    EXPECT_EQ(AdvanceOf(std::string("\x01\x1f\n", 3)), 0);
+    EXPECT_EQ(AdvanceOf(std::string("A\x07" "B", 3)), AdvanceOf("AB"));
+    EXPECT_GT(AdvanceOf("AB"), AdvanceOf("A"));
+    EXPECT_GT(AdvanceOf("A B"), AdvanceOf("AB"));  // the space advances
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The whole program on the offscreen backend, in a child process: start, frames, a close request,
+// then the exit code and the files it leaves, also with a socket thread still waiting for the server.
+#include <gtest/gtest.h>
+
+#include <atomic>      // Required for: std::atomic
+#include <chrono>      // Required for: std::chrono::milliseconds
+#include <filesystem>  // Required for: std::filesystem::exists
+#include <thread>      // Required for: std::thread, std::this_thread::sleep_for
+
+#include "app/sKestrava.h"
+#include "gfx/gfx_test_support.h"
+#include "net/sNetTread.h"
+#include "platform/platform.h"
+
+namespace {
+
+void WaitForFirstFrame() {
+    while (FrameCounter == 0 && FramesPerSecond == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Runs in the child: the program until a close request that arrives once a frame is on screen.
+[[noreturn]] void RunUntilClosed() {
+    std::thread([] {
+        WaitForFirstFrame();
+        plat::PostDestroy();
+    }).detach();
+    KestravaMain();
+    std::abort();  // KestravaMain ends the process itself
+}
+
+// Runs in the child: as above, but a connection is open to a server that never answers, so the
+// socket thread is blocked in its receive when the close arrives.
+[[noreturn]] void RunUntilClosedWhileConnected() {
+    ASSERT_TRUE(plat::SocketsStartup());
+    plat::Socket listener = plat::kNoSocket;
+    uint16_t port = 0;
+    for (uint16_t candidate = 43100; candidate < 43400 && listener == plat::kNoSocket; ++candidate) {
+        listener = plat::TcpListen("127.0.0.1", candidate);
+        port = candidate;
+    }
+    ASSERT_NE(listener, plat::kNoSocket);
+    SetServerPortForTest(port);
+    static std::atomic<bool> accepted{false};
+    std::thread([listener] {
+        const plat::Socket peer = plat::TcpAccept(listener);
+        accepted = true;
+        char byte;
+        while (plat::SocketRecv(peer, &byte, 1) > 0) {
+        }
+    }).detach();
+    std::thread([] {
+        WaitForFirstFrame();
+        StartSocketThread();
+        while (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the login request is out
+        plat::PostDestroy();
+    }).detach();
+    KestravaMain();
+    std::abort();
+}
+
+class ProgramShutdown : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }  // the child keeps the folder
+
+    void ExpectFilesSaved() {
+        for (const char* name : {"usermap.bin", "client.bin", "alliances.bin"}) {
+            EXPECT_TRUE(std::filesystem::exists(folder_.Path() / name)) << name;
+        }
+    }
+
+    gfxtest::PictureFolder folder_;
+};
+
+TEST_F(ProgramShutdown, ACloseRequestEndsWithExitCodeZeroAndTheFilesSaved) {
+    EXPECT_EXIT(RunUntilClosed(), ::testing::ExitedWithCode(0), "");
+    ExpectFilesSaved();
+}
+
+TEST_F(ProgramShutdown, ARunningSocketThreadDoesNotChangeTheShutdown) {
+    EXPECT_EXIT(RunUntilClosedWhileConnected(), ::testing::ExitedWithCode(0), "");
+    ExpectFilesSaved();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+# Scenario: the window chrome. The close button lights up under the pointer (screenshot kept as
+# an artefact) and a click on it ends the program with exit code 0; a click on the minimize
+# button minimizes the window; a missing picture file shows a box naming it and ends the program
+# with a non-zero code. Sourced by test_chrome_linux.sh and test_chrome_wine.sh (KESTRAVA_CLIENT).
+: "${KESTRAVA_CLIENT:?KESTRAVA_CLIENT must be linux or wine}"
+# lib_server.sh brings lib.sh and the pixel counter e2e_count_where; no server is started.
+source "$(dirname "${BASH_SOURCE[0]}")/lib_server.sh"
+
+W=1024  # the window's width; the buttons are counted from its right edge
+CLOSE_X=$((W - 22))
+MINIMIZE_X=$((W - 84))
+BUTTON_Y=10
+ERROR_CAPTION="Kestrava start-up error"
+
+e2e_start_xvfb
+if [ "$KESTRAVA_CLIENT" = wine ]; then e2e_wine_prefix; fi
+
+# start_client DIR: sets MAIN_WIN for the main window (or leaves it to the caller when the
+# program is not expected to get that far).
+start_client() {
+    if [ "$KESTRAVA_CLIENT" = wine ]; then
+        WINEDEBUG=-all,trace+msgbox e2e_start_wine "$1"
+    else
+        e2e_start_linux "$1"
+    fi
+}
+
+expect_exit() {  # expect_exit WHAT CODE-TEST
+    e2e_wait_exit "$PROGRAM_PID" 60
+    [ "$EXIT_CODE" != 124 ] || e2e_fail "$1: the program is still running"
+    eval "[ \"\$EXIT_CODE\" $2 ]" || e2e_fail "$1: exit code $EXIT_CODE"
+}
+
+e2e_log "the chrome, with the close button under the pointer"
+dir=$(e2e_workdir)
+start_client "$dir"
+MAIN_WIN=$(e2e_find_window Kestrava 120)
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + CLOSE_X)) $((WIN_Y + BUTTON_Y))
+sleep 2.5  # while the login form's fields are open the scene is redrawn once a second
+shot=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}_chrome")
+e2e_log "screenshot: $shot"
+lit_close=$(e2e_count_where "$shot" 40x14+$((W - 43))+3 'r>0.55 && g<0.45 && b<0.35')
+[ "$lit_close" -gt 150 ] || e2e_fail "the close button is not lit under the pointer ($lit_close lit pixels, see $shot)"
+lit_minimize=$(e2e_count_where "$shot" 22x14+$((W - 95))+3 'r>0.55 && g<0.45 && b<0.35')
+[ "$lit_minimize" -lt 10 ] || e2e_fail "the minimize button looks lit too (see $shot)"
+logo=$(e2e_count_where "$shot" 100x22+$((W - 105))+24 'r>0.55 && g>0.3 && b<0.3 && r>b+0.35')
+[ "$logo" -gt 80 ] || e2e_fail "no amber logo at the right of the logo strip ($logo pixels, see $shot)"
+dark=$(e2e_count_where "$shot" 200x100+40+560 'r<0.25 && g<0.25 && b<0.3')
+[ "$dark" -gt 18000 ] || e2e_fail "the backdrop is not the dark deep-space picture (see $shot)"
+
+e2e_log "a click on the close button"
+e2e_click "$MAIN_WIN" "$CLOSE_X" "$BUTTON_Y"
+expect_exit "close button" "= 0"
+
+e2e_log "a click on the minimize button"
+dir=$(e2e_workdir)
+start_client "$dir"
+MAIN_WIN=$(e2e_find_window Kestrava 120)
+e2e_watch_iconify
+sleep 1
+e2e_click "$MAIN_WIN" "$MINIMIZE_X" "$BUTTON_Y"
+e2e_wait_iconified "$MAIN_WIN" 20 || e2e_fail "the window did not minimize"
+sleep 1
+kill -0 "$PROGRAM_PID" 2>/dev/null || e2e_fail "the program ended instead of minimizing"
+e2e_close "$MAIN_WIN"  # as from the taskbar
+expect_exit "close request after minimizing" "= 0"
+
+e2e_log "a missing picture file"
+dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")
+cp -r "$KESTRAVA_BUILD/res" "$dir/res"
+rm "$dir/res/window/7.bmp"
+start_client "$dir"
+box=$(e2e_wait_window "$ERROR_CAPTION" 120)
+[ -n "$box" ] || e2e_fail "no message box captioned '$ERROR_CAPTION'"
+sleep 0.5
+import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_missing_picture.png"
+# The SDL box's text goes to stderr as well; Wine traces the text of each box it shows.
+grep -q 'res/window/7\.bmp' "$dir/stdout.log" || e2e_fail "the box does not name res/window/7.bmp"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key --window "$box" Return
+xdotool key Return
+expect_exit "missing picture" "!= 0"
+e2e_log "PASS"
