@@ -250,6 +250,8 @@ void ShowMainWindow() {
     if (!state.window) return;
     SDL_ShowWindow(state.window);
     SDL_RaiseWindow(state.window);
+    // As a shown Windows window is activated: without a window manager nobody else gives it the keyboard.
+    SDL_SetWindowInputFocus(state.window);
     state.shown = true;
     sdl::Paint();
 }

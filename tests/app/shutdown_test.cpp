@@ -4,6 +4,7 @@
 
 #include <atomic>      // Required for: std::atomic
 #include <chrono>      // Required for: std::chrono::milliseconds
+#include <cstdlib>     // Required for: std::exit
 #include <filesystem>  // Required for: std::filesystem::exists
 #include <thread>      // Required for: std::thread, std::this_thread::sleep_for
 
@@ -24,8 +25,7 @@ void WaitForFirstFrame() {
         WaitForFirstFrame();
         plat::PostDestroy();
     }).detach();
-    KestravaMain();
-    std::abort();  // KestravaMain ends the process itself
+    std::exit(KestravaMain());  // as main() does when it returns
 }
 
 // Runs in the child: as above, but a connection is open to a server that never answers, so the
@@ -55,8 +55,7 @@ void WaitForFirstFrame() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the login request is out
         plat::PostDestroy();
     }).detach();
-    KestravaMain();
-    std::abort();
+    std::exit(KestravaMain());
 }
 
 class ProgramShutdown : public ::testing::Test {

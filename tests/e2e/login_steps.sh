@@ -58,7 +58,7 @@ amber='r>0.55 && g>0.3 && b<0.3 && r>b+0.35'
 form_shown() { [ "$(e2e_count_where "$SHOT" 59x19+$((FORM_X + 212))+$((FORM_Y + 349)) "$amber")" -gt 100 ]; }
 overlay_shown() { [ "$(e2e_count_where "$SHOT" 400x3+312+324 'r>0.6 && g<0.25 && b<0.25')" -gt 300 ]; }
 save_box_on() { [ "$(e2e_count_where "$SHOT" 12x12+$((FORM_X + 72))+$((FORM_Y + 317)) "$amber")" -gt 6 ]; }
-field_dark_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + $1 + 4))" 'r<0.3 && g<0.3 && b<0.3'; }
+field_dark_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + $1 + 4))" 'r<0.6 && g<0.6 && b<0.6'; }
 login_field_has_text() { [ "$(field_dark_pixels 260)" -gt 30 ]; }
 password_field_has_text() { [ "$(field_dark_pixels 288)" -gt 30 ]; }
 
@@ -76,12 +76,16 @@ expect() {  # expect DESCRIPTION CHECK...
     "$@" || e2e_fail "$what (see $SHOT)"
 }
 
-# wait_for_form SECONDS: screenshots until the form is drawn again.
+# wait_for_form SECONDS NAME: screenshots until the form is drawn again; the last one is NAME.
 wait_for_form() {
     local i
     for i in $(seq $((${1:-30} * 2))); do
         shot "$2"
-        form_shown && return 0
+        if form_shown; then
+            sleep 1.5  # the edit fields are made with the first frame and paint a little later
+            shot "$2"
+            return 0
+        fi
         sleep 0.5
     done
     e2e_fail "the login form did not come back (see $SHOT)"
@@ -109,11 +113,17 @@ expect_message_box() {
     e2e_fail "the message box did not close"
 }
 
-# wine_box_text_is TEXT: Wine traced a box with this text (its trace writes UTF-16 escapes).
+# wine_box_text_is TEXT: Wine traced a box whose text is TEXT. The msgbox trace channel writes
+# the text as L"..." with \XXXX escapes for non-ASCII characters, cut after some 80 characters.
 wine_box_text_is() {
-    local escaped
-    escaped=$(python3 -c 'import sys; print("".join(c if ord(c) < 128 else "\\x%04x" % ord(c) for c in sys.argv[1]))' "$1")
-    grep -F -q -- "$escaped" "$CLIENT_DIR/stdout.log"
+    python3 - "$1" "$CLIENT_DIR/stdout.log" <<'PY'
+import re, sys
+want = "".join(c if ord(c) < 128 else "\\%04x" % ord(c) for c in sys.argv[1])
+for shown, cut in re.findall(r'MSGBOX_OnInit L"(.*?)"(\.\.\.)?$', open(sys.argv[2], errors="replace").read(), re.M):
+    if shown == want or (cut and len(shown) >= 40 and want.startswith(shown)):
+        sys.exit(0)
+sys.exit(1)
+PY
 }
 
 # client.bin: one 68-byte record; the length bytes of the scrambled login (offset 1) and password

@@ -1,86 +1,28 @@
 // End to end without a window: the client's socket thread logs in to the real kestrava-server
 // with no usermap.bin, downloads, parses and writes the map; a second run loads the cache and
 // asks for no map.
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <thread>
-
-#include <signal.h>    // Required for: kill
-#include <spawn.h>     // Required for: posix_spawn
-#include <sys/wait.h>  // Required for: waitpid
 
 #include "game/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "net/sDispatch.h"
-
-extern char** environ;
+#include "tests/server/server_process.h"
 
 namespace {
 
 using gametest::GameFilesTest;
 using gametest::ReadBytes;
+using nettest::WaitUntil;
+using servertest::ServerProcess;
 
-constexpr auto kPatience = std::chrono::seconds(60);  // bounds a hang; nothing is timed
-
-bool WaitUntil(const std::function<bool()>& condition)
+// The development server with a galaxy of this many stars; the same seed every time.
+std::vector<std::string> Galaxy(int stars)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return {"--stars", std::to_string(stars), "--seed", "42", "--keepalive-ms", "0"};
 }
-
-int CountLines(const std::string& log, const std::string& start)
-{
-    int count = 0;
-    for (size_t at = 0; (at = log.find(start, at)) != std::string::npos; at += start.size())
-        if (at == 0 || log[at - 1] == '\n') ++count;
-    return count;
-}
-
-// The development server on a port it picks, logging to a file in the test folder.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& stars, const std::string& log) : log_(log)
-    {
-        const std::string binary = KESTRAVA_BINARY_DIR "/kestrava-server";
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1", "--port", "0", "--stars", stars,
-                                         "--seed", "42", "--keepalive-ms", "0", "--log", log};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    }
-    ~ServerProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The port from the line "listening 127.0.0.1:PORT"; 0 when the server did not come up.
-    uint16_t Port()
-    {
-        uint16_t port = 0;
-        WaitUntil([&] {
-            const std::string text = Log();
-            const size_t at = text.find("listening 127.0.0.1:");
-            if (at == std::string::npos || text.find('\n', at) == std::string::npos) return pid_ <= 0;
-            port = static_cast<uint16_t>(std::stoi(text.substr(at + 20)));
-            return true;
-        });
-        return port;
-    }
-    std::string Log() const { return ReadBytes(log_); }
-
-private:
-    pid_t pid_ = -1;
-    std::string log_;
-};
 
 class DownloadEndToEnd : public GameFilesTest {
 protected:
@@ -108,19 +50,20 @@ protected:
     }
 
     // Logs in as the built-in account and waits until the login's requests have been answered.
-    void Session(uint16_t port)
+    void Session(uint16_t port, bool stayConnected = false)
     {
         {
             std::lock_guard<std::mutex> guard(lock_);
             received_.clear();
         }
         PlayerLogin = "demo";
-        PlayerPassword = "demo";
+        PlayerPassword = "Secret";
         SetServerPortForTest(port);
         StartSocketThread();
         // (5,11) is the last of the five requests; the map, when asked for, comes after it.
         ASSERT_TRUE(WaitUntil([&] { return Count(5, 11) == 1; }));
         ASSERT_TRUE(WaitUntil([&] { return BusyState == 0 && ReadMapProcessing() == 0; }));
+        if (stayConnected) return;
         StopSocketThread();
         ResetSocketThreadForTest();
     }
@@ -146,9 +89,9 @@ private:
 TEST_F(DownloadEndToEnd, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
 {
     ASSERT_FALSE(std::filesystem::exists("usermap.bin"));
-    ServerProcess server("65535", (std::filesystem::current_path() / "server.log").string());
+    ServerProcess server(Galaxy(65535));
     const uint16_t port = server.Port();
-    ASSERT_NE(port, 0) << server.Log();
+    ASSERT_NE(port, 0);
 
     Session(port);
     int chunks = 0;
@@ -187,7 +130,8 @@ TEST_F(DownloadEndToEnd, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
     ASSERT_EQ(HighIndex(Stars), 65535);
     Session(port);
     EXPECT_EQ(Count(2, 5), 0);
-    EXPECT_EQ(CountLines(server.Log(), "request 2,5"), 1);
+    const std::vector<std::string> requests = server.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "2,5"), 1);
     EXPECT_EQ(HighIndex(Stars), 65535);
     EXPECT_EQ(std::memcmp(ReadBytes("usermap.bin").data(), &Stars[1], cache.size()), 0);
 }
@@ -196,9 +140,9 @@ TEST_F(DownloadEndToEnd, TheSameSeedGivesTheSameMap)
 {
     std::string maps[2];
     for (int run = 0; run < 2; ++run) {
-        ServerProcess server("3000", (std::filesystem::current_path() / ("server" + std::to_string(run) + ".log")).string());
+        ServerProcess server(Galaxy(3000));
         const uint16_t port = server.Port();
-        ASSERT_NE(port, 0) << server.Log();
+        ASSERT_NE(port, 0);
         gametest::ResetWorld();
         Session(port);
         maps[run] = ReadBytes("usermap.bin");
@@ -206,6 +150,57 @@ TEST_F(DownloadEndToEnd, TheSameSeedGivesTheSameMap)
     }
     EXPECT_EQ(maps[0].size(), 3000 * sizeof(sStarRec));
     EXPECT_TRUE(maps[0] == maps[1]);
+}
+
+TEST_F(DownloadEndToEnd, WorldRepliesFillTheModel)
+{
+    ServerProcess server(Galaxy(2000));
+    const uint16_t port = server.Port();
+    ASSERT_NE(port, 0);
+    Session(port, true);
+
+    int star = 0;
+    std::string number;
+    {
+        LockGuard guard(MapLock);
+        ASSERT_GT(HighIndex(OwnPlanets), 0);
+        star = OwnPlanets[1].StarIndex;
+        ASSERT_GT(star, 0);
+        number = std::to_string(Stars[star].Number);
+    }
+    SendCommand(2, 7, number);
+    ASSERT_TRUE(WaitUntil([&] {
+        LockGuard guard(MapLock);
+        return bool(Stars[star].PlanetsKnown);
+    }));
+    int alliance = 0;
+    {
+        LockGuard guard(MapLock);
+        bool owned = false;
+        for (const sPlanetSlot& slot : Stars[star].Slots)
+            if (slot.Present && slot.Owner.Str() == "demo") {
+                owned = true;
+                alliance = slot.Alliance;
+            }
+        EXPECT_TRUE(owned);
+    }
+    ASSERT_GE(alliance, 1);
+    ASSERT_LE(alliance, kAllianceCount);
+    SendCommand(3, 3, std::to_string(alliance));
+    ASSERT_TRUE(WaitUntil([&] {
+        LockGuard guard(MapLock);
+        return Alliances[alliance].Stamp != 0;
+    }));
+    EXPECT_FALSE(Alliances[alliance].Name.Empty());
+
+    LockGuard guard(FleetLock);
+    ASSERT_GT(HighIndex(FloteOwnList), 0);
+    EXPECT_NE(FloteOwnList[1].Id, 0);
+    EXPECT_GT(FloteOwnList[HighIndex(FloteOwnList)].Duration, 0);
+    EXPECT_GT(HighIndex(FloteAnList), 0);
+    EXPECT_GT(HighIndex(FloteDrList), 0);
+    ASSERT_GT(HighIndex(Zondes), 0);
+    EXPECT_GE(Zondes[1].ArrivalStamp, RoundEven(TimeStamp()) - 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The map download: the walk over the map text, chunks, the buffer cap, and the states around it.
 #include <zlib.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "game/game_test_support.h"
@@ -39,6 +40,8 @@ struct MapCase {
     int kind, tag, number, x, y;
     std::string name;
 };
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.what; }
 
 class ParseMapTable : public GameFilesTest, public ::testing::WithParamInterface<MapCase> {};
 
@@ -79,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                 65535, 1, 2, "Zq"},
         MapCase{"empty map", "", 0, 0, false, false, 0, 0, 0, 0, 0, ""},
         MapCase{"ends in the fixed fields", kSol + Bytes({3, 4, 0, 6, 0, 5}), 3, 2, true, true, 0, 4, 6, 5, 0, ""},
-        MapCase{"ends in the name", kSol + Bytes({0, 0, 0, 6, 0, 5, 0, 1, 'N', 'a'}), 3, 2, false, false, 0, 0, 6, 5, 1, ""}));
+        MapCase{"ends in the name", kSol + Bytes({0, 0, 0, 6, 0, 5, 0, 1, 'N', 'a'}), 3, 2, false, false, 0, 0, 6, 5, 1, ""}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache)
 {

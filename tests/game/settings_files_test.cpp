@@ -91,6 +91,8 @@ struct ShortSettingsCase {
     bool mapDay, login, password, savePassword;
 };
 
+void PrintTo(const ShortSettingsCase& c, std::ostream* os) { *os << c.length << " bytes"; }
+
 class ShortSettingsTest : public GameFilesTest, public ::testing::WithParamInterface<ShortSettingsCase> {};
 
 TEST_P(ShortSettingsTest, LoadsWhatIsWhole)
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortSettingsTest,
                                            ShortSettingsCase{32, true, true, false, false},
                                            ShortSettingsCase{63, true, true, true, false},
                                            ShortSettingsCase{67, true, true, true, false},
-                                           ShortSettingsCase{68, true, true, true, true}));
+                                           ShortSettingsCase{68, true, true, true, true}),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param.length); });
 
 TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries)
 {

@@ -174,8 +174,10 @@ TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500)
     ApplyAlliance(Record({"501", "T", "1", "1", "Far", "1"}));
     ApplyAlliance(Record({"0", "T", "1", "1", "Zero", "1"}));
     ApplyAlliance(Record({"8", "T", "1", "1", "Five"}));
-    for (int n = 1; n <= kAllianceCount; ++n)
-        if (n != 7) EXPECT_TRUE(Alliances[n].Name.Empty()) << n;
+    for (int n = 1; n <= kAllianceCount; ++n) {
+        if (n == 7) continue;
+        EXPECT_TRUE(Alliances[n].Name.Empty()) << n;
+    }
 }
 
 TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist)

@@ -88,6 +88,17 @@ protected:
         SetSendHookForTest(nullptr);
         SetLocalClock(nullptr);
         SetStars(0);
+        {
+            LockGuard guard(MapLock);
+            MapBuffer.clear();
+            MapDay = 0;
+        }
+        // Leave the shared state as a fresh process has it, for the tests that follow.
+        StatusText.Set("");
+        ScreenMode = 0;
+        BusyState = 0;
+        PlayerLogin.clear();
+        PlayerPassword.clear();
     }
     static std::string Reply(const std::string& login, const std::string& password, const std::string& challenge)
     {

@@ -41,6 +41,12 @@ protected:
         ResetSocketThreadForTest();
         SetDeliverHookForTest(nullptr);
         SetServerPortForTest(0);
+        // Leave the shared state as a fresh process has it, for the tests that follow.
+        StatusText.Set("");
+        ScreenMode = 0;
+        BusyState = 0;
+        PlayerLogin.clear();
+        PlayerPassword.clear();
     }
     void RecordDeliveries()
     {

@@ -48,8 +48,16 @@ protected:
         EXPECT_TRUE(StopSocketThread());
         ResetSocketThreadForTest();
         SetServerPortForTest(0);
-        LockGuard guard(MapLock);
-        Stars.clear();
+        {
+            LockGuard guard(MapLock);
+            Stars.clear();
+        }
+        // Leave the shared state as a fresh process has it, for the tests that follow.
+        StatusText.Set("");
+        ScreenMode = 0;
+        BusyState = 0;
+        PlayerLogin.clear();
+        PlayerPassword.clear();
     }
     // What the login form does on the connect button.
     void Connect(const std::string& login, const std::string& password)
@@ -135,6 +143,11 @@ TEST(ClientKeepAlive, AnsweredThroughTheSocketThread)
     EXPECT_TRUE(StopSocketThread());
     ResetSocketThreadForTest();
     SetServerPortForTest(0);
+    StatusText.Set("");
+    ScreenMode = 0;
+    BusyState = 0;
+    PlayerLogin.clear();
+    PlayerPassword.clear();
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Play on this machine: builds what is missing, starts kestrava-server on 127.0.0.1:443 with a demo
+# galaxy and a demo account, then the Linux client in its own working folder build/main/play/.
+# The server stops when the client exits. The folder keeps client.bin and usermap.bin between runs,
+# so the second start shows the saved login and needs no map download.
+#
+# Port 443 is privileged. As root (or with the capability on the server binary, or a lowered
+# net.ipv4.ip_unprivileged_port_start) the server listens on the machine's own loopback. Otherwise
+# the server and the client run together in a private network namespace of an unprivileged user
+# namespace (`unshare -rn`), which has a loopback of its own; the display is still reached through
+# its socket in /tmp/.X11-unix, but not a display forwarded over TCP (ssh -X).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build="$source_dir/build-login"
+play="$build/play"
+demo_login=demo
+demo_password=demo1234
+galaxy_seed=1
+galaxy_stars=2000
+
+say() { printf 'run.sh: %s\n' "$*"; }
+
+# ---- inside the private namespace: loopback up, then the same run as outside ----
+in_namespace=0
+if [ "${1:-}" = "--in-namespace" ]; then
+    in_namespace=1
+    PATH="$PATH:/usr/sbin:/sbin"
+    ip link set lo up
+fi
+
+if [ "$in_namespace" = 0 ]; then
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        cat >&2 <<EOF
+run.sh: there is no display (DISPLAY and WAYLAND_DISPLAY are unset).
+  On a machine without a screen, run it under a virtual X server on display 99:
+      xvfb-run -n 99 -s "-screen 0 1280x800x24" bash scripts/run.sh
+  and look at the window from another shell with a screenshot,
+      DISPLAY=:99 import -window root shot.png
+  or drive it with xdotool (DISPLAY=:99 xdotool ...), or watch it with x11vnc -display :99.
+EOF
+        exit 2
+    fi
+
+    # ---- build what is missing: the same tree as scripts/test.sh ----
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S . -B build-login -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build build-login --target kestrava kestrava-server art
+
+    # ---- the client's working folder and the server's files ----
+    mkdir -p "$play"
+    ln -sfn ../res "$play/res"
+    cat > "$play/kestrava.ini" <<EOF
+# Written by scripts/run.sh for the local development server.
+server = 127.0.0.1
+EOF
+    printf '%s %s\n' "$demo_login" "$demo_password" > "$play/accounts.txt"
+
+    can_bind_443=0
+    if [ "$(id -u)" = 0 ]; then
+        can_bind_443=1
+    elif [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -le 443 ]; then
+        can_bind_443=1
+    elif command -v getcap >/dev/null && getcap "$build/kestrava-server" 2>/dev/null | grep -q cap_net_bind_service; then
+        can_bind_443=1
+    fi
+    if [ "$can_bind_443" = 0 ]; then
+        if unshare --user --map-root-user --net true 2>/dev/null; then
+            say "port 443 needs privileges: running server and client in a private network namespace"
+            exec unshare --user --map-root-user --net bash "$source_dir/scripts/run.sh" --in-namespace
+        fi
+        cat >&2 <<EOF
+run.sh: the server must listen on port 443, which this user may not open, and unprivileged
+  namespaces are not available here. Either run this script as root, or allow the server the port once:
+      sudo setcap cap_net_bind_service=+ep $build/kestrava-server
+EOF
+        exit 1
+    fi
+fi
+
+# ---- start the server and wait until it listens ----
+log="$play/server.log"
+: > "$log"
+"$build/kestrava-server" --listen 127.0.0.1 --port 443 --accounts "$play/accounts.txt" \
+    --seed "$galaxy_seed" --stars "$galaxy_stars" --settings "$play/kestrava.ini" --log "$log" &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+
+for _ in $(seq 100); do
+    grep -q '^listening ' "$log" && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+        say "the server did not start:"; cat "$log" >&2
+        if grep -q '^cannot listen' "$log"; then
+            say "another program holds 127.0.0.1:443; stop it, or run this script as a normal user (private namespace)"
+        fi
+        exit 1
+    fi
+    sleep 0.1
+done
+grep -q '^listening ' "$log" || { say "the server did not start listening:"; cat "$log" >&2; exit 1; }
+
+say "server: $(grep '^galaxy ' "$log" || true); log in $log"
+say "log in with   login: $demo_login   password: $demo_password"
+say "client working folder: $play (close the window with the cross in its title bar)"
+
+cd "$play"
+status=0
+"$build/kestrava" || status=$?
+say "client exited with code $status"
+exit "$status"
