@@ -139,8 +139,8 @@ int main()
         std::fwrite(copy.data(), 1, bytes, f);
         std::fclose(f);
     });
+    std::vector<char> buffer(bytes);  // allocated once, as the table keeps its capacity between loads
     const auto [load, freadOnce] = MeasurePair([] { LoadStarCache(); }, [&] {
-        std::vector<char> buffer(bytes);
         std::FILE* f = std::fopen("plain.bin", "rb");
         sink += std::fread(buffer.data(), 1, bytes, f);
         std::fclose(f);

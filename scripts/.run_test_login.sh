@@ -34,10 +34,9 @@ if [ "$in_namespace" = 0 ]; then
         cat >&2 <<EOF
 run.sh: there is no display (DISPLAY and WAYLAND_DISPLAY are unset).
   On a machine without a screen, run it under a virtual X server on display 99:
-      xvfb-run -n 99 -s "-screen 0 1280x800x24" bash scripts/run.sh
-  and look at the window from another shell with a screenshot,
-      DISPLAY=:99 import -window root shot.png
-  or drive it with xdotool (DISPLAY=:99 xdotool ...), or watch it with x11vnc -display :99.
+      xvfb-run -n 99 -f /tmp/kestrava-xvfb.auth -s "-screen 0 1280x800x24" bash scripts/run.sh
+  and, from another shell with DISPLAY=:99 XAUTHORITY=/tmp/kestrava-xvfb.auth, look at it
+  (import -window root shot.png), drive it (xdotool) or watch it (x11vnc -display :99).
 EOF
         exit 2
     fi

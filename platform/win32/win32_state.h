@@ -14,6 +14,7 @@ struct State {
     HINSTANCE instance = nullptr;
     int showCommand = SW_SHOWNORMAL;  // as the process was started
     plat::WindowEvents events;
+    std::string className;
     HWND window = nullptr;
     HWND glAnchor = nullptr;  // hidden child made before the pixel format (see opengl.cpp)
     HDC dc = nullptr;

@@ -4,7 +4,7 @@
 // Supports: class "Kestrava" (MAINICON, IDC_ARROW,
 // COLOR_BTNFACE + 1, CS_HREDRAW | CS_VREDRAW); one WS_POPUP window (plus WS_CLIPCHILDREN so that
 // the GL drawing does not paint over the edit fields); the message table of WindowEvents with the
-// mouse coordinates as unsigned 16-bit halves of lParam; invalidation, destroy, minimize and quit
+// mouse coordinates as unsigned 16-bit halves of lParam; a Unicode message loop; invalidation, destroy, minimize and quit
 // requests from any thread; the virtual-desktop size.
 // Does not support: more than one window, double clicks (no CS_DBLCLKS), resizing.
 #include <windows.h>  // Required for: the window class, window and message calls
@@ -78,6 +78,7 @@ namespace plat {
 
 bool RegisterWindowClass(const char* className, const WindowEvents& events) {
     Win32.events = events;
+    Win32.className = className;
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = MainWindowProc;
@@ -91,7 +92,7 @@ bool RegisterWindowClass(const char* className, const WindowEvents& events) {
 
 void CreateMainWindow(const char* title, int x, int y, int width, int height) {
     // A WS_POPUP window has no frame, so its window size is its client size.
-    Win32.window = CreateWindowExA(0, "Kestrava", title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height,
+    Win32.window = CreateWindowExA(0, Win32.className.c_str(), title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height,
                                    nullptr, nullptr, Win32.instance, nullptr);
 }
 
@@ -100,11 +101,14 @@ void ShowMainWindow() {
     UpdateWindow(Win32.window);
 }
 
+// The Unicode forms: the edit fields are Unicode windows, and an ANSI loop would pass the typed
+// characters through the system's ANSI code page, losing Cyrillic on a Western system. The main
+// window's procedure stays ANSI; the system converts its messages.
 int RunMessageLoop() {
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
 }

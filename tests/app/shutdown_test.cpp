@@ -4,8 +4,9 @@
 
 #include <atomic>      // Required for: std::atomic
 #include <chrono>      // Required for: std::chrono::milliseconds
-#include <cstdlib>     // Required for: std::exit
-#include <filesystem>  // Required for: std::filesystem::exists
+#include <cstdlib>     // Required for: std::exit, std::getenv, setenv, unsetenv
+#include <filesystem>  // Required for: std::filesystem::exists, current_path
+#include <optional>    // Required for: std::optional
 #include <thread>      // Required for: std::thread, std::this_thread::sleep_for
 
 #include "app/sKestrava.h"
@@ -58,17 +59,32 @@ void WaitForFirstFrame() {
     std::exit(KestravaMain());
 }
 
+// The child runs in a fresh process (OSMesa's worker threads do not survive a fork) and runs the
+// test again from its start; it finds the parent's folder in the environment and works there.
+constexpr const char* kFolderVariable = "KESTRAVA_SHUTDOWN_TEST_DIR";
+
 class ProgramShutdown : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }  // the child keeps the folder
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (std::getenv(kFolderVariable) == nullptr) {
+            folder_.emplace();
+            setenv(kFolderVariable, folder_->Path().c_str(), 1);
+        } else {
+            std::filesystem::current_path(std::getenv(kFolderVariable));
+        }
+    }
+    void TearDown() override {
+        if (folder_) unsetenv(kFolderVariable);
+    }
 
     void ExpectFilesSaved() {
         for (const char* name : {"usermap.bin", "client.bin", "alliances.bin"}) {
-            EXPECT_TRUE(std::filesystem::exists(folder_.Path() / name)) << name;
+            EXPECT_TRUE(std::filesystem::exists(folder_->Path() / name)) << name;
         }
     }
 
-    gfxtest::PictureFolder folder_;
+    std::optional<gfxtest::PictureFolder> folder_;  // only in the parent
 };
 
 TEST_F(ProgramShutdown, ACloseRequestEndsWithExitCodeZeroAndTheFilesSaved) {

@@ -50,7 +50,7 @@ dark=$(e2e_count_where "$shot" 200x100+40+560 'r<0.25 && g<0.25 && b<0.3')
 [ "$dark" -gt 18000 ] || e2e_fail "the backdrop is not the dark deep-space picture (see $shot)"
 
 e2e_log "a click on the close button"
-e2e_click "$MAIN_WIN" "$CLOSE_X" "$BUTTON_Y"
+xdotool click 1  # the pointer is still on it
 expect_exit "close button" "= 0"
 
 e2e_log "a click on the minimize button"
@@ -77,8 +77,8 @@ sleep 0.5
 import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_missing_picture.png"
 # The SDL box's text goes to stderr as well; Wine traces the text of each box it shows.
 grep -q 'res/window/7\.bmp' "$dir/stdout.log" || e2e_fail "the box does not name res/window/7.bmp"
+xdotool mousemove --sync --window "$box" 10 10
 xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
-xdotool key Return
-expect_exit "missing picture" "!= 0"
+xdotool key --window "$box" Return 2>/dev/null || true
+expect_exit "missing picture" "= 1"  # a crash would give another code
 e2e_log "PASS"

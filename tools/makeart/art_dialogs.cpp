@@ -57,7 +57,8 @@ Canvas LoginForm(const Font& font) {
 
     Socket(c, 71, 260, 193, 281);
     Socket(c, 71, 288, 193, 309);
-    Socket(c, 70, 315, 86, 331);
+    // The check box bitmap brings its own frame: its place only gets a dark plate.
+    c.Fill(Box(69, 314, 87, 332), Bytes(5, 5, 12));
     font.Draw(c, 64 - font.Measure("Login", 11), 275, "Login", 11, GreyText());
     font.Draw(c, 64 - font.Measure("Password", 11), 303, "Password", 11, GreyText());
 

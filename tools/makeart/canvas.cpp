@@ -267,8 +267,10 @@ float Fbm(float x, float y, uint32_t seed, int octaves) {
     for (int i = 0; i < octaves; ++i) {
         sum += ValueNoise(x, y, seed + uint32_t(i) * 101u) * amplitude;
         norm += amplitude;
-        x *= 2.03f;
-        y *= 2.03f;
+        // Each octave turned a little, so the lattice of the value noise does not show.
+        const float nx = (0.8f * x - 0.6f * y) * 2.03f, ny = (0.6f * x + 0.8f * y) * 2.03f;
+        x = nx + 17.3f;
+        y = ny + 5.1f;
         amplitude *= 0.5f;
     }
     return sum / norm;
