@@ -57,12 +57,6 @@ if(SERVER_SOURCES)
   target_link_libraries(kestrava-server PRIVATE kestrava_core platform_posix)
 endif()
 
-enable_testing()
-add_subdirectory(tests)
-if(NOT KESTRAVA_SANITIZE)
-  add_subdirectory(bench)
-endif()
-
 # The real product, cross-compiled in a build tree of its own with the mingw-w64 toolchain.
 if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE)
   find_program(MINGW_CXX i686-w64-mingw32-g++-posix)
@@ -88,3 +82,10 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE)
     message(WARNING "mingw-w64 (i686, posix) not found: Kestrava.exe is not built")
   endif()
 endif()
+
+enable_testing()
+add_subdirectory(tests)
+if(NOT KESTRAVA_SANITIZE)
+  add_subdirectory(bench)
+endif()
+

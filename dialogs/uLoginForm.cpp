@@ -68,8 +68,10 @@ void LoginFormClick(int32_t x, int32_t y) {
     }
     if (!InConnectArea(x, y)) return;
 
-    PlayerLogin = plat::GetEditText(LoginEdit);
-    PlayerPassword = plat::GetEditText(PasswordEdit);
+    // Back on the login screen the fields come with the next frame; a release before it finds
+    // none, and the texts they would show are already in PlayerLogin and PlayerPassword.
+    if (LoginEdit != 0) PlayerLogin = plat::GetEditText(LoginEdit);
+    if (PasswordEdit != 0) PlayerPassword = plat::GetEditText(PasswordEdit);
     plat::DestroyEdit(LoginEdit);
     plat::DestroyEdit(PasswordEdit);
     LoginEdit = 0;

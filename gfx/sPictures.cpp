@@ -41,7 +41,7 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
     switch (result.Status) {
     case BitmapStatus::Unopenable: FailPicture(fileName, "is missing or cannot be read");
     case BitmapStatus::TooShort: FailPicture(fileName, "is too short");
-    case BitmapStatus::BadPixels: FailPicture(fileName, "is damaged: its pixel data is incomplete");
+    case BitmapStatus::BadPixels: FailPicture(fileName, "is damaged: its size or pixel data is wrong");
     case BitmapStatus::NotBitmap:
         // Not fatal: the picture stays empty and its texture shows undefined content.
         picture = sPicture{size.width, size.height, {}};

@@ -31,11 +31,7 @@ TitleButton ButtonAt(int x, int y) {
     return TitleButton::None;
 }
 
-}  // namespace
-
-float BackdropAngle() { return chrome.backdropAngle; }
-void SetBackdropAngle(float degrees) { chrome.backdropAngle = degrees; }
-
+// The title-bar bitmap for a pointer at (x, y): 2 none lit, 3 close, 4 middle, 5 minimize.
 int LitTitleBarBitmap(int x, int y) {
     switch (ButtonAt(x, y)) {
     case TitleButton::Close: return 3;
@@ -45,6 +41,11 @@ int LitTitleBarBitmap(int x, int y) {
     }
     return 2;
 }
+
+}  // namespace
+
+float BackdropAngle() { return chrome.backdropAngle; }
+void SetBackdropAngle(float degrees) { chrome.backdropAngle = degrees; }
 
 void DrawWindowChrome() {
     const float w = float(WindowWidth), h = float(WindowHeight);

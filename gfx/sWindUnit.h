@@ -5,6 +5,3 @@ void DrawWindowChrome();
 void ChromeClick();    // on a left release: the close and minimize areas, tested at MousePos
 float BackdropAngle();  // current angle of the turning glow, in degrees
 void SetBackdropAngle(float degrees);  // for tests of the wrap
-
-// Which title-bar bitmap (2 none, 3 close, 4 middle, 5 minimize) is lit for a pointer at (x, y).
-int LitTitleBarBitmap(int x, int y);

@@ -289,7 +289,6 @@ void Reset() {
     state.destroyPending = false;
     state.quitPosted = false;
     state.quitCode = 0;
-    state.shown = false;
 }
 
 std::vector<uint8_t> ReadPixels() {

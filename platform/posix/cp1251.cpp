@@ -53,6 +53,9 @@ char32_t NextCodePoint(const std::string& text, size_t& i) {
         if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
         cp = (cp << 6) | (static_cast<uint8_t>(text[i++]) & 0x3F);
     }
+    // Overlong forms (which could smuggle in a control byte) and surrogates are malformed.
+    constexpr char32_t kShortest[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0xFFFD;
     return cp;
 }
 

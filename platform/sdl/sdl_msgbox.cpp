@@ -320,8 +320,12 @@ MsgResult ShowMessageBox(const std::string& text, const std::string& caption, Ms
             sdl::PushUser(sdl::UserCode::Destroy);
         }
     } else {
-        sdl::PushUser(sdl::UserCode::ShowBox, reinterpret_cast<void*>(id));
+        const bool queued = sdl::PushUser(sdl::UserCode::ShowBox, reinterpret_cast<void*>(id));
         std::unique_lock<std::mutex> lock(state.boxMutex);
+        if (!queued && !request->done) {
+            state.waiting.erase(id);
+            return sdl::DefaultAnswer(buttons);
+        }
         state.boxDone.wait(lock, [&request] { return request->done; });
     }
     std::lock_guard<std::mutex> lock(state.boxMutex);

@@ -97,7 +97,7 @@ extern State state;
 
 // sdl_window.cpp
 bool EnsureVideo();
-void PushUser(UserCode code, void* data = nullptr);
+bool PushUser(UserCode code, void* data = nullptr);  // false when the queue refused it
 void Dispatch(const SDL_Event& event);  // one event of the main loop or of a modal box loop
 void Paint();                           // OnPaint now, if the window is shown and not destroyed
 

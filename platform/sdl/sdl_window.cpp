@@ -8,7 +8,7 @@
 // input withheld from the window while a message box is open (as an owned modal box disables its owner).
 // Does not support: resizing, double-click messages (never asked for), middle button, horizontal wheel,
 // key-up messages, dead keys beyond what SDL's text input composes. OnDestroy runs at most once.
-#include <algorithm>  // Required for: std::clamp, std::min, std::max
+#include <algorithm>  // Required for: std::clamp
 
 #include "platform/posix/cp1251.h"
 #include "platform/sdl/sdl_state.h"
@@ -158,7 +158,17 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Message boxes draw into plain window surfaces; a GL-backed surface would take the current context away.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        SDL_Log("kestrava: no display: %s", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing: a client nobody can see or close.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_Log("kestrava: no display (SDL chose its '%s' driver)", driver);
+        SDL_Quit();
+        return false;
+    }
     state.mainThread = SDL_ThreadID();
     state.userEvent = SDL_RegisterEvents(1);
     if (state.userEvent == static_cast<Uint32>(-1)) return false;
@@ -166,13 +176,13 @@ bool EnsureVideo() {
     return true;
 }
 
-void PushUser(UserCode code, void* data) {
-    if (!state.videoReady) return;
+bool PushUser(UserCode code, void* data) {
+    if (!state.videoReady) return false;
     SDL_Event event{};
     event.type = state.userEvent;
     event.user.code = static_cast<Sint32>(code);
     event.user.data1 = data;
-    SDL_PushEvent(&event);
+    return SDL_PushEvent(&event) == 1;
 }
 
 void Dispatch(const SDL_Event& event) {

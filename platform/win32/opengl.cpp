@@ -61,11 +61,14 @@ unsigned GLBuildFontLists() {
         GLYPHMETRICS metrics = {};
         const DWORD size = GetGlyphOutlineW(Win32.dc, ch, GGO_BITMAP, &metrics, 0, nullptr, &kIdentity);
         if (size != 0 && size != GDI_ERROR && wglUseFontBitmapsW(Win32.dc, ch, 1, list)) continue;
-        // A glyph without pixels (the space) gets a blank 1x1 bitmap that only advances: Wine
-        // compiles it as a null bitmap, which Mesa drops together with the advance.
+        // A glyph without pixels (the space), or one the font cannot give, gets a blank 1x1 bitmap
+        // that only advances: Wine compiles an empty glyph as a null bitmap, which Mesa drops
+        // together with its advance.
+        INT advance = metrics.gmCellIncX;
+        if (size == GDI_ERROR) GetCharWidth32W(Win32.dc, ch, ch, &advance);
         static const GLubyte kBlank[4] = {};
         glNewList(list, GL_COMPILE);
-        glBitmap(1, 1, 0, 0, static_cast<GLfloat>(metrics.gmCellIncX), 0, kBlank);
+        glBitmap(1, 1, 0, 0, static_cast<GLfloat>(advance), 0, kBlank);
         glEndList();
     }
     return base;

@@ -3,7 +3,8 @@
 //
 // Supports: up to kTimerSlots periodic timers (timeSetEvent, resolution 0, TIME_PERIODIC), each
 // callback on the multimedia timer thread; a callback never runs after KillPeriodicTimer returns.
-// Does not support: one-shot timers, resolutions below the system default.
+// Does not support: one-shot timers, resolutions below the system default, killing a timer from
+// inside a timer callback (the kill waits for the callback).
 #include <windows.h>   // Required for: UINT, DWORD_PTR
 #include <mmsystem.h>  // Required for: timeSetEvent, timeKillEvent
 

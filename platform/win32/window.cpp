@@ -1,11 +1,11 @@
 // Win32 backend: the window class, the main window, its procedure and message loop.
 // Pairs with win32_state.h and main/winmain.cpp; the program side is app/sKestrava.cpp.
 //
-// Supports: class "Kestrava" (MAINICON, IDC_ARROW,
-// COLOR_BTNFACE + 1, CS_HREDRAW | CS_VREDRAW); one WS_POPUP window (plus WS_CLIPCHILDREN so that
-// the GL drawing does not paint over the edit fields); the message table of WindowEvents with the
-// mouse coordinates as unsigned 16-bit halves of lParam; a Unicode message loop; invalidation, destroy, minimize and quit
-// requests from any thread; the virtual-desktop size.
+// Supports: class "Kestrava" (MAINICON, IDC_ARROW, COLOR_BTNFACE + 1, CS_HREDRAW | CS_VREDRAW);
+// one WS_POPUP window (plus WS_CLIPCHILDREN so that the GL drawing does not paint over the edit
+// fields); the message table of WindowEvents with the mouse coordinates as unsigned 16-bit halves
+// of lParam; a Unicode message loop; invalidation, destroy, minimize and quit requests from any
+// thread; the virtual-desktop size.
 // Does not support: more than one window, double clicks (no CS_DBLCLKS), resizing.
 #include <windows.h>  // Required for: the window class, window and message calls
 

@@ -260,6 +260,15 @@ TEST_F(LoginForm, EmptyFieldsStillConnect) {
     EXPECT_EQ(atConnect.password, "");
 }
 
+TEST_F(LoginForm, AConnectBeforeTheFieldsAreBackKeepsTheTextsTheyWouldShow) {
+    PlayerLogin = "pilot";
+    PlayerPassword = "s3cret";
+    ReleaseAt(X + 240, Y + 360);  // the connection ended and no frame has been drawn since
+    ASSERT_EQ(connectsStarted, 1);
+    EXPECT_EQ(atConnect.login, "pilot");
+    EXPECT_EQ(atConnect.password, "s3cret");
+}
+
 TEST_F(LoginForm, BackOnTheLoginScreenTheFieldsReturnWithTheTextsLastTyped) {
     Frame();
     offscreen::TypeIntoEdit(LoginEdit, "pilot");

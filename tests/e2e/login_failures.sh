@@ -16,7 +16,7 @@ e2e_server_mark
 click_at "$CONNECT"
 e2e_wait_event "^refuse 1,4 $DEMO_LOGIN$" 60 >/dev/null
 expect_message_box box_wrong_password "$WRONG_DIGEST_TEXT"
-wait_for_form 30 login_after_refusal
+form_settled login_after_refusal
 if fields_visible; then
     expect "the typed login is back" login_field_has_text
     expect "the typed password is back" password_field_has_text
@@ -26,7 +26,7 @@ e2e_log "no server listening"
 e2e_stop_server
 click_at "$CONNECT"
 expect_message_box box_no_server "$NO_SERVER_TEXT"
-wait_for_form 30 login_after_no_server
+form_settled login_after_no_server
 
 e2e_log "close: the login is kept, the password is not (the box was never checked)"
 client_close

@@ -10,45 +10,40 @@ dir=$(e2e_workdir)
 
 e2e_log "first start: empty fields, check box off"
 client_start "$dir"
-shot login_first_start
-expect "the form is drawn" form_shown
+form_settled login_first_start
 expect "the check box is off" eval '! save_box_on'
 if fields_visible; then
     expect "the login field is empty" eval '! login_field_has_text'
     expect "the password field is empty" eval '! password_field_has_text'
 fi
 
-e2e_log "type the demo account, check 'Save password', connect"
-type_into "$LOGIN_FIELD" "$DEMO_LOGIN"
+e2e_log "type the demo account (the login field has the focus), check 'Save password', connect"
+e2e_type "$DEMO_LOGIN"
 type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
 click_at "$SAVE_BOX"
-shot login_typed
-expect "the check box is on" save_box_on
+shot_until login_typed "the check box does not turn on" save_box_on
 if fields_visible; then expect "the typed login shows" login_field_has_text; fi
 e2e_server_mark
 click_at "$CONNECT"
 
 e2e_log "the login is accepted and the map is downloaded"
 e2e_wait_map_held
-shot overlay_map_download
-expect "the waiting box shows during the download" overlay_shown
+shot_until overlay_map_download "no waiting box during the download" overlay_shown
 expect "the form is gone while connected" eval '! form_shown'
 e2e_release_map
 e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
 e2e_expect_events "${LOGIN_EVENTS[@]}" "request 2,5"
-sleep 1
-shot in_game
-expect "the waiting box is gone after the download" eval '! overlay_shown'
+shot_until in_game "the waiting box stays after the download" eval '! overlay_shown'
 
 e2e_log "close through the title bar"
 client_close
+e2e_wait_event "^disconnect $DEMO_LOGIN$" 30 >/dev/null
 expect_client_bin "$dir" "${#DEMO_LOGIN}" "${#DEMO_PASSWORD}" -1
 [ "$(stat -c %s "$dir/usermap.bin")" -gt 0 ] || e2e_fail "usermap.bin is empty"
 
 e2e_log "next start: the saved login and password, and no map download"
 client_start "$dir"
-shot login_second_start
-expect "the form is drawn" form_shown
+form_settled login_second_start
 expect "the check box stays on" save_box_on
 if fields_visible; then
     expect "the saved login shows" login_field_has_text
@@ -57,8 +52,9 @@ fi
 e2e_server_mark
 click_at "$CONNECT"
 e2e_wait_event "^request 5,11$" 60 >/dev/null
-sleep 2  # a map request would follow the five at once
+client_close
+# The server logs the end of the connection after everything the client sent before it.
+e2e_wait_event "^disconnect $DEMO_LOGIN$" 30 >/dev/null
 e2e_expect_events "${LOGIN_EVENTS[@]}"
 e2e_expect_no_event "^request 2,5$"
-client_close
 e2e_log "PASS"

@@ -76,19 +76,25 @@ expect() {  # expect DESCRIPTION CHECK...
     "$@" || e2e_fail "$what (see $SHOT)"
 }
 
-# wait_for_form SECONDS NAME: screenshots until the form is drawn again; the last one is NAME.
-wait_for_form() {
-    local i
-    for i in $(seq $((${1:-30} * 2))); do
-        shot "$2"
-        if form_shown; then
-            sleep 1.5  # the edit fields are made with the first frame and paint a little later
-            shot "$2"
-            return 0
-        fi
+# shot_until NAME DESCRIPTION CHECK...: screenshots (the last one kept as NAME) until CHECK holds,
+# so that no check depends on how soon the next frame comes.
+shot_until() {
+    local name=$1 what=$2 i
+    shift 2
+    for i in $(seq 60); do
+        shot "$name"
+        "$@" && return 0
         sleep 0.5
     done
-    e2e_fail "the login form did not come back (see $SHOT)"
+    e2e_fail "$what (see $SHOT)"
+}
+
+# form_settled NAME: waits for the form, then for its edit fields, which paint a little after the
+# frame that makes them; the screenshot NAME shows both.
+form_settled() {
+    shot_until "$1" "the login form is not drawn" form_shown
+    sleep 1.5
+    shot "$1"
 }
 
 # expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is

@@ -2,6 +2,7 @@
 // an offscreen context with the window's drawing conventions, and pixel access.
 #pragma once
 
+#include <cstdint>     // Required for: uintptr_t
 #include <filesystem>  // Required for: temporary folders, the link to res/
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector

@@ -165,7 +165,9 @@ TEST_F(PictureSet, TurningGlowFadesOutBeforeItsEdges) {
     for (int y = 0; y < 512; ++y) {
         for (int x = 0; x < 512; ++x) {
             const float dx = x * 2.0f + 1 - 312, dy = y * (800.0f / 512) + 0.8f - 250;
-            if (std::sqrt(dx * dx + dy * dy) > 250) ASSERT_EQ(PictureAt(glow, x, y).a, 0) << x << ", " << y;
+            if (std::sqrt(dx * dx + dy * dy) > 250) {
+                ASSERT_EQ(PictureAt(glow, x, y).a, 0) << x << ", " << y;
+            }
         }
     }
     EXPECT_GT(PictureAt(glow, 156, 160).a, 40) << "the centre glows";

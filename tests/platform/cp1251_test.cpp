@@ -49,6 +49,8 @@ TEST(Cp1251, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
         {"x\xFFy", "x?y"},                  // a byte that never starts UTF-8
         {"\xD0", "?"},                      // truncated sequence
         {"\xD0" "A", "?A"},                 // lead byte without its continuation
+        {"\xC0\x8A", "?"},                 // overlong line feed
+        {"\xED\xA0\x80", "?"},            // a UTF-16 surrogate
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromUtf8(in), out) << in;
 }

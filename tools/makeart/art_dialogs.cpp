@@ -1,5 +1,5 @@
 // Dialog pictures: the login form, the search and send buttons, the check box in its two states.
-#include <cmath>  // Required for: std::floor
+#include <cmath>  // Required for: std::floor, std::fabs, std::sin, std::sqrt
 
 #include "art.h"
 
@@ -22,7 +22,7 @@ void AmberButton(Canvas& c, const Font& font, float x0, float y0, float x1, floa
 }
 
 // A recessed frame around a place the program fills: an edit field or the check box.
-void Socket(Canvas& c, float x0, float y0, float x1, float y1) {
+void Recess(Canvas& c, float x0, float y0, float x1, float y1) {
     c.Fill(Box(x0 - 2, y0 - 2, x1 + 2, y1 + 2), Bytes(5, 5, 12));
     c.Fill(Stroke(Box(x0 - 1.5f, y0 - 1.5f, x1 + 1.5f, y1 + 1.5f), 1), [&](float, float y) {
         return y < (y0 + y1) / 2 ? Bytes(40, 42, 70) : Bytes(96, 100, 150);
@@ -55,8 +55,8 @@ Canvas LoginForm(const Font& font) {
     const std::string hint = "Enter your login and password";
     font.Draw(c, right - 14 - font.Measure(hint, 11), 213, hint, 11, Scale(GreyText(), 0.75f));
 
-    Socket(c, 71, 260, 193, 281);
-    Socket(c, 71, 288, 193, 309);
+    Recess(c, 71, 260, 193, 281);
+    Recess(c, 71, 288, 193, 309);
     // The check box bitmap brings its own frame: its place only gets a dark plate.
     c.Fill(Box(69, 314, 87, 332), Bytes(5, 5, 12));
     font.Draw(c, 64 - font.Measure("Login", 11), 275, "Login", 11, GreyText());
