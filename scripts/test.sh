@@ -13,6 +13,6 @@ cmake --build build/main -j "$jobs"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF
 cmake --build build/asan -j "$jobs" --target kestrava_tests
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/../../tests/sanitizers/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
    ctest --output-on-failure -L unit -j "$(( jobs < 8 ? jobs : 8 ))")
 echo "test.sh: all tests passed"
