@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kChunkPayload = 60000;     // a map chunk as the server sends it
 constexpr size_t kDownload = 4u << 20;      // one download: 4 MiB of payload
 constexpr int kBulkRepeats = 32;            // downloads per connection for the fast readers
-constexpr int kRounds = 5;                  // best of, for the fast readers
+constexpr int kRounds = 7;                  // best of, for the fast readers
 
 struct Result {
     double seconds = 0;
@@ -115,14 +115,16 @@ Result OneByteReader(plat::Socket s)
     return r;
 }
 
-Result Best(const std::string& download, int repeats, Result (*receive)(plat::Socket))
+// Best of several rounds, the two fast readers taking turns so that a busy moment of the machine
+// falls on both alike.
+void BestOfRounds(const std::string& download, Result& bare, Result& reader)
 {
-    Result best;
     for (int round = 0; round < kRounds; ++round) {
-        const Result r = Measure(download, repeats, receive);
-        if (round == 0 || r.MBps() > best.MBps()) best = r;
+        const Result b = Measure(download, kBulkRepeats, BareRecv);
+        const Result r = Measure(download, kBulkRepeats, SocketThreadReader);
+        if (round == 0 || b.MBps() > bare.MBps()) bare = b;
+        if (round == 0 || r.MBps() > reader.MBps()) reader = r;
     }
-    return best;
 }
 
 }  // namespace
@@ -135,8 +137,8 @@ int main()
     std::printf("download: %zu bytes in %llu frames of up to %zu payload bytes, loopback\n", download.size(),
                 static_cast<unsigned long long>(framesPerDownload), kChunkPayload);
 
-    const Result bare = Best(download, kBulkRepeats, BareRecv);
-    const Result reader = Best(download, kBulkRepeats, SocketThreadReader);
+    Result bare, reader;
+    BestOfRounds(download, bare, reader);
     const Result oneByte = Measure(download, 1, OneByteReader);
 
     const bool complete = bare.bytes == download.size() * kBulkRepeats &&

@@ -15,7 +15,8 @@
 #include <thread>              // Required for: one thread per connection
 #include <vector>              // Required for: std::vector
 
-#include <sys/socket.h>  // Required for: shutdown(SHUT_WR)
+#include <sys/socket.h>  // Required for: shutdown(SHUT_WR), setsockopt(SO_SNDTIMEO)
+#include <sys/time.h>    // Required for: timeval
 
 #include "app/sSettings.h"  // Required for: LoadAppSettings, LoginSaltPlain
 #include "net/sFraming.h"   // Required for: BuildFrame, FrameReader, ReadFrames
@@ -27,6 +28,7 @@ namespace {
 
 // A peer that does not close its side this long after a refusal is cut off.
 constexpr int kClosingGraceSeconds = 10;
+constexpr int kSendTimeoutSeconds = 30;
 
 struct ServerState {
     Options options;
@@ -209,7 +211,12 @@ int ParseOptions(int argc, char** argv, Options& options)
 
 const Options& ServerOptions() { return State().options; }
 
-Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id) {}
+Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id)
+{
+    // A client that stops reading (it may sit in a message box) must not hold a sender for ever.
+    timeval limit{kSendTimeoutSeconds, 0};
+    ::setsockopt(static_cast<int>(socket_), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
 
 Session::~Session() { plat::SocketClose(socket_); }
 
@@ -220,7 +227,7 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload)
         LogEvent("oversize " + PairText(type, subtype));
         return;
     }
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(sendLock_);
     if (state_ == SessionState::Closing) return;
     size_t sent = 0;
     while (sent < frame.size()) {
@@ -228,14 +235,20 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload)
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
+    guard.unlock();
+    if (sent < frame.size()) {
+        // Part of a frame is out: nothing after it could be read right any more.
+        LogEvent("send failed " + std::to_string(id_));
+        Close();
+    }
 }
 
 void Session::Close()
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (closedAtMs_ >= 0) return;
+    // Not under sendLock_: a send blocked on a peer that does not read is ended by the shutdown.
+    int64_t open = -1;
+    if (!closedAtMs_.compare_exchange_strong(open, NowMs())) return;
     state_ = SessionState::Closing;
-    closedAtMs_ = NowMs();
     // Only our side: the frames already sent still arrive, then the end of the stream. Closing
     // both ways at once could reset the connection and lose the refusal.
     ::shutdown(static_cast<int>(socket_), SHUT_WR);
@@ -243,19 +256,19 @@ void Session::Close()
 
 int Session::SecondsClosing() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    return closedAtMs_ < 0 ? -1 : static_cast<int>((NowMs() - closedAtMs_) / 1000);
+    const int64_t closedAt = closedAtMs_;
+    return closedAt < 0 ? -1 : static_cast<int>((NowMs() - closedAt) / 1000);
 }
 
 std::string Session::Login() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(loginLock_);
     return login_;
 }
 
 void Session::SetLogin(const std::string& login)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(loginLock_);
     login_ = login;
 }
 

@@ -55,11 +55,12 @@ public:
     int SecondsClosing() const;
 
 private:
-    int64_t closedAtMs_ = -1;  // lock_
     plat::Socket socket_;
     int id_;
     std::atomic<SessionState> state_{SessionState::AwaitingRequest};
-    mutable std::mutex lock_;  // serialises frames and guards login_
+    std::atomic<int64_t> closedAtMs_{-1};
+    std::mutex sendLock_;  // one frame at a time
+    mutable std::mutex loginLock_;
     std::string login_;
 };
 

@@ -25,6 +25,19 @@ start_client() {
     fi
 }
 
+# main_window: the program's main window, or a failure that says what the program was doing.
+main_window() {
+    local id
+    id=$(e2e_wait_window Kestrava 120)
+    if [ -z "$id" ]; then
+        e2e_log "program alive: $(kill -0 "$PROGRAM_PID" 2>/dev/null && echo yes || echo no); its output:"
+        cat "$dir/stdout.log" >&2 || true
+        xwininfo -root -tree | grep -i kestrava >&2 || true
+        e2e_fail "no window named 'Kestrava'"
+    fi
+    echo "$id"
+}
+
 expect_exit() {  # expect_exit WHAT CODE-TEST
     e2e_wait_exit "$PROGRAM_PID" 60
     [ "$EXIT_CODE" != 124 ] || e2e_fail "$1: the program is still running"
@@ -34,7 +47,7 @@ expect_exit() {  # expect_exit WHAT CODE-TEST
 e2e_log "the chrome, with the close button under the pointer"
 dir=$(e2e_workdir)
 start_client "$dir"
-MAIN_WIN=$(e2e_find_window Kestrava 120)
+MAIN_WIN=$(main_window)
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + CLOSE_X)) $((WIN_Y + BUTTON_Y))
 sleep 2.5  # while the login form's fields are open the scene is redrawn once a second
@@ -56,7 +69,7 @@ expect_exit "close button" "= 0"
 e2e_log "a click on the minimize button"
 dir=$(e2e_workdir)
 start_client "$dir"
-MAIN_WIN=$(e2e_find_window Kestrava 120)
+MAIN_WIN=$(main_window)
 e2e_watch_iconify
 sleep 1
 e2e_click "$MAIN_WIN" "$MINIMIZE_X" "$BUTTON_Y"

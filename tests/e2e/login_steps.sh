@@ -27,7 +27,12 @@ client_start() {
     else
         e2e_start_linux "$1"
     fi
-    MAIN_WIN=$(e2e_find_window Kestrava 120)
+    MAIN_WIN=$(e2e_wait_window Kestrava 120)
+    if [ -z "$MAIN_WIN" ]; then
+        kill -0 "$PROGRAM_PID" 2>/dev/null && e2e_log "the client runs without a window" || e2e_log "the client has ended"
+        e2e_log "client output:"; cat "$1/stdout.log" >&2
+        e2e_fail "no window named 'Kestrava'"
+    fi
     sleep 1  # the first frames and the edit fields
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>     // Required for: uintptr_t
 #include <filesystem>  // Required for: temporary folders, the link to res/
+#include <random>      // Required for: std::random_device (folder names unique across test processes)
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
@@ -32,13 +33,15 @@ inline Rgba FrameAt(const std::vector<uint8_t>& frame, int x, int y) {
     return {frame[i], frame[i + 1], frame[i + 2], frame[i + 3]};
 }
 
-// Changes into a fresh folder whose res/ is a copy (or link) of the generated picture tree.
+// Changes into a fresh folder whose res/ is a copy (or link) of the generated picture tree. The name
+// must differ across the test processes ctest runs side by side: a shared folder would let one
+// test delete pictures through another's link into the build tree.
 class PictureFolder {
 public:
     explicit PictureFolder(bool copy = false) {
         previous_ = fs::current_path();
         dir_ = fs::temp_directory_path() /
-               ("kestrava-gfx-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(counter_++));
+               ("kestrava-gfx-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter_++));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         const fs::path res = fs::path(KESTRAVA_BINARY_DIR) / "res";
