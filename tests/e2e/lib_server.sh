@@ -112,7 +112,7 @@ e2e_count_where() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
-# e2e_wait_window NAME [SECONDS]: like e2e_find_window, but returns false instead of failing.
+# e2e_wait_window NAME [SECONDS]: like e2e_find_window, but prints nothing instead of failing.
 e2e_wait_window() {
-    timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    { timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -n 1
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/sKestrava.h"
@@ -115,6 +116,32 @@ TEST_F(SocketThread, TrafficGrowsByLengthPlusFourEachWay)
     SendCommand(2, 7, "42");          // sent: 6
     EXPECT_EQ(server->Next(), (Message{2, 7, "42"}));
     EXPECT_EQ(TrafficBytes - before, 28);
+}
+
+TEST_F(SocketThread, FramesFromBothThreadsNeverInterleave)
+{
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    constexpr int kEach = 300;
+    const std::string big(20000, 'p');  // large enough to need more than one send at times
+    std::thread mainThread([&] {
+        for (int i = 0; i < kEach; ++i) SendCommand(2, 7, big);
+    });
+    std::string keepAlives;
+    for (int i = 0; i < kEach; ++i) keepAlives += BuildFrame(255, 2, "");
+    server->SendRaw(keepAlives);  // each one answered from the socket thread
+    int planetRequests = 0, answers = 0;
+    while (planetRequests < kEach || answers < kEach) {
+        const auto m = server->Next();
+        ASSERT_TRUE(m.has_value());
+        if (*m == Message{2, 7, big}) {
+            ++planetRequests;
+        } else {
+            ASSERT_EQ(*m, (Message{255, 2, ""}));
+            ++answers;
+        }
+    }
+    mainThread.join();
 }
 
 TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin)
