@@ -18,13 +18,6 @@
 #include "map/sMapUnit.h"
 #include "platform/platform.h"
 
-// The benchmark links the core with the socket layer only; the server link's message box is
-// never shown here. Weak, so a backend that provides the real one wins.
-__attribute__((weak)) plat::MsgResult plat::ShowMessageBox(const std::string&, const std::string&, plat::MsgButtons)
-{
-    return plat::MsgResult::Ok;
-}
-
 namespace {
 
 constexpr int kStars = 65535;

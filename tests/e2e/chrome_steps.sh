@@ -32,7 +32,10 @@ main_window() {
     if [ -z "$id" ]; then
         e2e_log "program alive: $(kill -0 "$PROGRAM_PID" 2>/dev/null && echo yes || echo no); its output:"
         cat "$dir/stdout.log" >&2 || true
-        xwininfo -root -tree | grep -i kestrava >&2 || true
+        local w
+        for w in $(xdotool search --name '^Kestrava$' 2>/dev/null); do
+            xwininfo -id "$w" | grep -E 'xwininfo|Map State|geometry' >&2 || true
+        done
         e2e_fail "no window named 'Kestrava'"
     fi
     echo "$id"
