@@ -13,7 +13,7 @@ target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB Threads::Threads)
 set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" CACHE FILEPATH "Bold sans-serif font")
 
 # POSIX sockets and FreeType glyph lists, shared by the SDL and offscreen backends.
-file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp)
+file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp platform/common/*.cpp)
 add_library(platform_posix STATIC ${PLATFORM_POSIX_SOURCES})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 # No GL library here: the gl* symbols come from each backend's own library (libGL for SDL, libOSMesa

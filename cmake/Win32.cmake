@@ -6,7 +6,7 @@ set(KESTRAVA_ICON "" CACHE FILEPATH "Generated program icon")
 find_package(ZLIB REQUIRED)
 target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB)
 
-file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp)
+file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform/common/*.cpp)
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
 target_include_directories(platform_win32 PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_win32 PUBLIC opengl32 gdi32 winmm ws2_32 user32)

@@ -14,7 +14,7 @@
 
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "platform/posix/cp1251.h"
+#include "platform/common/cp1251.h"
 
 namespace glyphs {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>    // Required for: std::abs
 
 #include "platform/gl.h"
-#include "platform/posix/cp1251.h"
+#include "platform/common/cp1251.h"
 #include "platform/posix/editfield.h"
 #include "platform/sdl/sdl_state.h"
 

@@ -11,7 +11,7 @@
 // Tab between buttons, closing a Yes/No box with its window's close button (as on Windows).
 #include <algorithm>  // Required for: std::max, std::find_if
 
-#include "platform/posix/cp1251.h"
+#include "platform/common/cp1251.h"
 #include "platform/posix/glyphs.h"
 #include "platform/sdl/sdl_state.h"
 

@@ -10,7 +10,7 @@
 // key-up messages, dead keys beyond what SDL's text input composes. OnDestroy runs at most once.
 #include <algorithm>  // Required for: std::clamp
 
-#include "platform/posix/cp1251.h"
+#include "platform/common/cp1251.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl {

@@ -1,7 +1,7 @@
 // Windows-1251 <-> UTF-8 conversion of the Linux backends.
 #include <gtest/gtest.h>
 
-#include "platform/posix/cp1251.h"
+#include "platform/common/cp1251.h"
 
 namespace {
 

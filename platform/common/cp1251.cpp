@@ -1,6 +1,6 @@
 // The full Windows-1251 code page as a table, and UTF-8 conversion through it.
 // Pairs with cp1251.h.
-#include "platform/posix/cp1251.h"
+#include "platform/common/cp1251.h"
 
 namespace cp1251 {
 

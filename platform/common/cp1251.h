@@ -1,5 +1,5 @@
-// Windows-1251 <-> Unicode conversion at the edge of the Linux backends (texts inside the program stay CP1251).
-// Pairs with cp1251.cpp; used by glyphs.cpp, the SDL edit fields and message boxes.
+// Windows-1251 <-> Unicode conversion at the edge of every backend (texts inside the program stay CP1251).
+// Pairs with cp1251.cpp; used by the glyph lists, edit fields and message boxes of all backends.
 #pragma once
 
 #include <cstdint>  // Required for: uint8_t, char32_t
