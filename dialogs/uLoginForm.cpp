@@ -30,8 +30,7 @@ void CreateLoginEdits() {
     EditActive = -1;
 }
 
-}  // namespace
-
+// The click areas, inclusive on every side.
 bool InSavePasswordBox(int32_t x, int32_t y) {
     return x >= X + 70 && x <= X + 86 && y >= Y + 315 && y <= Y + 331;
 }
@@ -39,6 +38,8 @@ bool InSavePasswordBox(int32_t x, int32_t y) {
 bool InConnectArea(int32_t x, int32_t y) {
     return x >= X + 212 && x <= X + 270 && y >= Y + 349 && y <= Y + 367;
 }
+
+}  // namespace
 
 void SetConnectStarterForTest(ConnectStarter starter) { connectStarter = starter; }
 

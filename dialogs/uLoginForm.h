@@ -15,10 +15,6 @@ extern plat::EditHandle PasswordEdit;
 void DrawLoginForm();
 void LoginFormClick(int32_t x, int32_t y);
 
-// Click areas, inclusive on every side.
-bool InSavePasswordBox(int32_t x, int32_t y);
-bool InConnectArea(int32_t x, int32_t y);
-
 // What a connect click starts; StartSocketThread unless a test puts a stand-in there.
 using ConnectStarter = void (*)();
 void SetConnectStarterForTest(ConnectStarter starter);  // nullptr restores StartSocketThread

@@ -5,10 +5,11 @@
 # so the second start shows the saved login and needs no map download.
 #
 # Port 443 is privileged. As root (or with the capability on the server binary, or a lowered
-# net.ipv4.ip_unprivileged_port_start) the server listens on the machine's own loopback. Otherwise
-# the server and the client run together in a private network namespace of an unprivileged user
-# namespace (`unshare -rn`), which has a loopback of its own; the display is still reached through
-# its socket in /tmp/.X11-unix, but not a display forwarded over TCP (ssh -X).
+# net.ipv4.ip_unprivileged_port_start) the server listens on the machine's own loopback. Otherwise,
+# or when another program holds that port, the server and the client run together in a private
+# network namespace (`unshare -n`, or `unshare -rn` with a user namespace for a normal user), which
+# has a loopback of its own; the display is still reached through its socket in /tmp/.X11-unix,
+# but not a display forwarded over TCP (ssh -X).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -20,6 +21,15 @@ galaxy_seed=1
 galaxy_stars=2000
 
 say() { printf 'run.sh: %s\n' "$*"; }
+
+# private_network REASON: runs this script again with a loopback of its own, or returns false.
+private_network() {
+    local ns=(unshare --net)
+    [ "$(id -u)" = 0 ] || ns=(unshare --user --map-root-user --net)
+    "${ns[@]}" true 2>/dev/null || return 1
+    say "$1: running server and client in a private network namespace"
+    exec "${ns[@]}" bash "$source_dir/scripts/run.sh" --in-namespace
+}
 
 # ---- inside the private namespace: loopback up, then the same run as outside ----
 in_namespace=0
@@ -65,10 +75,7 @@ EOF
         can_bind_443=1
     fi
     if [ "$can_bind_443" = 0 ]; then
-        if unshare --user --map-root-user --net true 2>/dev/null; then
-            say "port 443 needs privileges: running server and client in a private network namespace"
-            exec unshare --user --map-root-user --net bash "$source_dir/scripts/run.sh" --in-namespace
-        fi
+        private_network "port 443 needs privileges"
         cat >&2 <<EOF
 run.sh: the server must listen on port 443, which this user may not open, and unprivileged
   namespaces are not available here. Either run this script as root, or allow the server the port once:
@@ -89,10 +96,10 @@ trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || 
 for _ in $(seq 100); do
     grep -q '^listening ' "$log" && break
     if ! kill -0 "$server_pid" 2>/dev/null; then
-        say "the server did not start:"; cat "$log" >&2
-        if grep -q '^cannot listen' "$log"; then
-            say "another program holds 127.0.0.1:443; stop it, or run this script as a normal user (private namespace)"
+        if grep -q '^cannot listen' "$log" && [ "$in_namespace" = 0 ]; then
+            private_network "another program holds 127.0.0.1:443"
         fi
+        say "the server did not start:"; cat "$log" >&2
         exit 1
     fi
     sleep 0.1

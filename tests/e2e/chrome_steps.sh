@@ -28,7 +28,7 @@ start_client() {
 # main_window: the program's main window, or a failure that says what the program was doing.
 main_window() {
     local id
-    id=$(e2e_wait_window Kestrava 120)
+    id=$(e2e_poll_window Kestrava 120)
     if [ -z "$id" ]; then
         e2e_log "program alive: $(kill -0 "$PROGRAM_PID" 2>/dev/null && echo yes || echo no); its output:"
         cat "$dir/stdout.log" >&2 || true
@@ -87,7 +87,7 @@ dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")
 cp -r "$KESTRAVA_BUILD/res" "$dir/res"
 rm "$dir/res/window/7.bmp"
 start_client "$dir"
-box=$(e2e_wait_window "$ERROR_CAPTION" 120)
+box=$(e2e_poll_window "$ERROR_CAPTION" 120)
 [ -n "$box" ] || e2e_fail "no message box captioned '$ERROR_CAPTION'"
 sleep 0.5
 import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_missing_picture.png"

@@ -1,21 +1,45 @@
 # Helpers for the scenarios that run kestrava-server beside the client. Source it instead of
 # lib.sh. It first runs the scenario again inside a network namespace of its own: the client's
 # port is always 443, and a private loopback has that port free, lets an unprivileged user open
-# it (through a user namespace) and keeps scenarios that run in parallel apart. The X display is
-# still reached through its socket in /tmp/.X11-unix, and Wine's server through /tmp as well.
+# it (through a user namespace) and keeps scenarios that run in parallel apart.
+# The X sockets need the same care: a display's abstract socket belongs to the network namespace
+# but its file in /tmp/.X11-unix does not, so Xvfbs of parallel scenarios could take the same
+# display number and a client could reach the wrong one through the shared file. A private mount
+# of /tmp/.X11-unix keeps each scenario's displays its own; the rest of /tmp (Wine's server
+# sockets, the display lock files that still hand out distinct numbers) stays shared.
 if [ "${E2E_PRIVATE_NETWORK:-}" != 1 ]; then
     export E2E_PRIVATE_NETWORK=1
-    if [ "$(id -u)" = 0 ]; then e2e_ns=(unshare --net); else e2e_ns=(unshare --user --map-root-user --net); fi
+    e2e_ns=(unshare --net --mount)
+    [ "$(id -u)" = 0 ] || e2e_ns=(unshare --user --map-root-user --net --mount)
     if ! "${e2e_ns[@]}" true 2>/dev/null; then
         echo "FAIL: network namespaces are not available ('${e2e_ns[*]}' failed); the client needs 127.0.0.1:443" >&2
         exit 1
     fi
+    mkdir -p /tmp/.X11-unix
     exec "${e2e_ns[@]}" bash "$0" "$@"
 fi
 PATH="$PATH:/usr/sbin:/sbin"
 ip link set lo up
+mount -t tmpfs -o mode=1777 e2e-x11 /tmp/.X11-unix
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# A failed scenario leaves its logs (server, gate, each client's output) in the artefacts.
+e2e_keep_logs() {
+    local status=$? dir run
+    if [ "$status" != 0 ] && [ -d "$E2E_TEMP" ]; then
+        dir="$ARTIFACTS/logs-$(basename "$0" .sh)"
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        cp "$E2E_TEMP"/*.log "$dir/" 2>/dev/null || true
+        for run in "$E2E_TEMP"/run.*; do
+            [ -f "$run/stdout.log" ] && cp "$run/stdout.log" "$dir/client-$(basename "$run").log"
+        done
+        e2e_log "logs kept in $dir"
+    fi
+    e2e_cleanup
+}
+trap e2e_keep_logs EXIT
 
 SERVER_LOG="$E2E_TEMP/server.log"
 SERVER_PID=""

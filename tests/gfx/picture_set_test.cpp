@@ -5,6 +5,7 @@
 
 #include <cmath>       // Required for: std::sqrt
 #include <cstdio>      // Required for: std::fopen, std::fwrite
+#include <cstdlib>     // Required for: std::atexit
 #include <filesystem>  // Required for: file removal and copies
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
@@ -187,6 +188,20 @@ std::vector<uint8_t> FileBytes(const fs::path& path) {
     return bytes;
 }
 
+// A death test's child runs the fixture afresh and leaves through std::exit, which skips the
+// fixture's destructor: the child removes its own folder on the way out.
+fs::path childFolder;
+
+void LoadTexturesInChild(const fs::path& folder) {
+    childFolder = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(childFolder, ignored);
+    });
+    LoadTextures();
+}
+
 class BrokenPictureSet : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -211,11 +226,11 @@ TEST_F(BrokenPictureSet, AMissingOrDamagedFileStopsTheProgramNamingIt) {
         } else {
             WriteBytes(folder_.Path() / c.file, c.bytes);
         }
-        EXPECT_EXIT(LoadTextures(), ::testing::ExitedWithCode(1), "res/window/7\\.bmp") << c.name;
+        EXPECT_EXIT(LoadTexturesInChild(folder_.Path()), ::testing::ExitedWithCode(1), "res/window/7\\.bmp") << c.name;
         WriteBytes(folder_.Path() / c.file, good7);
     }
     fs::remove(folder_.Path() / "res" / "stars" / "str4.bmp");
-    EXPECT_EXIT(LoadTextures(), ::testing::ExitedWithCode(1), "res/stars/str4\\.bmp");
+    EXPECT_EXIT(LoadTexturesInChild(folder_.Path()), ::testing::ExitedWithCode(1), "res/stars/str4\\.bmp");
 }
 
 // A file that is not a bitmap at all is not fatal: it gives no pixels, and drawing it uploads none.
