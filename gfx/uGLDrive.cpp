@@ -36,11 +36,7 @@ WindowPos CenteredWindowPos(int virtualWidth, int virtualHeight) {
     return {virtualWidth / 2 - WindowWidth / 2, virtualHeight / 2 - WindowHeight / 2};
 }
 
-void GLStart() {
-    // The login form finds its texts ready on the first frame.
-    LoadSettings();
-    plat::GLCreateContext();
-
+void SetDrawingConventions() {
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -53,6 +49,14 @@ void GLStart() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GLStart() {
+    // The login form finds its texts ready on the first frame.
+    LoadSettings();
+    plat::GLCreateContext();
+
+    SetDrawingConventions();
 
     BuildFont();
     LoadTextures();

@@ -8,6 +8,9 @@
 void GLStart();      // on window creation: settings, GL state, font, pictures, star cache
 void GLStop();       // on WM_DESTROY: star cache, GL objects, settings files, pictures, stars
 void RenderFrame();  // one frame in the fixed layer order, then the swap
+// The GL state every drawing relies on: window pixels with y downward, blending on, no depth
+// test, nearest filtering of the one texture, unpack alignment 1.
+void SetDrawingConventions();
 void GLPrint(const std::string& text);  // Windows-1251 bytes at the current raster position
 extern unsigned FontListBase;           // first of the 224 glyph lists (codes 32..255)
 std::string StatusLineText();           // "Kestrava - ( N FPS M Bytes )"

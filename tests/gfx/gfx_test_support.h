@@ -9,6 +9,7 @@
 #include <vector>      // Required for: std::vector
 
 #include "gfx/sPictures.h"
+#include "gfx/uGLDrive.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 
@@ -63,21 +64,10 @@ private:
     fs::path previous_, dir_;
 };
 
-// The drawing state the window's start-up sets: window pixels, y downward, blending on,
-// nearest filtering, unpack alignment 1.
+// A context with the drawing state the window's start-up sets.
 inline void StartWindowGL() {
     plat::GLCreateContext();
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1024, 700, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    SetDrawingConventions();
 }
 
 }  // namespace gfxtest
