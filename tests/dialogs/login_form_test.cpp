@@ -1,35 +1,15 @@
 // The login form on the offscreen backend: its fields, its click areas and what it draws.
-#include <gtest/gtest.h>
+#include <algorithm>  // Required for: std::min, std::max
+#include <string>     // Required for: std::string
 
-#include <vector>  // Required for: std::vector
-
-#include "app/sKestrava.h"
+#include "dialogs/dialog_scene.h"
 #include "dialogs/uLoginForm.h"
 #include "game/sWorldModel.h"
-#include "gfx/sPictures.h"
-#include "gfx/uGLDrive.h"
-#include "platform/gl.h"
-#include "platform/offscreen/offscreen.h"
 
 namespace {
 
-constexpr int X = 260, Y = 170;
-constexpr int kW = 1024;
-
-struct Rgb { int r, g, b; };
-
-sPicture SolidPicture(int width, int height, Rgb c) {
-    sPicture p{width, height, {}};
-    for (int i = 0; i < width * height; ++i) p.Pixels.insert(p.Pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
-    return p;
-}
-
-Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
-    const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2]};
-}
-
-bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+constexpr int X = kLoginFormX, Y = kLoginFormY;
+constexpr int kW = WindowWidth;
 
 constexpr Rgb kFormBlue{0, 0, 200};
 constexpr Rgb kBoxOffGreen{0, 200, 0};
@@ -50,21 +30,10 @@ void RecordConnect() {
                  offscreen::OpenEdits().size()};
 }
 
-class LoginForm : public ::testing::Test {
+class LoginForm : public DialogScene {
 protected:
     void SetUp() override {
-        offscreen::Reset();
-        plat::GLCreateContext();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kW, 700, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        FontListBase = plat::GLBuildFontLists();
+        DialogScene::SetUp();
         WindowImages[9] = SolidPicture(512, 512, kFormBlue);
         WindowImages[19] = SolidPicture(16, 16, kBoxOffGreen);
         WindowImages[20] = SolidPicture(16, 16, kBoxOnRed);
@@ -83,20 +52,12 @@ protected:
     }
     void TearDown() override {
         SetConnectStarterForTest(nullptr);
-        glDeleteLists(FontListBase, 224);
-        plat::GLDestroyContext();
-        FreeTextures();
-        offscreen::Reset();
+        DialogScene::TearDown();
         LoginEdit = PasswordEdit = 0;
         EditActive = 0;
     }
 
-    std::vector<uint8_t> Frame() {
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawLoginForm();
-        plat::GLSwapBuffers();
-        return offscreen::ReadPixels();
-    }
+    static std::vector<uint8_t> Frame() { return DialogScene::Frame(DrawLoginForm); }
     void ReleaseAt(int x, int y) {
         MousePos = {uint16_t(x), uint16_t(y)};
         LoginFormClick(x, y);
@@ -141,19 +102,19 @@ TEST_F(LoginForm, WithoutSavedSettingsTheFieldsAreEmptyAndTheBoxIsOff) {
     const auto pixels = Frame();
     EXPECT_EQ(EditAt(Y + 260).text, "");
     EXPECT_EQ(EditAt(Y + 288).text, "");
-    EXPECT_TRUE(Same(PixelAt(pixels, X + 78, Y + 323), kBoxOffGreen));
+    EXPECT_TRUE(PixelAt(pixels, X + 78, Y + 323) == kBoxOffGreen);
 }
 
 TEST_F(LoginForm, DrawsThePictureTheBoxAndTheLabelAtTheirPlaces) {
     const auto pixels = Frame();
-    EXPECT_TRUE(Same(PixelAt(pixels, X, Y), kFormBlue));
-    EXPECT_TRUE(Same(PixelAt(pixels, X + 511, Y + 511), kFormBlue));
-    EXPECT_FALSE(Same(PixelAt(pixels, X - 1, Y), kFormBlue));
-    EXPECT_FALSE(Same(PixelAt(pixels, X + 512, Y + 511), kFormBlue));
-    EXPECT_TRUE(Same(PixelAt(pixels, X + 70, Y + 315), kBoxOffGreen));
-    EXPECT_TRUE(Same(PixelAt(pixels, X + 85, Y + 330), kBoxOffGreen));
-    EXPECT_TRUE(Same(PixelAt(pixels, X + 69, Y + 315), kFormBlue));
-    EXPECT_TRUE(Same(PixelAt(pixels, X + 86, Y + 330), kFormBlue));
+    EXPECT_TRUE(PixelAt(pixels, X, Y) == kFormBlue);
+    EXPECT_TRUE(PixelAt(pixels, X + 511, Y + 511) == kFormBlue);
+    EXPECT_FALSE(PixelAt(pixels, X - 1, Y) == kFormBlue);
+    EXPECT_FALSE(PixelAt(pixels, X + 512, Y + 511) == kFormBlue);
+    EXPECT_TRUE(PixelAt(pixels, X + 70, Y + 315) == kBoxOffGreen);
+    EXPECT_TRUE(PixelAt(pixels, X + 85, Y + 330) == kBoxOffGreen);
+    EXPECT_TRUE(PixelAt(pixels, X + 69, Y + 315) == kFormBlue);
+    EXPECT_TRUE(PixelAt(pixels, X + 86, Y + 330) == kFormBlue);
 
     // "Save password" in grey over the blue picture, on the baseline y + 327 right of x + 90.
     int lit = 0, left = kW, top = 700;
@@ -222,7 +183,7 @@ TEST_F(LoginForm, TheToggledBoxShowsOnTheNextFrameAndAsksForItAtOnce) {
     const int invalidations = offscreen::Invalidations();
     ReleaseAt(X + 78, Y + 323);
     EXPECT_GT(offscreen::Invalidations(), invalidations);
-    EXPECT_TRUE(Same(PixelAt(Frame(), X + 78, Y + 323), kBoxOnRed));
+    EXPECT_TRUE(PixelAt(Frame(), X + 78, Y + 323) == kBoxOnRed);
 }
 
 TEST_F(LoginForm, TheBoxIsTestedAtTheStoredMousePosition) {

@@ -1,30 +1,12 @@
 // The waiting box on the offscreen backend: where it is drawn, its text, and when the frame shows it.
-#include <gtest/gtest.h>
+#include <utility>  // Required for: std::pair
 
-#include <cstdlib>  // Required for: std::abs
-#include <vector>   // Required for: std::vector
-
-#include "app/sKestrava.h"
+#include "dialogs/dialog_scene.h"
 #include "dialogs/uLoginForm.h"
 #include "dialogs/uMsgBoxs.h"
 #include "game/sWorldModel.h"
-#include "gfx/sPictures.h"
-#include "gfx/uGLDrive.h"
-#include "platform/gl.h"
-#include "platform/offscreen/offscreen.h"
 
 namespace {
-
-constexpr int kW = 1024;
-
-struct Rgb { int r, g, b; };
-
-Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
-    const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2]};
-}
-
-bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; }
 
 // The box's fill, (0.5, 0, 0) at alpha 0.8, over a background colour.
 Rgb FillOver(Rgb under) {
@@ -40,34 +22,17 @@ int GreyPixels(const std::vector<uint8_t>& pixels, int left, int top, int right,
     return n;
 }
 
-sPicture Solid(int width, int height, Rgb c) {
-    sPicture p{width, height, {}};
-    for (int i = 0; i < width * height; ++i) p.Pixels.insert(p.Pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
-    return p;
-}
-
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kFormBlue{0, 0, 200};
 
-class MessageOverlay : public ::testing::Test {
+class MessageOverlay : public DialogScene {
 protected:
     void SetUp() override {
-        offscreen::Reset();
-        plat::GLCreateContext();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kW, 700, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        FontListBase = plat::GLBuildFontLists();
-        for (auto& picture : WindowImages) picture = Solid(1, 1, kBlack);
-        for (auto& picture : StarImages) picture = Solid(1, 1, kBlack);
+        DialogScene::SetUp();
+        for (auto& picture : WindowImages) picture = SolidPicture(1, 1, kBlack);
+        for (auto& picture : StarImages) picture = SolidPicture(1, 1, kBlack);
         // An opaque, plain login form under the whole box makes the background of every frame known.
-        WindowImages[9] = Solid(512, 512, kFormBlue);
+        WindowImages[9] = SolidPicture(512, 512, kFormBlue);
         LoginEdit = PasswordEdit = 0;
         ScreenMode = 0;
         BusyState = 0;
@@ -76,19 +41,11 @@ protected:
     void TearDown() override {
         BusyState = 0;
         StatusText.Set("");
-        glDeleteLists(FontListBase, 224);
-        plat::GLDestroyContext();
-        FreeTextures();
-        offscreen::Reset();
+        DialogScene::TearDown();
         LoginEdit = PasswordEdit = 0;
         EditActive = 0;
     }
-    static std::vector<uint8_t> OverlayAlone() {
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawMessageOverlay();
-        plat::GLSwapBuffers();
-        return offscreen::ReadPixels();
-    }
+    static std::vector<uint8_t> OverlayAlone() { return Frame(DrawMessageOverlay); }
 };
 
 TEST_F(MessageOverlay, ATranslucentDarkRedBoxOf400By50InTheMiddle) {

@@ -2,11 +2,11 @@
 # lib.sh. It first runs the scenario again inside a network namespace of its own: the client's
 # port is always 443, and a private loopback has that port free, lets an unprivileged user open
 # it (through a user namespace) and keeps scenarios that run in parallel apart.
-# The X sockets need the same care: a display's abstract socket belongs to the network namespace
-# but its file in /tmp/.X11-unix does not, so Xvfbs of parallel scenarios could take the same
-# display number and a client could reach the wrong one through the shared file. A private mount
-# of /tmp/.X11-unix keeps each scenario's displays its own; the rest of /tmp (Wine's server
-# sockets, the display lock files that still hand out distinct numbers) stays shared.
+# The X server needs the same care: a display's abstract socket belongs to the network namespace
+# but its file in /tmp/.X11-unix does not, so a client could reach another scenario's Xvfb through
+# the shared file. With both private, every scenario's Xvfb takes display 0, and Xvfb compiles its
+# keymap into /var/lib/xkb/server-0.xkm, which parallel ones would overwrite; so that folder is
+# private too. The rest of /tmp (the scenario folders, Wine's server sockets) stays shared.
 if [ "${E2E_PRIVATE_NETWORK:-}" != 1 ]; then
     export E2E_PRIVATE_NETWORK=1
     e2e_ns=(unshare --net --mount)
@@ -15,12 +15,13 @@ if [ "${E2E_PRIVATE_NETWORK:-}" != 1 ]; then
         echo "FAIL: network namespaces are not available ('${e2e_ns[*]}' failed); the client needs 127.0.0.1:443" >&2
         exit 1
     fi
-    mkdir -p /tmp/.X11-unix
+    mkdir -p /tmp/.X11-unix /var/lib/xkb
     exec "${e2e_ns[@]}" bash "$0" "$@"
 fi
 PATH="$PATH:/usr/sbin:/sbin"
 ip link set lo up
 mount -t tmpfs -o mode=1777 e2e-x11 /tmp/.X11-unix
+mount -t tmpfs -o mode=0755 e2e-xkb /var/lib/xkb
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -85,8 +86,8 @@ e2e_server_events() { tail -n +$((SERVER_MARK + 1)) "$SERVER_LOG"; }
 # e2e_wait_event REGEX [SECONDS]: waits for a server log line matching REGEX (extended) since the
 # mark; prints the first one.
 e2e_wait_event() {
-    local i line
-    for i in $(seq $((${2:-30} * 10))); do
+    local line
+    for _ in $(seq $((${2:-30} * 10))); do
         line=$(e2e_server_events | grep -E -m 1 -- "$1" || true)
         if [ -n "$line" ]; then echo "$line"; return 0; fi
         sleep 0.1
@@ -117,8 +118,7 @@ e2e_expect_no_event() {
 
 # e2e_wait_file FILE [SECONDS]: true once FILE exists.
 e2e_wait_file() {
-    local i
-    for i in $(seq $((${2:-30} * 10))); do
+    for _ in $(seq $((${2:-30} * 10))); do
         [ -e "$1" ] && return 0
         sleep 0.1
     done

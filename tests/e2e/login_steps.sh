@@ -29,7 +29,7 @@ client_start() {
     fi
     MAIN_WIN=$(e2e_wait_window Kestrava 120)
     if [ -z "$MAIN_WIN" ]; then
-        kill -0 "$PROGRAM_PID" 2>/dev/null && e2e_log "the client runs without a window" || e2e_log "the client has ended"
+        if kill -0 "$PROGRAM_PID" 2>/dev/null; then e2e_log "the client runs without a window"; else e2e_log "the client has ended"; fi
         e2e_log "client output:"; cat "$1/stdout.log" >&2
         e2e_fail "no window named 'Kestrava'"
     fi
@@ -84,9 +84,9 @@ expect() {  # expect DESCRIPTION CHECK...
 # shot_until NAME DESCRIPTION CHECK...: screenshots (the last one kept as NAME) until CHECK holds,
 # so that no check depends on how soon the next frame comes.
 shot_until() {
-    local name=$1 what=$2 i
+    local name=$1 what=$2
     shift 2
-    for i in $(seq 60); do
+    for _ in $(seq 60); do
         shot "$name"
         "$@" && return 0
         sleep 0.5

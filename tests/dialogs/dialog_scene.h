@@ -1,0 +1,67 @@
+// A GL scene for the dialog tests: the offscreen context set up as the frame sets it up (window
+// pixels, y downward, blending, the glyph lists), plain pictures, and pixel read-back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>  // Required for: uint8_t
+#include <cstdlib>  // Required for: std::abs
+#include <vector>   // Required for: std::vector
+
+#include "app/sKestrava.h"
+#include "gfx/sPictures.h"
+#include "gfx/uGLDrive.h"
+#include "platform/gl.h"
+#include "platform/offscreen/offscreen.h"
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; }
+
+inline Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * WindowWidth + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+inline sPicture SolidPicture(int width, int height, Rgb c) {
+    sPicture p{width, height, {}};
+    p.Pixels.reserve(static_cast<size_t>(width) * height * 4);
+    for (int i = 0; i < width * height; ++i)
+        p.Pixels.insert(p.Pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+    return p;
+}
+
+class DialogScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::Reset();
+        plat::GLCreateContext();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        FontListBase = plat::GLBuildFontLists();
+    }
+    void TearDown() override {
+        glDeleteLists(FontListBase, 224);
+        plat::GLDestroyContext();
+        FreeTextures();
+        offscreen::Reset();
+    }
+    // Draws with DRAW on a cleared buffer and returns the frame.
+    template <class Draw>
+    static std::vector<uint8_t> Frame(Draw draw) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw();
+        plat::GLSwapBuffers();
+        return offscreen::ReadPixels();
+    }
+};
