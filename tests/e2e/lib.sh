@@ -76,10 +76,23 @@ e2e_start_wine() {
     E2E_PIDS+=("$PROGRAM_PID")
 }
 
-# e2e_find_window NAME [SECONDS]: prints the id of the visible top-level window titled NAME.
+# e2e_poll_window NAME [SECONDS]: prints the id of the visible top-level window titled NAME, or
+# nothing. It asks again and again instead of using xdotool's --sync, which was seen (on a busy
+# machine, right after another program's window closed) to wait out its whole timeout while the
+# window was already viewable.
+e2e_poll_window() {
+    local i id
+    for i in $(seq $((${2:-30} * 5))); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+}
+
+# e2e_find_window NAME [SECONDS]: prints the id of the visible top-level window titled NAME, or fails.
 e2e_find_window() {
     local id
-    id=$(timeout "${2:-60}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    id=$(e2e_poll_window "$1" "${2:-60}")
     [ -n "$id" ] || e2e_fail "no window named '$1'"
     echo "$id"
 }
@@ -230,15 +243,3 @@ e2e_wait_iconified() {
     return 1
 }
 
-# e2e_poll_window NAME [SECONDS]: prints the id of the visible top-level window titled NAME, or
-# nothing. It asks again and again instead of using xdotool's --sync, which was seen (on a busy
-# machine, right after another program's window closed) to wait out its whole timeout while the
-# window was already viewable.
-e2e_poll_window() {
-    local i id
-    for i in $(seq $((${2:-30} * 5))); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-}

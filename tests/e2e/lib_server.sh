@@ -135,8 +135,3 @@ e2e_count_where() {
     convert "$1" -crop "$2" +repage -alpha off -fx "($3) ? 1 : 0" -colorspace gray \
         -format '%[fx:round(mean*w*h)]' info:
 }
-
-# e2e_wait_window NAME [SECONDS]: like e2e_find_window, but prints nothing instead of failing.
-e2e_wait_window() {
-    { timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -n 1
-}

@@ -27,7 +27,7 @@ client_start() {
     else
         e2e_start_linux "$1"
     fi
-    MAIN_WIN=$(e2e_wait_window Kestrava 120)
+    MAIN_WIN=$(e2e_poll_window Kestrava 120)
     if [ -z "$MAIN_WIN" ]; then
         if kill -0 "$PROGRAM_PID" 2>/dev/null; then e2e_log "the client runs without a window"; else e2e_log "the client has ended"; fi
         e2e_log "client output:"; cat "$1/stdout.log" >&2
@@ -106,7 +106,7 @@ form_settled() {
 # photographed as NAME and closed with its OK button, centred at its bottom edge in both builds.
 expect_message_box() {
     local box file X Y WIDTH HEIGHT SCREEN WINDOW
-    box=$(e2e_wait_window "$BOX_CAPTION" 30)
+    box=$(e2e_poll_window "$BOX_CAPTION" 30)
     [ -n "$box" ] || e2e_fail "no message box captioned '$BOX_CAPTION'"
     sleep 0.5
     file="$ARTIFACTS/${KESTRAVA_CLIENT}_$1.png"
