@@ -278,9 +278,23 @@ void RegisterStartupHook(StartupHook hook) { StartupHooks().push_back(hook); }
 
 void LogEvent(const std::string& line)
 {
+    // Logins come from the wire: a control byte in one must not forge or cut an event line.
+    std::string safe;
+    safe.reserve(line.size());
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            safe += "\\x";
+            safe += kHex[b >> 4];
+            safe += kHex[b & 15];
+        } else {
+            safe += c;
+        }
+    }
     ServerState& state = State();
     std::lock_guard<std::mutex> guard(state.logLock);
-    std::fprintf(state.log, "%s\n", line.c_str());
+    std::fprintf(state.log, "%s\n", safe.c_str());
     std::fflush(state.log);  // the tests wait for lines while the server runs
 }
 

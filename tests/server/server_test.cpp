@@ -80,6 +80,13 @@ TEST_F(Server, EachRefusalIsSentThenTheConnectionCloses)
     }
 }
 
+TEST_F(Server, ALoginFromTheWireCannotForgeAnEventLine)
+{
+    EXPECT_EQ(LogIn(peer, "x\nlogin ok demo", "Secret"), (Message{1, 2, ""}));
+    EXPECT_TRUE(server.WaitForLine("refuse 1,2 x\\x0Alogin ok demo"));
+    for (const std::string& line : server.LogLines()) EXPECT_NE(line.rfind("login ok", 0), 0u) << line;
+}
+
 TEST_F(Server, Windows1251AccountLogsIn)
 {
     EXPECT_EQ(LogIn(peer, "\xC8\xE2\xE0\xED", "p\xE0ss"), (Message{1, 0, ""}));
