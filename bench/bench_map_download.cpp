@@ -1,12 +1,11 @@
 // Map download and star cache, measured in one run: a full download of a 65,535-star map through
 // AppendMapChunk and ParseMap against inflating the same chunks alone, and SaveStarCache /
 // LoadStarCache of that table against one fwrite / fread of the same bytes. Prints ratios.
-#include <algorithm>   // Required for: std::sort
+#include <algorithm>   // Required for: std::sort, std::min_element
 #include <chrono>      // Required for: steady_clock
 #include <cstdio>      // Required for: std::printf, std::fwrite, std::fread
 #include <filesystem>  // Required for: a scratch folder for the files
 #include <functional>  // Required for: std::function
-#include <utility>     // Required for: std::pair
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
@@ -22,7 +21,7 @@ namespace {
 
 constexpr int kStars = 65535;
 constexpr size_t kChunkRaw = 48000;  // map text per chunk, as the development server cuts it
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;
 
 // A map text like the development server's: 65,535 entries with names of 2 to 12 letters.
 std::string MakeMapText()
@@ -67,22 +66,42 @@ double Milliseconds(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> times)
+double Median(std::vector<double> values)
 {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-// The medians of kRounds runs of each, taken in turn so that a change in the machine's load
-// falls on both alike.
-std::pair<double, double> MeasurePair(const std::function<void()>& a, const std::function<void()>& b)
+struct PairTimes {
+    double first = 0, second = 0;          // medians, ms
+    double bestFirst = 0, bestSecond = 0;  // the fastest runs, ms
+    double ratio = 0;                      // the median of first / second over the pairs
+};
+
+// kRounds pairs of runs. The two runs of a pair are next to each other in time, so a change in the
+// machine's load falls on both alike, and their order alternates from pair to pair: the download
+// leaves the caches full of its table, and neither side should always be the one that runs after it.
+// One untimed run of each first: the first download also allocates the table.
+PairTimes MeasurePair(const std::function<void()>& first, const std::function<void()>& second)
 {
-    std::vector<double> ta, tb;
+    first();
+    second();
+    std::vector<double> t1, t2, ratios;
     for (int r = 0; r < kRounds; ++r) {
-        ta.push_back(Milliseconds(a));
-        tb.push_back(Milliseconds(b));
+        double time1 = 0, time2 = 0;
+        if (r % 2 == 0) {
+            time1 = Milliseconds(first);
+            time2 = Milliseconds(second);
+        } else {
+            time2 = Milliseconds(second);
+            time1 = Milliseconds(first);
+        }
+        t1.push_back(time1);
+        t2.push_back(time2);
+        ratios.push_back(time1 / time2);
     }
-    return {Median(ta), Median(tb)};
+    return {Median(t1), Median(t2), *std::min_element(t1.begin(), t1.end()), *std::min_element(t2.begin(), t2.end()),
+            Median(ratios)};
 }
 
 }  // namespace
@@ -114,11 +133,11 @@ int main()
         AppendMapChunk(std::string());  // the end: parse, link, write usermap.bin
     };
     // A folder in the way of the cache's temporary file makes that write fail at once, which
-    // leaves the download and the parse alone in the figure.
+    // leaves the download and the parse alone in the first figure; the second has the write too.
     std::filesystem::create_directory("usermap.bin.tmp");
-    const auto [inflateOnly, downloadParse] = MeasurePair(inflateOnce, downloadOnce);
+    const PairTimes parse = MeasurePair(downloadOnce, inflateOnce);
     std::filesystem::remove("usermap.bin.tmp");
-    const auto [inflateAgain, download] = MeasurePair(inflateOnce, downloadOnce);
+    const PairTimes withCache = MeasurePair(downloadOnce, inflateOnce);
     if (HighIndex(Stars) != kStars || !std::filesystem::exists("usermap.bin")) {
         std::printf("error: %d stars parsed\n", HighIndex(Stars));
         return 1;
@@ -127,25 +146,30 @@ int main()
     // The same bytes with one call each.
     const size_t bytes = static_cast<size_t>(kStars) * sizeof(sStarRec);
     std::vector<char> copy(reinterpret_cast<const char*>(&Stars[1]), reinterpret_cast<const char*>(&Stars[1]) + bytes);
-    const auto [save, fwriteOnce] = MeasurePair([] { SaveStarCache(); }, [&] {
+    const PairTimes save = MeasurePair([] { SaveStarCache(); }, [&] {
         std::FILE* f = std::fopen("plain.bin", "wb");
         std::fwrite(copy.data(), 1, bytes, f);
         std::fclose(f);
     });
     std::vector<char> buffer(bytes);  // allocated once, as the table keeps its capacity between loads
-    const auto [load, freadOnce] = MeasurePair([] { LoadStarCache(); }, [&] {
+    const PairTimes load = MeasurePair([] { LoadStarCache(); }, [&] {
         std::FILE* f = std::fopen("plain.bin", "rb");
         sink += std::fread(buffer.data(), 1, bytes, f);
         std::fclose(f);
     });
 
-    std::printf("inflate the chunks alone:                  %8.2f ms\n", inflateOnly);
-    std::printf("AppendMapChunk + ParseMap, no cache write: %8.2f ms  ratio to inflate %.2f\n", downloadParse,
-                downloadParse / inflateOnly);
-    std::printf("the same with usermap.bin written:         %8.2f ms  ratio to inflate %.2f\n", download,
-                download / inflateAgain);
-    std::printf("SaveStarCache %.2f ms, one fwrite %.2f ms: ratio %.2f\n", save, fwriteOnce, save / fwriteOnce);
-    std::printf("LoadStarCache %.2f ms, one fread %.2f ms: ratio %.2f\n", load, freadOnce, load / freadOnce);
+    std::printf("medians of %d interleaved pairs, the fastest run in brackets; a ratio is the median of the pairs' ratios\n",
+                kRounds);
+    std::printf("inflate the chunks alone:                  %8.2f ms (%.2f)\n", parse.second, parse.bestSecond);
+    std::printf("AppendMapChunk + ParseMap, no cache write: %8.2f ms (%.2f)  ratio to inflate %.2f\n", parse.first,
+                parse.bestFirst, parse.ratio);
+    std::printf("the same with usermap.bin written:         %8.2f ms (%.2f)  ratio to inflate %.2f\n", withCache.first,
+                withCache.bestFirst, withCache.ratio);
+    std::printf("  (every download ends with that write; it is file-system time for %.1f MB, so it is shown\n"
+                "  apart, and SaveStarCache is held against one fwrite of the same bytes below)\n",
+                static_cast<double>(bytes) / 1e6);
+    std::printf("SaveStarCache %.2f ms, one fwrite %.2f ms: ratio %.2f\n", save.first, save.second, save.ratio);
+    std::printf("LoadStarCache %.2f ms, one fread %.2f ms: ratio %.2f\n", load.first, load.second, load.ratio);
     std::printf("(%zu bytes touched)\n", sink);
 
     std::error_code ignored;

@@ -28,6 +28,7 @@ constexpr uint8_t kNameEnd = 7;
 constexpr size_t kNameMax = 10;
 // The shortest entry: eight fixed bytes, one name byte and the terminator.
 constexpr size_t kShortestEntry = 10;
+const sStarRec kBlankStar{};
 
 // MapProcessing is -1 from the start of the parse until it has finished, whichever way it ends:
 // left at -1, the frame would hide the map and the mouse would stay dead for good.
@@ -47,7 +48,9 @@ void SetFlags(sStarRec& star, uint8_t flags)
 
 // The walk itself; the caller holds MapLock. Stars is rebuilt from nothing. Whole entries are
 // taken a field block and a name at a time (the terminator found with memchr), which gives the
-// same stars as going byte by byte with a position counter, in one pass over the text.
+// same stars as going byte by byte with a position counter, in one pass over the text. Each new
+// record is linked to the own planets as soon as its fields are set: the table is far larger than
+// the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
 void WalkMapText(const std::string& text)
 {
     Stars.clear();
@@ -55,7 +58,9 @@ void WalkMapText(const std::string& text)
         Stars.shrink_to_fit();
         return;
     }
-    // An upper bound of the entry count, so the table never moves while it grows.
+    OwnPlanetLinks links;
+    // An upper bound of the entry count, so the table never moves while it grows. The capacity
+    // of the last map is kept, so a new download writes into memory the process already has.
     Stars.reserve(text.size() / kShortestEntry + 2);
     Stars.emplace_back();  // entry 0, never shown
 
@@ -63,7 +68,9 @@ void WalkMapText(const std::string& text)
     const size_t size = text.size();
     size_t at = 0;
     while (at < size) {
-        sStarRec& star = Stars.emplace_back();
+        // Copied from a blank record: value-initialising each 220-byte record in place cost
+        // measurably more.
+        sStarRec& star = Stars.emplace_back(kBlankStar);
         const size_t left = size - at;
         if (left < 8) {
             // The text ends inside the fixed fields: they are set as far as they go, big-endian
@@ -76,6 +83,7 @@ void WalkMapText(const std::string& text)
             if (left > 4) star.X = static_cast<uint16_t>(f[4] << 8);
             if (left > 5) star.X = static_cast<uint16_t>(star.X | f[5]);
             if (left > 6) star.Y = static_cast<uint16_t>(f[6] << 8);
+            if (links.Names(star.Number)) links.Link(HighIndex(Stars));
             return;
         }
         const uint8_t* f = bytes + at;
@@ -84,6 +92,8 @@ void WalkMapText(const std::string& text)
         star.Number = static_cast<uint16_t>(f[2] << 8 | f[3]);
         star.X = static_cast<uint16_t>(f[4] << 8 | f[5]);
         star.Y = static_cast<uint16_t>(f[6] << 8 | f[7]);
+        // The blank record's Own is already false; only a star with an own planet needs linking.
+        if (links.Names(star.Number)) links.Link(HighIndex(Stars));
         at += 8;
         // The first name byte is a character whatever its value; the terminator is searched
         // from the second on. A name cut off by the end of the text stays empty.
@@ -156,12 +166,13 @@ void ParseMap(const std::string& mapText)
             MapCamera.SelectedStar = 0;
             HoverStar = 0;
             try {
-                WalkMapText(mapText);
+                WalkMapText(mapText);  // links the own planets as it goes
             } catch (const std::bad_alloc&) {
-                Stars.clear();  // no half-built table: an empty one, and the next login asks again
+                // No half-built table: an empty one, and the next login asks again. Only the setup
+                // before the first record allocates, so no own planet has been linked yet.
+                Stars.clear();
             }
         }
-        LinkOwnPlanets();
         SaveStarCache();
     } catch (...) {
         // Parsers never raise to the dispatcher; the flag guard still clears MapProcessing.

@@ -63,25 +63,42 @@ SharedText SearchStatus;
 SharedText ProbeStatus;
 SharedText ProbeTargetText;
 
+OwnPlanetLinks::OwnPlanetLinks()
+{
+    // Sorted by star number, so a star finds its entries without a scan of the list.
+    for (int32_t j = 1; j <= HighIndex(OwnPlanets); ++j) byNumber_.emplace_back(OwnPlanets[j].StarNumber, j);
+    std::sort(byNumber_.begin(), byNumber_.end());
+    if (!byNumber_.empty()) {
+        hasNumber_.assign(size_t{1} << 16, false);  // one bit per possible star number
+        for (const auto& entry : byNumber_) hasNumber_[entry.first] = true;
+    }
+}
+
+void OwnPlanetLinks::Link(int32_t starIndex)
+{
+    sStarRec& star = Stars[starIndex];
+    star.Own = false;
+    // One bit settles nearly every star, so linking a whole map costs one step per star plus one
+    // per own planet.
+    if (!Names(star.Number)) return;
+    const auto range = std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<uint16_t, int32_t>(star.Number, 0),
+                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Called in ascending star index: a later match overwrites the links and the view centre of an
+    // earlier one.
+    for (auto it = range.first; it != range.second; ++it) {
+        star.Own = true;
+        OwnPlanets[it->second].StarIndex = starIndex;
+        MapCamera.ViewCenterX = star.X;
+        MapCamera.ViewCenterY = star.Y;
+    }
+}
+
 void LinkOwnPlanetsLocked()
 {
-    // Own planets sorted by star number, so each star finds its entries without a scan of the list.
-    std::vector<std::pair<uint16_t, int32_t>> byNumber;
-    for (int32_t j = 1; j <= HighIndex(OwnPlanets); ++j) byNumber.emplace_back(OwnPlanets[j].StarNumber, j);
-    std::sort(byNumber.begin(), byNumber.end());
-
-    // Ascending star index: a later match overwrites the links and the view centre of an earlier one.
+    OwnPlanetLinks links;
     for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        sStarRec& star = Stars[i];
-        star.Own = false;
-        const auto range = std::equal_range(byNumber.begin(), byNumber.end(), std::pair<uint16_t, int32_t>(star.Number, 0),
-                                            [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto it = range.first; it != range.second; ++it) {
-            star.Own = true;
-            OwnPlanets[it->second].StarIndex = i;
-            MapCamera.ViewCenterX = star.X;
-            MapCamera.ViewCenterY = star.Y;
-        }
+        Stars[i].Own = false;
+        if (links.Names(Stars[i].Number)) links.Link(i);  // the call only for a star with an own planet
     }
 }
 

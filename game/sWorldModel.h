@@ -9,6 +9,7 @@
 #include <mutex>      // Required for: std::mutex, std::lock_guard
 #include <string>     // Required for: std::string
 #include <string_view>  // Required for: std::string_view
+#include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector
 
 // A 32-bit boolean as stored in the files: 0 false, -1 true; any non-zero value reads as true.
@@ -220,3 +221,18 @@ extern SharedText ProbeTargetText;
 void LinkOwnPlanets();
 // Same, for a caller that already holds MapLock.
 void LinkOwnPlanetsLocked();
+
+// LinkOwnPlanets one star at a time, for a caller that builds Stars and links each record while
+// it is still in the cache. Built from OwnPlanets under MapLock. Links go in ascending star index,
+// so the highest match keeps the links and the view; a star may be skipped only when its Own is
+// already false and Names does not know its number.
+class OwnPlanetLinks {
+public:
+    OwnPlanetLinks();
+    void Link(int32_t starIndex);
+    // Whether some own planet is on a star with this number; nearly every star is someone else's.
+    bool Names(uint16_t starNumber) const { return !hasNumber_.empty() && hasNumber_[starNumber]; }
+private:
+    std::vector<std::pair<uint16_t, int32_t>> byNumber_;  // (star number, own planet index), sorted
+    std::vector<bool> hasNumber_;                         // by star number: some own planet has it
+};

@@ -111,6 +111,39 @@ TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache)
     EXPECT_EQ(std::memcmp(cache.data(), &Stars[1], cache.size()), 0);
 }
 
+TEST_F(GameFilesTest, TheParseLinksOwnPlanetsAsLinkOwnPlanetsWould)
+{
+    // Star 258 twice (the later wins), star 9 once, a planet on a star the map lacks, and a text that
+    // ends inside the fixed fields of a star whose number is already whole.
+    const std::string text = kSol + Bytes({0, 0, 0, 9, 0, 1, 0, 2, 'A', 'b', 7}) + kSol + Bytes({0, 0, 0, 9, 0, 7});
+    OwnPlanets.resize(5);
+    OwnPlanets[1].StarNumber = 9;
+    OwnPlanets[2].StarNumber = 258;
+    OwnPlanets[3].StarNumber = 4000;
+    OwnPlanets[3].StarIndex = 77;
+    OwnPlanets[4].StarNumber = 258;
+    ParseMap(text);
+
+    ASSERT_EQ(HighIndex(Stars), 4);
+    EXPECT_TRUE(Stars[1].Own && Stars[2].Own && Stars[3].Own && Stars[4].Own);
+    EXPECT_EQ(OwnPlanets[1].StarIndex, 4);
+    EXPECT_EQ(OwnPlanets[2].StarIndex, 3);
+    EXPECT_EQ(OwnPlanets[3].StarIndex, 77);
+    EXPECT_EQ(OwnPlanets[4].StarIndex, 3);
+    EXPECT_EQ(MapCamera.ViewCenterX, 7);  // the last star's X; its Y was cut off and stays 0
+    EXPECT_EQ(MapCamera.ViewCenterY, 0);
+
+    // A second link over the parsed table finds nothing to change.
+    const std::vector<sStarRec> stars = Stars;
+    const std::vector<sOwnPlanet> planets = OwnPlanets;
+    MapCamera.ViewCenterX = MapCamera.ViewCenterY = 1;
+    LinkOwnPlanets();
+    EXPECT_EQ(std::memcmp(Stars.data(), stars.data(), stars.size() * sizeof(sStarRec)), 0);
+    for (size_t j = 1; j < planets.size(); ++j) EXPECT_EQ(OwnPlanets[j].StarIndex, planets[j].StarIndex) << j;
+    EXPECT_EQ(MapCamera.ViewCenterX, 7);
+    EXPECT_EQ(MapCamera.ViewCenterY, 0);
+}
+
 TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar)
 {
     const std::string text = kSol + Bytes({1, 3, 0, 9, 0, 1, 0, 2, 'L', 'o', 'n', 'g', 'N', 'a', 'm', 'e', 'X', 'Y', 'Z', 7});
