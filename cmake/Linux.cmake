@@ -23,7 +23,9 @@ target_compile_definitions(platform_posix PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_
 
 file(GLOB PLATFORM_SDL_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)
 add_library(platform_sdl STATIC ${PLATFORM_SDL_SOURCES})
-target_link_libraries(platform_sdl PUBLIC platform_posix PkgConfig::SDL2 OpenGL::GL)
+# Xlib only for the backend's X error handler; SDL draws and reads events through its own Xlib calls.
+find_package(X11 REQUIRED)
+target_link_libraries(platform_sdl PUBLIC platform_posix PkgConfig::SDL2 OpenGL::GL X11::X11)
 
 file(GLOB PLATFORM_OFFSCREEN_SOURCES CONFIGURE_DEPENDS platform/offscreen/*.cpp)
 add_library(platform_offscreen STATIC ${PLATFORM_OFFSCREEN_SOURCES})

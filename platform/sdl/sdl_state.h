@@ -1,5 +1,5 @@
 // Shared state of the SDL backend (one struct) and the calls its files make into each other.
-// Pairs with sdl_window.cpp, sdl_timers.cpp, sdl_edit.cpp and sdl_msgbox.cpp.
+// Pairs with sdl_window.cpp, sdl_timers.cpp, sdl_edit.cpp, sdl_msgbox.cpp and sdl_xerrors.cpp.
 #pragma once
 
 #include <SDL.h>  // Required for: SDL_Window, SDL_GLContext, SDL_Event
@@ -100,6 +100,9 @@ bool EnsureVideo();
 bool PushUser(UserCode code, void* data = nullptr);  // false when the queue refused it
 void Dispatch(const SDL_Event& event);  // one event of the main loop or of a modal box loop
 void Paint();                           // OnPaint now, if the window is shown and not destroyed
+
+// sdl_xerrors.cpp
+void InstallXErrorHandler();  // before SDL_Init, so that SDL's own handler passes errors on to it
 
 // sdl_edit.cpp
 bool EditMouse(const SDL_Event& event);  // true when a mouse event belongs to an edit field

@@ -1,6 +1,6 @@
 // SDL2 main window, message loop and input translation of the Linux client.
-// Pairs with platform/platform.h and sdl_state.h; sdl_gl.cpp, sdl_timers.cpp, sdl_edit.cpp and sdl_msgbox.cpp
-// hold the other concerns of the same backend.
+// Pairs with platform/platform.h and sdl_state.h; sdl_gl.cpp, sdl_timers.cpp, sdl_edit.cpp, sdl_msgbox.cpp and
+// sdl_xerrors.cpp hold the other concerns of the same backend.
 // Supports: one borderless window at the position the program computes, the window-procedure table of
 // plat::WindowEvents (moves, left/right presses and releases, wheel, key down as a Windows virtual-key
 // code, characters as Windows-1251 bytes), merged repaints from any thread, posted destroy and minimize,
@@ -158,6 +158,7 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Message boxes draw into plain window surfaces; a GL-backed surface would take the current context away.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    InstallXErrorHandler();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         SDL_Log("kestrava: no display: %s", SDL_GetError());
         return false;

@@ -53,10 +53,15 @@ start_client "$dir"
 MAIN_WIN=$(main_window)
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + CLOSE_X)) $((WIN_Y + BUTTON_Y))
-sleep 2.5  # while the login form's fields are open the scene is redrawn once a second
-shot=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}_chrome")
+# While the login form's fields are open the scene is redrawn once a second: screenshots until the
+# button shows lit, however late that frame comes.
+for _ in $(seq 60); do
+    sleep 0.5
+    shot=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}_chrome")
+    lit_close=$(e2e_count_where "$shot" 40x14+$((W - 43))+3 'r>0.55 && g<0.45 && b<0.35')
+    [ "$lit_close" -gt 150 ] && break
+done
 e2e_log "screenshot: $shot"
-lit_close=$(e2e_count_where "$shot" 40x14+$((W - 43))+3 'r>0.55 && g<0.45 && b<0.35')
 [ "$lit_close" -gt 150 ] || e2e_fail "the close button is not lit under the pointer ($lit_close lit pixels, see $shot)"
 lit_minimize=$(e2e_count_where "$shot" 22x14+$((W - 95))+3 'r>0.55 && g<0.45 && b<0.35')
 [ "$lit_minimize" -lt 10 ] || e2e_fail "the minimize button looks lit too (see $shot)"

@@ -25,9 +25,12 @@ trap e2e_cleanup EXIT
 
 # e2e_start_xvfb [WxH]: a private X server with one screen (1280x1024 unless told). Sets DISPLAY.
 # Xvfb picks a free display number itself, so scenarios running side by side never share one.
+# -noreset: by default the server resets whenever its last client leaves (xdpyinfo below, each xdotool
+# call), and a reset drops a connection still being set up: the client's SDL was once seen to fall back
+# to its offscreen driver and run without a window.
 e2e_start_xvfb() {
     local number_file="$E2E_TEMP/xvfb.display" n=""
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$number_file" >"$E2E_TEMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$number_file" >"$E2E_TEMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
         n=$(head -n 1 "$number_file" 2>/dev/null || true)

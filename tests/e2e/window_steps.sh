@@ -22,12 +22,16 @@ if [ "$WIN_X" != $((DESKTOP_W / 2 - 512)) ] || [ "$WIN_Y" != $((DESKTOP_H / 2 - 
 fi
 
 # The status line is the only white drawing: white pixels on its line, none in the rest of the
-# title bar beside it.
-sleep 2
-shot=$(e2e_screenshot "$win" "${KESTRAVA_CLIENT}_window")
+# title bar beside it. Screenshots until a frame shows that, however late the first one comes (an
+# unpainted Wine window is all white).
+for _ in $(seq 60); do
+    shot=$(e2e_screenshot "$win" "${KESTRAVA_CLIENT}_window")
+    text=$(e2e_count_pixels "$shot" 250x18+0+1 240)
+    beside=$(e2e_count_pixels "$shot" 500x18+300+1 240)
+    [ "$text" -ge 150 ] && [ "$beside" = 0 ] && break
+    sleep 0.5
+done
 e2e_log "screenshot: $shot"
-text=$(e2e_count_pixels "$shot" 250x18+0+1 240)
-beside=$(e2e_count_pixels "$shot" 500x18+300+1 240)
 [ "$text" -ge 150 ] || e2e_fail "no status line at the top left ($text white pixels, see $shot)"
 [ "$beside" = 0 ] || e2e_fail "$beside white pixels beside the status line (see $shot)"
 
