@@ -32,14 +32,15 @@ void WaitForFirstFrame() {
 // Runs in the child: as above, but a connection is open to a server that never answers, so the
 // socket thread is blocked in its receive when the close arrives.
 [[noreturn]] void RunUntilClosedWhileConnected() {
-    ASSERT_TRUE(plat::SocketsStartup());
+    // A child that cannot set up exits with a code of its own; the parent expects 0.
+    if (!plat::SocketsStartup()) std::exit(3);
     plat::Socket listener = plat::kNoSocket;
     uint16_t port = 0;
     for (uint16_t candidate = 43100; candidate < 43400 && listener == plat::kNoSocket; ++candidate) {
         listener = plat::TcpListen("127.0.0.1", candidate);
         port = candidate;
     }
-    ASSERT_NE(listener, plat::kNoSocket);
+    if (listener == plat::kNoSocket) std::exit(3);
     SetServerPortForTest(port);
     static std::atomic<bool> accepted{false};
     std::thread([listener] {
