@@ -138,17 +138,6 @@ int ButtonAt(const OpenBox& box, int x, int y) {
     return -1;
 }
 
-Uint32 BoxWindowOf(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_WINDOWEVENT: return event.window.windowID;
-        case SDL_MOUSEMOTION: return event.motion.windowID;
-        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return event.button.windowID;
-        case SDL_MOUSEWHEEL: return event.wheel.windowID;
-        case SDL_KEYDOWN: case SDL_KEYUP: return event.key.windowID;
-        case SDL_TEXTINPUT: return event.text.windowID;
-        default: return 0;
-    }
-}
 
 }  // namespace
 
@@ -210,7 +199,7 @@ void OpenBoxWindow(uintptr_t id) {
 }
 
 bool BoxEvent(const SDL_Event& event) {
-    const Uint32 windowId = BoxWindowOf(event);
+    const Uint32 windowId = WindowOfEvent(event);
     if (windowId == 0) return false;
     auto it = std::find_if(state.boxes.begin(), state.boxes.end(),
                            [windowId](const OpenBox& b) { return b.windowId == windowId; });

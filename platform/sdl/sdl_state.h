@@ -111,6 +111,8 @@ void DrawEditFields();                   // over the finished frame, before the 
 
 // sdl_msgbox.cpp
 void OpenBoxWindow(uintptr_t id);  // the request of that id, unless it was answered meanwhile
+// The window an event belongs to, 0 for events of no window.
+Uint32 WindowOfEvent(const SDL_Event& event);
 bool BoxEvent(const SDL_Event& event);  // true when the event belonged to a box window
 void AnswerAllBoxes();                  // the program is ending: every waiting caller gets its default
 

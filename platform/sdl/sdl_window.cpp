@@ -93,17 +93,6 @@ void RunDestroy() {
     if (state.events.OnDestroy) state.events.OnDestroy();
 }
 
-Uint32 EventWindow(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_MOUSEMOTION: return event.motion.windowID;
-        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return event.button.windowID;
-        case SDL_MOUSEWHEEL: return event.wheel.windowID;
-        case SDL_KEYDOWN: case SDL_KEYUP: return event.key.windowID;
-        case SDL_TEXTINPUT: return event.text.windowID;
-        default: return 0;
-    }
-}
-
 void DeliverInput(const SDL_Event& event) {
     const plat::WindowEvents& on = state.events;
     switch (event.type) {
@@ -147,6 +136,18 @@ void DeliverInput(const SDL_Event& event) {
 }
 
 }  // namespace
+
+Uint32 WindowOfEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEWHEEL: return event.wheel.windowID;
+        case SDL_KEYDOWN: case SDL_KEYUP: return event.key.windowID;
+        case SDL_TEXTINPUT: return event.text.windowID;
+        default: return 0;
+    }
+}
 
 void Paint() {
     if (state.shown && !state.destroyed && state.events.OnPaint) state.events.OnPaint();
@@ -218,7 +219,7 @@ void Dispatch(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) RunDestroy();
         return;
     }
-    const Uint32 window = EventWindow(event);
+    const Uint32 window = WindowOfEvent(event);
     if (window == 0 || window != state.windowId || state.destroyed) return;
     if (!state.boxes.empty()) return;  // an open box is modal to the main window
     if (EditMouse(event) || EditKey(event)) return;
