@@ -40,6 +40,8 @@ if [ "${1:-}" = "--in-namespace" ]; then
 fi
 
 if [ "$in_namespace" = 0 ]; then
+    # The same packages as scripts/test.sh (Xvfb among them, for a machine without a screen).
+    bash "$source_dir/scripts/install-deps.sh"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         cat >&2 <<EOF
 run.sh: there is no display (DISPLAY and WAYLAND_DISPLAY are unset).
