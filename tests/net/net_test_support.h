@@ -12,11 +12,30 @@
 #include <sys/socket.h>  // Required for: setsockopt(SO_RCVTIMEO)
 #include <sys/time.h>    // Required for: timeval
 
+#include "app/sKestrava.h"
+#include "game/sWorldModel.h"
 #include "net/sFraming.h"
+#include "net/sNetTread.h"
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 
 namespace nettest {
+
+// Ends the client's link and leaves the state it shares as a fresh process has it, for the tests
+// that follow. Returns whether every socket thread ended in time.
+inline bool EndLinkAndResetState()
+{
+    const bool stopped = StopSocketThread();
+    ResetSocketThreadForTest();
+    SetDeliverHookForTest(nullptr);
+    SetServerPortForTest(0);
+    StatusText.Set("");
+    ScreenMode = 0;
+    BusyState = 0;
+    PlayerLogin.clear();
+    PlayerPassword.clear();
+    return stopped;
+}
 
 // Generous: it only bounds a test that would otherwise hang; nothing is timed.
 constexpr auto kPatience = std::chrono::seconds(20);

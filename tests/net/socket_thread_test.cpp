@@ -38,16 +38,7 @@ protected:
     void TearDown() override
     {
         server->Close();
-        EXPECT_TRUE(StopSocketThread());
-        ResetSocketThreadForTest();
-        SetDeliverHookForTest(nullptr);
-        SetServerPortForTest(0);
-        // Leave the shared state as a fresh process has it, for the tests that follow.
-        StatusText.Set("");
-        ScreenMode = 0;
-        BusyState = 0;
-        PlayerLogin.clear();
-        PlayerPassword.clear();
+        EXPECT_TRUE(nettest::EndLinkAndResetState());
     }
     void RecordDeliveries()
     {

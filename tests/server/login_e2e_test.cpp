@@ -30,19 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(StopSocketThread());
-        ResetSocketThreadForTest();
-        SetServerPortForTest(0);
-        {
-            LockGuard guard(MapLock);
-            Stars.clear();
-        }
-        // Leave the shared state as a fresh process has it, for the tests that follow.
-        StatusText.Set("");
-        ScreenMode = 0;
-        BusyState = 0;
-        PlayerLogin.clear();
-        PlayerPassword.clear();
+        EXPECT_TRUE(nettest::EndLinkAndResetState());
+        LockGuard guard(MapLock);
+        Stars.clear();
     }
     // What the login form does on the connect button.
     void Connect(const std::string& login, const std::string& password)
@@ -125,14 +115,7 @@ TEST(ClientKeepAlive, AnsweredThroughTheSocketThread)
     PlayerPassword = "Secret";
     StartSocketThread();
     EXPECT_TRUE(server.WaitForLine("request 255,2"));
-    EXPECT_TRUE(StopSocketThread());
-    ResetSocketThreadForTest();
-    SetServerPortForTest(0);
-    StatusText.Set("");
-    ScreenMode = 0;
-    BusyState = 0;
-    PlayerLogin.clear();
-    PlayerPassword.clear();
+    EXPECT_TRUE(nettest::EndLinkAndResetState());
 }
 
 }  // namespace
