@@ -2,7 +2,7 @@
 // connect area. Pairs with uMsgBoxs (the overlay that replaces it while connecting).
 #include "dialogs/uLoginForm.h"
 
-#include "app/sKestrava.h"     // Required for: EditActive, ScreenMode, BusyState
+#include "game/sProgramState.h"  // Required for: EditActive, ScreenMode, BusyState
 #include "game/sWorldModel.h"  // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
 #include "gfx/sPictures.h"     // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
@@ -78,8 +78,8 @@ void LoginFormClick(int32_t x, int32_t y) {
     LoginEdit = 0;
     PasswordEdit = 0;
     EditActive = 0;
-    BusyState = 1;
-    ScreenMode = 2;
+    BusyState = eBusyState::LoggingIn;
+    ScreenMode = eScreenMode::Connecting;
     StatusText.Set("Connecting.. Please wait.");
     (connectStarter != nullptr ? connectStarter : StartSocketThread)();
 }

@@ -1,10 +1,10 @@
 // The waiting box: a translucent red box in the middle of the window showing StatusText while
-// the client connects, logs in or loads the map. Drawn by RenderFrame only while BusyState is 1 or 2.
+// the client connects, logs in or loads the map. Drawn by RenderFrame only while BusyState is not idle.
 #include "dialogs/uMsgBoxs.h"
 
 #include <string>  // Required for: std::string
 
-#include "app/sKestrava.h"     // Required for: WindowWidth, WindowHeight
+#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
 #include "game/sWorldModel.h"  // Required for: StatusText
 #include "gfx/uGLDrive.h"      // Required for: GLPrint
 #include "platform/gl.h"

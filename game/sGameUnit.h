@@ -8,7 +8,7 @@
 void RequestMap();                            // send (2,5) and show the loading state
 void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty = end of the download
 void ParseMap(const std::string& mapText);    // replaces Stars
-// The end of the download: parses MapBuffer, empties it, BusyState 0, MapDay today.
+// The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
 // MapBuffer never grows past this: room for 65,535 entries of 64 bytes, over three times the
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all

@@ -16,7 +16,7 @@
 #include <cstring>    // Required for: std::memcpy
 #include <new>        // Required for: std::bad_alloc
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
@@ -117,7 +117,7 @@ void RequestMap()
         MapBuffer.clear();
     }
     SendCommand(2, 5, std::string());
-    BusyState = 2;
+    BusyState = eBusyState::LoadingMap;
     StatusText.Set("Loading map... ");
 }
 
@@ -150,7 +150,7 @@ void FinishMapDownload()
         text.swap(MapBuffer);
     }
     ParseMap(text);
-    BusyState = 0;
+    BusyState = eBusyState::Idle;
     LockGuard guard(MapLock);
     MapDay = static_cast<uint8_t>(DayOfMonth());
 }
@@ -161,7 +161,7 @@ void ParseMap(const std::string& mapText)
     try {
         {
             LockGuard guard(MapLock);
-            BusyState = 2;
+            BusyState = eBusyState::LoadingMap;
             StatusText.Set("Processing map... ");
             MapCamera.SelectedStar = 0;
             HoverStar = 0;

@@ -4,7 +4,7 @@
 #include <algorithm>  // Required for: std::sort, std::equal_range
 #include <utility>    // Required for: std::pair
 
-#include "map/sMapUnit.h"
+#include "game/sMapCamera.h"
 
 std::vector<sStarRec> Stars;
 std::vector<sOwnPlanet> OwnPlanets;
@@ -13,6 +13,7 @@ std::vector<sFlote_Own_List> FloteOwnList;
 std::vector<sFlote_An_List> FloteAnList;
 std::vector<sFlote_Dr_List> FloteDrList;
 std::vector<sZondeRoute> Zondes;
+std::vector<sSearchResult> SearchResults;
 
 std::string PlayerLogin;
 std::string PlayerPassword;
@@ -20,7 +21,6 @@ std::string MapBuffer;
 uint8_t MapDay = 0;
 ClientSettingsRec ClientSettings;
 int32_t MapProcessing = 0;
-int32_t HoverStar = 0;
 
 std::mutex MapLock;
 std::mutex FleetLock;

@@ -182,6 +182,13 @@ extern std::vector<sFlote_An_List> FloteAnList;     // FleetLock
 extern std::vector<sFlote_Dr_List> FloteDrList;     // FleetLock
 extern std::vector<sZondeRoute> Zondes;             // FleetLock
 
+// The found stars of the last search (map coordinates), marked on the map until a later search.
+struct sSearchResult {
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+extern std::vector<sSearchResult> SearchResults;    // MapLock
+
 // Highest index in use of a 1-based table (0 when empty or only element 0).
 template <class T>
 int HighIndex(const std::vector<T>& table) { return table.empty() ? 0 : static_cast<int>(table.size()) - 1; }
@@ -192,7 +199,6 @@ extern std::string MapBuffer;       // MapLock
 extern uint8_t MapDay;              // MapLock for the map-request decisions
 extern ClientSettingsRec ClientSettings;
 extern int32_t MapProcessing;       // ProcessingLock; -1 while a downloaded map is parsed
-extern int32_t HoverStar;
 
 // ---- Locks: no code holds two at once ----
 extern std::mutex MapLock;

@@ -3,7 +3,7 @@
 // (frame order, MousePos) and sPictures (the bitmaps).
 #include "gfx/sWindUnit.h"
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "gfx/sPictures.h"
 #include "gfx/uGLDrive.h"
 #include "platform/gl.h"

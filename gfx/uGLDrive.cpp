@@ -4,7 +4,7 @@
 
 #include <string>  // Required for: std::string, std::to_string
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "dialogs/uLoginForm.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uMsgBoxs.h"
@@ -104,9 +104,8 @@ void RenderFrame() {
     }
     if (SearchBoxVisible) DrawSearchBox();
     if (ProbeDialogVisible) DrawProbeDialog();
-    if (ScreenMode == 0) DrawLoginForm();
-    const uint8_t busy = BusyState;
-    if (busy == 1 || busy == 2) DrawMessageOverlay();
+    if (ScreenMode == eScreenMode::Login) DrawLoginForm();
+    if (BusyState != eBusyState::Idle) DrawMessageOverlay();
 
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(5, 13);

@@ -3,7 +3,7 @@
 // window procedure of each platform backend (through plat::WindowEvents).
 #include "gfx/uInputRouter.h"
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "dialogs/uLoginForm.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
@@ -28,7 +28,7 @@ namespace {
 // flag is only read under its lock; the lock is not held while another unit runs.
 bool MapIsProcessing() { return ReadMapProcessing() != 0; }
 
-bool MapPermitted() { return BusyState != 1 && ScreenMode == 1; }
+bool MapPermitted() { return BusyState != eBusyState::LoggingIn && ScreenMode == eScreenMode::InGame; }
 
 }  // namespace
 
@@ -56,10 +56,10 @@ void OnLeftButtonUp(uint16_t x, uint16_t y) {
     RouterTargets.ChromeClick();
     if (y < kMapTopLine) return;
     MousePos = {x, y};
-    if (BusyState == 1) return;
-    if (ScreenMode == 1) {
+    if (BusyState == eBusyState::LoggingIn) return;
+    if (ScreenMode == eScreenMode::InGame) {
         RouterTargets.MapButtonUp(x, y);
-    } else if (ScreenMode == 0) {
+    } else if (ScreenMode == eScreenMode::Login) {
         RouterTargets.LoginFormClick(x, y);
     }
 }

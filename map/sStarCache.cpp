@@ -13,7 +13,6 @@
 #include "game/sSafeFile.h"
 #include "game/sWorldModel.h"
 
-bool MinimapListValid = false;
 
 namespace {
 constexpr const char* kStarCacheFile = "usermap.bin";

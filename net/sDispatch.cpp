@@ -2,7 +2,7 @@
 // Pairs with sDispatch.h; runs on the socket thread (sNetTread.cpp), one message at a time.
 #include "net/sDispatch.h"
 
-#include "app/sKestrava.h"              // Required for: ScreenMode, BusyState
+#include "game/sProgramState.h"         // Required for: ScreenMode, BusyState
 #include "app/sSettings.h"              // Required for: LoginSaltPlain
 #include "data/sDataUnit.h"             // Required for: MD5String, InflatePayload
 #include "dialogs/uMapSearchBox.h"      // Required for: ApplySearchReply
@@ -51,7 +51,7 @@ void SendLoginReply(const std::string& challenge)
 
 void LoginAccepted()
 {
-    BusyState = 0;
+    BusyState = eBusyState::Idle;
     {
         LockGuard guard(MapLock);
         MapBuffer.clear();
@@ -76,8 +76,8 @@ void LoginAccepted()
 
 void StartLogin()
 {
-    ScreenMode = 1;
-    BusyState = 1;
+    ScreenMode = eScreenMode::InGame;
+    BusyState = eBusyState::LoggingIn;
     StatusText.Set("Login game.. Please wait.");
     SendCommand(1, 1, "3");
 }

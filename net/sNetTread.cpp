@@ -11,7 +11,7 @@
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
-#include "app/sKestrava.h"    // Required for: ScreenMode, BusyState
+#include "game/sProgramState.h"  // Required for: ScreenMode, BusyState
 #include "app/sSettings.h"    // Required for: AppSettings (server address)
 #include "net/sDispatch.h"    // Required for: ProcessServerMessage, StartLogin
 #include "net/sFraming.h"     // Required for: BuildFrame, FrameReader, ReadFrames
@@ -205,8 +205,8 @@ void StartSocketThread()
 
 void ConnectionLost()
 {
-    ScreenMode = 0;
-    BusyState = 0;
+    ScreenMode = eScreenMode::Login;
+    BusyState = eBusyState::Idle;
 }
 
 void ShowLinkMessage(const std::string& text)

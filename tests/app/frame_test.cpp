@@ -87,8 +87,8 @@ class Frame : public ::testing::Test {
 protected:
     void SetUp() override {
         offscreen::Reset();
-        ScreenMode = 1;  // connected: no login form over the picture
-        BusyState = 0;
+        ScreenMode = eScreenMode::InGame;  // connected: no login form over the picture
+        BusyState = eBusyState::Idle;
         EditActive = 0;
         FrameCounter = 0;
         FramesPerSecond = 0;
@@ -97,7 +97,7 @@ protected:
     }
     void TearDown() override {
         GLStop();
-        ScreenMode = 0;
+        ScreenMode = eScreenMode::Login;
     }
 
     // Pixels of the last frame that are white, as only the status line draws them, in a box.
@@ -156,7 +156,7 @@ TEST_F(Frame, EachFrameCountsAndTheSecondTickShowsTheCount) {
 TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {
     gfxtest::PictureFolder folder;
     offscreen::Reset();
-    ScreenMode = 1;
+    ScreenMode = eScreenMode::InGame;
     GLStart();
     {
         LockGuard lock(MapLock);
@@ -171,18 +171,18 @@ TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {
     EXPECT_EQ(std::filesystem::file_size(folder.Path() / "alliances.bin"), 16000u);
     LockGuard lock(MapLock);
     EXPECT_TRUE(Stars.empty());
-    ScreenMode = 0;
+    ScreenMode = eScreenMode::Login;
 }
 
 TEST(FrameLifecycle, TheGlyphListsAreTheFirstListsOfTheContext) {
     gfxtest::PictureFolder folder;
-    ScreenMode = 1;
+    ScreenMode = eScreenMode::InGame;
     GLStart();
     EXPECT_EQ(FontListBase, 1u);  // the minimap's fixed list 225 follows them
     EXPECT_TRUE(glIsList(1));
     EXPECT_TRUE(glIsList(224));
     GLStop();
-    ScreenMode = 0;
+    ScreenMode = eScreenMode::Login;
 }
 
 class Print : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <cstdlib>  // Required for: std::abs
 #include <vector>   // Required for: std::vector
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "gfx/sPictures.h"
 #include "gfx/uGLDrive.h"
 #include "platform/gl.h"

@@ -18,7 +18,8 @@ constexpr Rgb kBoxOnRed{200, 0, 0};
 int connectsStarted = 0;
 // What the form had set up by the time it started the connection.
 struct AtConnect {
-    uint8_t screenMode = 0, busyState = 0;
+    eScreenMode screenMode = eScreenMode::Login;
+    eBusyState busyState = eBusyState::Idle;
     int32_t editActive = 0;
     std::string status, login, password;
     size_t openEdits = 0;
@@ -40,8 +41,8 @@ protected:
 
         LoginEdit = PasswordEdit = 0;
         EditActive = 0;
-        ScreenMode = 0;
-        BusyState = 0;
+        ScreenMode = eScreenMode::Login;
+        BusyState = eBusyState::Idle;
         ClientSettings = ClientSettingsRec{};
         PlayerLogin.clear();
         PlayerPassword.clear();
@@ -155,7 +156,7 @@ TEST_P(LoginFormAreas, ReleaseToggleAndConnectOnlyInsideTheirAreas) {
     EXPECT_EQ(offscreen::Invalidations() - invalidations, c.toggles ? 1 : 0);
     EXPECT_EQ(connectsStarted, c.connects ? 1 : 0);
     EXPECT_EQ(offscreen::OpenEdits().size(), c.connects ? 0u : 2u);
-    EXPECT_EQ(ScreenMode, c.connects ? 2 : 0);
+    EXPECT_EQ(ScreenMode, c.connects ? eScreenMode::Connecting : eScreenMode::Login);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, LoginFormAreas, ::testing::Values(
@@ -204,8 +205,8 @@ TEST_F(LoginForm, ConnectTakesTheTypedTextsAndEntersTheConnectingStateBeforeStar
     ASSERT_EQ(connectsStarted, 1);
     EXPECT_EQ(atConnect.login, "oldr");
     EXPECT_EQ(atConnect.password, "pw");
-    EXPECT_EQ(atConnect.screenMode, 2);
-    EXPECT_EQ(atConnect.busyState, 1);
+    EXPECT_EQ(atConnect.screenMode, eScreenMode::Connecting);
+    EXPECT_EQ(atConnect.busyState, eBusyState::LoggingIn);
     EXPECT_EQ(atConnect.editActive, 0);
     EXPECT_EQ(atConnect.status, "Connecting.. Please wait.");
     EXPECT_EQ(atConnect.openEdits, 0u);
@@ -235,8 +236,8 @@ TEST_F(LoginForm, BackOnTheLoginScreenTheFieldsReturnWithTheTextsLastTyped) {
     offscreen::TypeIntoEdit(LoginEdit, "pilot");
     offscreen::TypeIntoEdit(PasswordEdit, "wrong");
     ReleaseAt(X + 240, Y + 360);
-    ScreenMode = 0;  // what the socket thread does when the connection ends
-    BusyState = 0;
+    ScreenMode = eScreenMode::Login;  // what the socket thread does when the connection ends
+    BusyState = eBusyState::Idle;
 
     Frame();
     const auto edits = offscreen::OpenEdits();

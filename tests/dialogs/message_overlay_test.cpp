@@ -34,12 +34,12 @@ protected:
         // An opaque, plain login form under the whole box makes the background of every frame known.
         WindowImages[9] = SolidPicture(512, 512, kFormBlue);
         LoginEdit = PasswordEdit = 0;
-        ScreenMode = 0;
-        BusyState = 0;
+        ScreenMode = eScreenMode::Login;
+        BusyState = eBusyState::Idle;
         StatusText.Set("");
     }
     void TearDown() override {
-        BusyState = 0;
+        BusyState = eBusyState::Idle;
         StatusText.Set("");
         DialogScene::TearDown();
         LoginEdit = PasswordEdit = 0;
@@ -87,12 +87,12 @@ TEST_F(MessageOverlay, ShowsTheStatusTextFromTheBoxLeftEdgeOnItsBaseline) {
 TEST_F(MessageOverlay, TheFrameShowsItOnlyWhileTheClientWaits) {
     StatusText.Set("Connecting.. Please wait.");
     const Rgb box = FillOver(kFormBlue);
-    for (const auto& [busy, shown] : {std::pair{0, false}, {1, true}, {2, true}}) {
-        BusyState = uint8_t(busy);
+    for (const auto& [busy, shown] : {std::pair{eBusyState::Idle, false}, {eBusyState::LoggingIn, true}, {eBusyState::LoadingMap, true}}) {
+        BusyState = busy;
         RenderFrame();
         const auto pixels = offscreen::ReadPixels();
-        EXPECT_TRUE(Near(PixelAt(pixels, 330, 335), shown ? box : kFormBlue)) << "BusyState " << busy;
-        EXPECT_EQ(GreyPixels(pixels, 322, 342, 500, 352) > 50, shown) << "BusyState " << busy;
+        EXPECT_TRUE(Near(PixelAt(pixels, 330, 335), shown ? box : kFormBlue)) << "BusyState " << int(busy);
+        EXPECT_EQ(GreyPixels(pixels, 322, 342, 500, 352) > 50, shown) << "BusyState " << int(busy);
     }
 }
 

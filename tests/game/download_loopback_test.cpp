@@ -62,7 +62,7 @@ protected:
         StartSocketThread();
         // (5,11) is the last of the five requests; the map, when asked for, comes after it.
         ASSERT_TRUE(WaitUntil([&] { return Count(5, 11) == 1; }));
-        ASSERT_TRUE(WaitUntil([&] { return BusyState == 0 && ReadMapProcessing() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
         if (stayConnected) return;
         StopSocketThread();
         ResetSocketThreadForTest();

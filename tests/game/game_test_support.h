@@ -10,7 +10,7 @@
 #include <random>      // Required for: unique folder names
 #include <string>      // Required for: std::string
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
@@ -34,9 +34,9 @@ inline void ResetWorld()
     ClientSettings = ClientSettingsRec{};
     SetMapProcessing(0);
     HoverStar = 0;
-    MapCamera = sMapCamera{};
+    ResetMapCamera();
     MinimapListValid = true;
-    BusyState = 0;
+    BusyState = eBusyState::Idle;
     StatusText.Set("");
 }
 

@@ -103,7 +103,7 @@ TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache)
     EXPECT_EQ(OwnPlanets[1].StarIndex, 2);
     EXPECT_EQ(MapCamera.ViewCenterX, 33000);
     EXPECT_EQ(ReadMapProcessing(), 0);
-    EXPECT_EQ(BusyState.load(), 2);  // the dispatcher's end of download clears it
+    EXPECT_EQ(BusyState.load(), eBusyState::LoadingMap);  // the dispatcher's end of download clears it
     EXPECT_EQ(StatusText.Get(), "Processing map... ");
     EXPECT_FALSE(MinimapListValid);
     const std::string cache = gametest::ReadBytes("usermap.bin");
@@ -158,7 +158,7 @@ TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar)
         ASSERT_EQ(Stars.size(), whole.size()) << cut;
         EXPECT_EQ(std::memcmp(Stars.data(), whole.data(), whole.size() * sizeof(sStarRec)), 0) << cut;
         EXPECT_TRUE(MapBuffer.empty());
-        EXPECT_EQ(BusyState.load(), 0);
+        EXPECT_EQ(BusyState.load(), eBusyState::Idle);
         EXPECT_EQ(MapDay, 17);
         EXPECT_EQ(ReadMapProcessing(), 0);
     }
@@ -191,7 +191,7 @@ TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading)
     EXPECT_TRUE(sent[0].payload.empty());
     EXPECT_EQ(MapDay, 17);
     EXPECT_TRUE(MapBuffer.empty());
-    EXPECT_EQ(BusyState.load(), 2);
+    EXPECT_EQ(BusyState.load(), eBusyState::LoadingMap);
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
 }
 

@@ -176,14 +176,13 @@ sOwnPlanet PlanetOn(uint16_t starNumber, int32_t starIndex = 0)
 
 class LinkOwn : public ::testing::Test {
 protected:
-    void SetUp() override { saved = MapCamera; }
+    void SetUp() override { ResetMapCamera(); }
     void TearDown() override
     {
-        MapCamera = saved;
+        ResetMapCamera();
         Stars.clear();
         OwnPlanets.clear();
     }
-    sMapCamera saved;
 };
 
 TEST_F(LinkOwn, TwoPlanetsOnOneStarAndOneOnAMissingStar)

@@ -5,7 +5,7 @@
 #include <string>  // Required for: std::string
 #include <vector>  // Required for: std::vector
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
 #include "game/sWorldModel.h"
@@ -45,7 +45,8 @@ sRouterTargets Recorders() {
 
 struct State {
     int32_t processing = 0;
-    uint8_t screen = 1, busy = 0;
+    eScreenMode screen = eScreenMode::InGame;
+    eBusyState busy = eBusyState::Idle;
     bool probeShown = false, probeTakes = false, searchShown = false, searchTakes = false;
 };
 
@@ -59,8 +60,8 @@ protected:
     void TearDown() override {
         RouterTargets = DefaultRouterTargets();
         SetMapProcessing(0);
-        ScreenMode = 0;
-        BusyState = 0;
+        ScreenMode = eScreenMode::Login;
+        BusyState = eBusyState::Idle;
         ProbeDialogVisible = false;
         SearchBoxVisible = false;
         MousePos = {};
@@ -90,34 +91,34 @@ TEST_F(InputRouter, EachStateSendsEachEventToItsHandlers) {
         const char *press, *release, *move, *wheel;
     };
     const Case cases[] = {
-        {"in game", {0, 1, 0}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
-        {"map processing", {-1, 1, 0}, 300, "", "", "", ""},
-        {"map processing, both dialogs shown", {-1, 1, 0, true, true, true, true}, 300, "", "", "", ""},
-        {"map processing, login screen", {-1, 0, 0}, 300, "", "", "", ""},
-        {"login screen", {0, 0, 0}, 300, "", "chrome login", "", ""},
-        {"connecting", {0, 2, 1}, 300, "", "chrome", "", ""},
-        {"logging in", {0, 1, 1}, 300, "", "chrome", "", ""},
-        {"map loading in game", {0, 1, 2}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
-        {"in game at y 42", {0, 1, 0}, 42, "", "chrome", "", "map-wheel"},
-        {"in game at y 43", {0, 1, 0}, 43, "map-down", "chrome map-up", "map-move", "map-wheel"},
-        {"login screen at y 42", {0, 0, 0}, 42, "", "chrome", "", ""},
-        {"login screen at y 43", {0, 0, 0}, 43, "", "chrome login", "", ""},
-        {"probe dialog takes it", {0, 1, 0, true, true}, 300, "probe-down", "probe-up", "map-move", "map-wheel"},
-        {"probe dialog passes it on", {0, 1, 0, true, false}, 300, "probe-down map-down", "probe-up chrome map-up",
+        {"in game", {0, eScreenMode::InGame, eBusyState::Idle}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"map processing", {-1, eScreenMode::InGame, eBusyState::Idle}, 300, "", "", "", ""},
+        {"map processing, both dialogs shown", {-1, eScreenMode::InGame, eBusyState::Idle, true, true, true, true}, 300, "", "", "", ""},
+        {"map processing, login screen", {-1, eScreenMode::Login, eBusyState::Idle}, 300, "", "", "", ""},
+        {"login screen", {0, eScreenMode::Login, eBusyState::Idle}, 300, "", "chrome login", "", ""},
+        {"connecting", {0, eScreenMode::Connecting, eBusyState::LoggingIn}, 300, "", "chrome", "", ""},
+        {"logging in", {0, eScreenMode::InGame, eBusyState::LoggingIn}, 300, "", "chrome", "", ""},
+        {"map loading in game", {0, eScreenMode::InGame, eBusyState::LoadingMap}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"in game at y 42", {0, eScreenMode::InGame, eBusyState::Idle}, 42, "", "chrome", "", "map-wheel"},
+        {"in game at y 43", {0, eScreenMode::InGame, eBusyState::Idle}, 43, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"login screen at y 42", {0, eScreenMode::Login, eBusyState::Idle}, 42, "", "chrome", "", ""},
+        {"login screen at y 43", {0, eScreenMode::Login, eBusyState::Idle}, 43, "", "chrome login", "", ""},
+        {"probe dialog takes it", {0, eScreenMode::InGame, eBusyState::Idle, true, true}, 300, "probe-down", "probe-up", "map-move", "map-wheel"},
+        {"probe dialog passes it on", {0, eScreenMode::InGame, eBusyState::Idle, true, false}, 300, "probe-down map-down", "probe-up chrome map-up",
          "map-move", "map-wheel"},
-        {"search box takes it", {0, 1, 0, false, false, true, true}, 300, "search-down", "search-up", "map-move",
+        {"search box takes it", {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true}, 300, "search-down", "search-up", "map-move",
          "map-wheel"},
-        {"search box passes it on", {0, 1, 0, false, false, true, false}, 300, "search-down map-down",
+        {"search box passes it on", {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, false}, 300, "search-down map-down",
          "search-up chrome map-up", "map-move", "map-wheel"},
-        {"probe dialog first where both take it", {0, 1, 0, true, true, true, true}, 300, "probe-down", "probe-up",
+        {"probe dialog first where both take it", {0, eScreenMode::InGame, eBusyState::Idle, true, true, true, true}, 300, "probe-down", "probe-up",
          "map-move", "map-wheel"},
-        {"probe passes to the search box", {0, 1, 0, true, false, true, true}, 300, "probe-down search-down",
+        {"probe passes to the search box", {0, eScreenMode::InGame, eBusyState::Idle, true, false, true, true}, 300, "probe-down search-down",
          "probe-up search-up", "map-move", "map-wheel"},
-        {"hidden dialogs are not asked", {0, 1, 0, false, true, false, true}, 300, "map-down", "chrome map-up",
+        {"hidden dialogs are not asked", {0, eScreenMode::InGame, eBusyState::Idle, false, true, false, true}, 300, "map-down", "chrome map-up",
          "map-move", "map-wheel"},
-        {"search box on the title bar row", {0, 1, 0, false, false, true, true}, 10, "search-down", "search-up", "",
+        {"search box on the title bar row", {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true}, 10, "search-down", "search-up", "",
          "map-wheel"},
-        {"search box while connecting", {0, 2, 1, false, false, true, false}, 300, "search-down", "search-up chrome",
+        {"search box while connecting", {0, eScreenMode::Connecting, eBusyState::LoggingIn, false, false, true, false}, 300, "search-down", "search-up chrome",
          "", ""},
     };
     for (const Case& c : cases) {
@@ -130,7 +131,7 @@ TEST_F(InputRouter, EachStateSendsEachEventToItsHandlers) {
 }
 
 TEST_F(InputRouter, MapAndLoginReceiveTheEventCoordinates) {
-    Enter({0, 1, 0});
+    Enter({0, eScreenMode::InGame, eBusyState::Idle});
     OnMouseMove(640, 480);
     EXPECT_EQ(rec.argX, 640);
     EXPECT_EQ(rec.argY, 480);
@@ -140,7 +141,7 @@ TEST_F(InputRouter, MapAndLoginReceiveTheEventCoordinates) {
     OnLeftButtonUp(700, 650);
     EXPECT_EQ(rec.argX, 700);
     EXPECT_EQ(rec.argY, 650);
-    Enter({0, 0, 0});
+    Enter({0, eScreenMode::Login, eBusyState::Idle});
     rec.log.clear();
     OnLeftButtonUp(472, 519);
     EXPECT_EQ(rec.log, "chrome login");
@@ -149,7 +150,7 @@ TEST_F(InputRouter, MapAndLoginReceiveTheEventCoordinates) {
 }
 
 TEST_F(InputRouter, WheelForwardZoomsOut) {
-    Enter({0, 1, 0});
+    Enter({0, eScreenMode::InGame, eBusyState::Idle});
     OnMouseWheel(0, 0, -1);
     EXPECT_TRUE(rec.zoomOut);
     OnMouseWheel(0, 0, 0);
@@ -157,7 +158,7 @@ TEST_F(InputRouter, WheelForwardZoomsOut) {
 }
 
 TEST_F(InputRouter, MovesStoreThePositionUnlessAMapIsProcessed) {
-    Enter({0, 0, 0});
+    Enter({0, eScreenMode::Login, eBusyState::Idle});
     OnMouseMove(979, 10);
     EXPECT_EQ(MousePos.x, 979);
     EXPECT_EQ(MousePos.y, 10);
@@ -170,7 +171,7 @@ TEST_F(InputRouter, MovesStoreThePositionUnlessAMapIsProcessed) {
 // The chrome tests the position of the last move, not the release's own; the release stores its
 // position only below the title bar.
 TEST_F(InputRouter, ReleaseGivesTheChromeTheLastStoredPosition) {
-    Enter({0, 1, 0});
+    Enter({0, eScreenMode::InGame, eBusyState::Idle});
     OnMouseMove(979, 10);
     OnLeftButtonUp(300, 300);
     EXPECT_EQ(rec.chromeSaw.x, 979);
@@ -185,19 +186,19 @@ TEST_F(InputRouter, ReleaseGivesTheChromeTheLastStoredPosition) {
 }
 
 TEST_F(InputRouter, PressStoresThePositionOnlyBelowTheTitleBarAndOutsideDialogs) {
-    Enter({0, 1, 0});
+    Enter({0, eScreenMode::InGame, eBusyState::Idle});
     OnLeftButtonDown(100, 42);
     EXPECT_EQ(MousePos.y, 0);
     OnLeftButtonDown(100, 43);
     EXPECT_EQ(MousePos.x, 100);
     EXPECT_EQ(MousePos.y, 43);
-    Enter({0, 1, 0, false, false, true, true});
+    Enter({0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true});
     OnLeftButtonDown(120, 200);
     EXPECT_EQ(MousePos.x, 100) << "a press the search box took is not stored";
 }
 
 TEST_F(InputRouter, RightButtonOnlyStoresThePositionEvenWhileAMapIsProcessed) {
-    Enter({-1, 1, 0, true, true, true, true});
+    Enter({-1, eScreenMode::InGame, eBusyState::Idle, true, true, true, true});
     OnRightButtonDown(11, 22);
     EXPECT_EQ(MousePos.x, 11);
     EXPECT_EQ(MousePos.y, 22);
@@ -208,7 +209,7 @@ TEST_F(InputRouter, RightButtonOnlyStoresThePositionEvenWhileAMapIsProcessed) {
 }
 
 TEST_F(InputRouter, KeysReachNoHandler) {
-    Enter({0, 1, 0, true, true, true, true});
+    Enter({0, eScreenMode::InGame, eBusyState::Idle, true, true, true, true});
     OnKeyDown(13);
     OnChar('a');
     EXPECT_EQ(rec.log, "");

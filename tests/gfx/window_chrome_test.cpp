@@ -4,7 +4,7 @@
 
 #include <vector>  // Required for: std::vector
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "game/sWorldModel.h"
 #include "gfx/gfx_test_support.h"
 #include "gfx/sPictures.h"
@@ -33,8 +33,8 @@ protected:
         plat::GLDestroyContext();
         RouterTargets = DefaultRouterTargets();
         SetMapProcessing(0);
-        ScreenMode = 0;
-        BusyState = 0;
+        ScreenMode = eScreenMode::Login;
+        BusyState = eBusyState::Idle;
         MousePos = {};
     }
 
@@ -93,8 +93,10 @@ TEST_F(WindowChrome, ReleasesPostTheCloseAndMinimizeRequests) {
         {W - 45, 10, 1, 0}, {W - 1, 0, 1, 0},   {W - 71, 10, 0, 1}, {W - 97, 19, 0, 1}, {W - 70, 10, 0, 0},
         {W - 46, 10, 0, 0}, {W - 98, 10, 0, 0}, {W - 45, 20, 0, 0}, {W - 71, 20, 0, 0},
     };
-    struct Mode { const char* name; uint8_t screen, busy; };
-    for (const Mode mode : {Mode{"login screen", 0, 0}, Mode{"in game", 1, 0}, Mode{"connecting", 2, 1}}) {
+    struct Mode { const char* name; eScreenMode screen; eBusyState busy; };
+    for (const Mode mode : {Mode{"login screen", eScreenMode::Login, eBusyState::Idle},
+                            Mode{"in game", eScreenMode::InGame, eBusyState::Idle},
+                            Mode{"connecting", eScreenMode::Connecting, eBusyState::LoggingIn}}) {
         ScreenMode = mode.screen;
         BusyState = mode.busy;
         for (const Case& c : cases) {

@@ -6,7 +6,7 @@
 
 #include <zlib.h>  // Required for: compressing the map chunks the server would send
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "app/sSettings.h"
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
@@ -51,8 +51,8 @@ protected:
         SetSendHookForTest([this](uint8_t t, uint8_t s, const std::string& p) { sent.push_back(Message{t, s, p}); });
         PlayerLogin = "Demo";
         PlayerPassword = "Secret";
-        ScreenMode = 1;
-        BusyState = 1;
+        ScreenMode = eScreenMode::InGame;
+        BusyState = eBusyState::LoggingIn;
         StatusText.Set("Login game.. Please wait.");
         SetStars(3);
         LockGuard guard(MapLock);
@@ -71,8 +71,8 @@ protected:
         }
         // Leave the shared state as a fresh process has it, for the tests that follow.
         StatusText.Set("");
-        ScreenMode = 0;
-        BusyState = 0;
+        ScreenMode = eScreenMode::Login;
+        BusyState = eBusyState::Idle;
         PlayerLogin.clear();
         PlayerPassword.clear();
     }
@@ -91,11 +91,11 @@ protected:
 
 TEST_F(Dispatch, StartLoginSendsTheRequestAndShowsLoggingIn)
 {
-    ScreenMode = 2;
+    ScreenMode = eScreenMode::Connecting;
     StatusText.Set("Connecting.. Please wait.");
     StartLogin();
-    EXPECT_EQ(ScreenMode, 1);
-    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+    EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
     EXPECT_EQ(sent, (std::vector<Message>{{1, 1, "3"}}));
 }
@@ -118,8 +118,8 @@ TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest)
         ProcessServerMessage(1, 1, c.challenge);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0], (Message{1, 2, Reply(c.login, c.password, c.challenge)})) << c.challenge;
-        EXPECT_EQ(ScreenMode, 1);
-        EXPECT_EQ(BusyState, 1);
+        EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+        EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     }
     EXPECT_EQ(sent[0].payload.substr(0, 4), "\xC8\xE2\xE0\xED");
 }
@@ -149,8 +149,8 @@ TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap)
 {
     ProcessServerMessage(1, 0, "ignored");
     EXPECT_EQ(sent, kAfterAcceptance);
-    EXPECT_EQ(ScreenMode, 1);
-    EXPECT_EQ(BusyState, 0);
+    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+    EXPECT_EQ(BusyState, eBusyState::Idle);
     EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
     EXPECT_EQ(ReadMapDay(), 0);
     LockGuard guard(MapLock);
@@ -164,7 +164,7 @@ TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap)
     std::vector<Message> expected = kAfterAcceptance;
     expected.push_back(Message{2, 5, ""});
     EXPECT_EQ(sent, expected);
-    EXPECT_EQ(BusyState, 2);
+    EXPECT_EQ(BusyState, eBusyState::LoadingMap);
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
     EXPECT_EQ(ReadMapDay(), kToday);
 }
@@ -186,8 +186,8 @@ TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].caption, kCaption);
         EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::Ok);
-        EXPECT_EQ(ScreenMode, 1);
-        EXPECT_EQ(BusyState, 1);
+        EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+        EXPECT_EQ(BusyState, eBusyState::LoggingIn);
         EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
     }
     EXPECT_TRUE(sent.empty());
@@ -195,11 +195,11 @@ TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
 
 TEST_F(Dispatch, KeepAliveIsAnsweredEvenBeforeLogin)
 {
-    ScreenMode = 1;
-    BusyState = 1;
+    ScreenMode = eScreenMode::InGame;
+    BusyState = eBusyState::LoggingIn;
     ProcessServerMessage(255, 2, "");
     EXPECT_EQ(sent, (std::vector<Message>{{255, 2, ""}}));
-    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(BusyState, eBusyState::LoggingIn);
 }
 
 TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic)
@@ -214,8 +214,8 @@ TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic)
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(offscreen::MessageBoxes().empty());
-    EXPECT_EQ(ScreenMode, 1);
-    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+    EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     EXPECT_EQ(ReadMapDay(), 5);
     LockGuard guard(MapLock);
     EXPECT_EQ(MapBuffer, "stale");
@@ -244,7 +244,7 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse)
         LockGuard guard(MapLock);
         MapBuffer.clear();
     }
-    BusyState = 2;
+    BusyState = eBusyState::LoadingMap;
     ProcessServerMessage(2, 5, Compress(entry.substr(0, 5)));
     ProcessServerMessage(2, 5, Compress(entry.substr(5)));
     ProcessServerMessage(2, 5, "not a zlib stream");  // adds nothing
@@ -257,7 +257,7 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse)
     std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);
 
-    EXPECT_EQ(BusyState, 0);
+    EXPECT_EQ(BusyState, eBusyState::Idle);
     EXPECT_EQ(ReadMapDay(), kToday);
     LockGuard guard(MapLock);
     EXPECT_TRUE(MapBuffer.empty());

@@ -12,7 +12,7 @@
 #include <sys/socket.h>  // Required for: setsockopt(SO_RCVTIMEO)
 #include <sys/time.h>    // Required for: timeval
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "game/sWorldModel.h"
 #include "net/sFraming.h"
 #include "net/sNetTread.h"
@@ -30,8 +30,8 @@ inline bool EndLinkAndResetState()
     SetDeliverHookForTest(nullptr);
     SetServerPortForTest(0);
     StatusText.Set("");
-    ScreenMode = 0;
-    BusyState = 0;
+    ScreenMode = eScreenMode::Login;
+    BusyState = eBusyState::Idle;
     PlayerLogin.clear();
     PlayerPassword.clear();
     return stopped;

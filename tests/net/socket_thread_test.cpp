@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "app/sSettings.h"
 #include "game/sWorldModel.h"
 #include "net/sNetTread.h"
@@ -32,8 +32,8 @@ protected:
         offscreen::Reset();
         SetAppSettingsForTest(sAppSettings{});
         SetServerPortForTest(listener.Port());
-        ScreenMode = 2;
-        BusyState = 1;
+        ScreenMode = eScreenMode::Connecting;
+        BusyState = eBusyState::LoggingIn;
     }
     void TearDown() override
     {
@@ -62,7 +62,7 @@ protected:
     }
     bool BackOnLoginScreen()
     {
-        return nettest::WaitUntil([] { return ScreenMode == 0 && BusyState == 0 && ServerSocket == plat::kNoSocket; });
+        return nettest::WaitUntil([] { return ScreenMode == eScreenMode::Login && BusyState == eBusyState::Idle && ServerSocket == plat::kNoSocket; });
     }
 
     nettest::Listener listener;
@@ -76,8 +76,8 @@ TEST_F(SocketThread, ConnectsAndStartsTheLogin)
     const int32_t before = TrafficBytes;
     Connect();
     EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));
-    EXPECT_EQ(ScreenMode, 1);
-    EXPECT_EQ(BusyState, 1);
+    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+    EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
     EXPECT_EQ(TrafficBytes - before, 5);
 }
@@ -145,8 +145,8 @@ TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin)
     SetServerPortForTest(deadPort);
     StartSocketThread();
     ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
-    EXPECT_EQ(ScreenMode, 0);
-    EXPECT_EQ(BusyState, 0);
+    EXPECT_EQ(ScreenMode, eScreenMode::Login);
+    EXPECT_EQ(BusyState, eBusyState::Idle);
     const auto boxes = offscreen::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kConnectFailed);
@@ -170,7 +170,7 @@ TEST_F(SocketThread, StopEndsAReceivingThreadAndClosesTheSocket)
     EXPECT_EQ(ServerSocket, plat::kNoSocket);
     EXPECT_TRUE(server->ClosedByOther());
     StartSocketThread();  // refused once stopping has begun
-    EXPECT_EQ(ScreenMode, 0);
+    EXPECT_EQ(ScreenMode, eScreenMode::Login);
 }
 
 TEST_F(SocketThread, EachConnectPressMakesANewConnection)

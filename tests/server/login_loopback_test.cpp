@@ -1,7 +1,7 @@
 // The client's socket thread, without any window, logging in to the real kestrava-server.
 #include <gtest/gtest.h>
 
-#include "app/sKestrava.h"
+#include "game/sProgramState.h"
 #include "app/sSettings.h"
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
@@ -39,14 +39,14 @@ protected:
     {
         PlayerLogin = login;
         PlayerPassword = password;
-        ScreenMode = 2;
-        BusyState = 1;
+        ScreenMode = eScreenMode::Connecting;
+        BusyState = eBusyState::LoggingIn;
         StatusText.Set("Connecting.. Please wait.");
         StartSocketThread();
     }
     static bool BackOnLoginScreen()
     {
-        return nettest::WaitUntil([] { return ScreenMode == 0 && BusyState == 0 && ServerSocket == plat::kNoSocket; });
+        return nettest::WaitUntil([] { return ScreenMode == eScreenMode::Login && BusyState == eBusyState::Idle && ServerSocket == plat::kNoSocket; });
     }
 
     ServerProcess server{{"--keepalive-ms", "600000"}};
@@ -58,8 +58,8 @@ TEST_F(ClientLogin, RightPasswordLogsInAndAsksForTheData)
     ASSERT_TRUE(server.WaitForLine("request 5,11"));
     EXPECT_TRUE(server.WaitForLine("login ok demo"));
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"1,1", "1,2", "5,3", "5,5", "5,7", "2,3", "5,11"}));
-    EXPECT_TRUE(nettest::WaitUntil([] { return BusyState == 0; }));
-    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_TRUE(nettest::WaitUntil([] { return BusyState == eBusyState::Idle; }));
+    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
     EXPECT_TRUE(offscreen::MessageBoxes().empty());
 }
 
