@@ -7,7 +7,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 
-target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB Threads::Threads)
+target_link_libraries(kestrava_wire PUBLIC ZLIB::ZLIB Threads::Threads)
 
 # The font every Linux backend renders its glyphs from (Arial-metric sans-serif, bold).
 set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" CACHE FILEPATH "Bold sans-serif font")
@@ -61,7 +61,8 @@ endif()
 file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 if(SERVER_SOURCES)
   add_executable(kestrava-server ${SERVER_SOURCES})
-  target_link_libraries(kestrava-server PRIVATE kestrava_core platform_posix)
+  # The server links nothing of the client's drawing, dialogs or world model.
+  target_link_libraries(kestrava-server PRIVATE kestrava_wire platform_posix)
 endif()
 
 # The real product, cross-compiled in a build tree of its own with the mingw-w64 toolchain.

@@ -4,7 +4,7 @@ set(KESTRAVA_ART_DIR "" CACHE PATH "Folder with the generated res/ tree")
 set(KESTRAVA_ICON "" CACHE FILEPATH "Generated program icon")
 
 find_package(ZLIB REQUIRED)
-target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB)
+target_link_libraries(kestrava_wire PUBLIC ZLIB::ZLIB)
 
 file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform/common/*.cpp)
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
