@@ -23,7 +23,8 @@ endif()
 
 file(GLOB KESTRAVA_WIN32_MAIN_SOURCES CONFIGURE_DEPENDS platform/win32/main/*.cpp)
 add_executable(Kestrava WIN32 ${KESTRAVA_WIN32_MAIN_SOURCES} ${KESTRAVA_RC})
-target_link_libraries(Kestrava PRIVATE platform_win32 kestrava_core platform_win32)
+# The core calls into the backend, never the other way, so the backend follows it once.
+target_link_libraries(Kestrava PRIVATE kestrava_core platform_win32)
 target_link_options(Kestrava PRIVATE -static -static-libgcc -static-libstdc++ -mwindows)
 set_target_properties(Kestrava PROPERTIES OUTPUT_NAME Kestrava SUFFIX .exe)
 
