@@ -16,8 +16,12 @@ SESSIONS=${BENCH_SESSIONS:-200}
 LOAD_PASSWORD=load1234
 
 figure() { printf 'figure %s %s\n' "$1" "$2"; }
-# peak_kb PID: VmHWM of the process, in kB.
-peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+# peak_kb PID NAME: VmHWM of the process, in kB; its memory map is kept as $ARTIFACTS/bench_NAME.smaps,
+# to see where the memory is when a figure misses its goal.
+peak_kb() {
+    cat "/proc/$1/smaps" >"$ARTIFACTS/bench_$2.smaps" 2>/dev/null || true
+    awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"
+}
 
 e2e_start_xvfb
 
@@ -33,7 +37,7 @@ SERVER_PID=$!
 E2E_PIDS+=("$SERVER_PID")
 e2e_wait_event '^listening ' 60 >/dev/null
 e2e_server_events | grep '^galaxy ' >&2
-figure server_peak_idle_kb "$(peak_kb "$SERVER_PID")"
+figure server_peak_idle_kb "$(peak_kb "$SERVER_PID" server_idle)"
 
 e2e_log "the bare window"
 bare_dir=$(e2e_workdir)
@@ -45,7 +49,7 @@ sleep 2  # frames at the client's period, as the client draws before its peak is
 bare_shot=$(e2e_screenshot "$bare_win" bench_bare_window)
 [ "$(e2e_count_where "$bare_shot" 100x100+400+300 'b>0.3 && r<0.1')" -gt 9000 ] ||
     e2e_fail "the bare window shows no frames of its own (see $bare_shot)"
-figure bare_peak_kb "$(peak_kb "$bare_pid")"
+figure bare_peak_kb "$(peak_kb "$bare_pid" bare)"
 e2e_close "$bare_win"
 e2e_wait_exit "$bare_pid" 30
 [ "$EXIT_CODE" = 0 ] || e2e_fail "the bare window ended with exit code $EXIT_CODE"
@@ -54,7 +58,7 @@ e2e_log "the client: login form, then the demo account"
 dir=$(e2e_workdir)
 client_start "$dir"
 form_settled bench_login_form
-figure client_peak_form_kb "$(peak_kb "$PROGRAM_PID")"
+figure client_peak_form_kb "$(peak_kb "$PROGRAM_PID" client_form)"
 e2e_type "$DEMO_LOGIN"
 type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
 e2e_geometry "$MAIN_WIN"
@@ -73,7 +77,7 @@ awk '$1 == "click" { c = $2 } $1 == "map" { m = $2 } END { printf "figure click_
 sleep 2  # frames of the map
 shot bench_map_on_screen
 e2e_log "the map on screen: $SHOT"
-figure client_peak_map_kb "$(peak_kb "$PROGRAM_PID")"
+figure client_peak_map_kb "$(peak_kb "$PROGRAM_PID" client_map)"
 figure usermap_bytes "$(stat -c %s "$dir/usermap.bin")"
 client_close
 
@@ -86,12 +90,12 @@ sed -n 's/^inflate, parse and save alone: \([0-9.]*\) ms.*first \([0-9.]*\)).*/f
 sed -n 's/^login and download over the wire alone: \([0-9.]*\) ms/figure wire_alone_ms \1/p' "$E2E_TEMP/alone.log"
 
 e2e_log "$SESSIONS sessions at once"
-figure server_peak_before_load_kb "$(peak_kb "$SERVER_PID")"
+figure server_peak_before_load_kb "$(peak_kb "$SERVER_PID" server_before_load)"
 timeout 300 "$KESTRAVA_BUILD/bench/load_sessions" --port 443 --sessions "$SESSIONS" --prefix load \
     --password "$LOAD_PASSWORD" --seconds 120 | tee "$E2E_TEMP/load.log" >&2 || e2e_fail "not every session succeeded"
 sed -n 's/^sessions a second: \([0-9.]*\)$/figure sessions_per_second \1/p' "$E2E_TEMP/load.log"
 sed -n 's/^\([0-9]*\) sessions at once: \([0-9]*\) complete in \([0-9.]*\) s$/figure load_sessions \1\nfigure load_complete \2\nfigure load_seconds \3/p' \
     "$E2E_TEMP/load.log"
-figure server_peak_kb "$(peak_kb "$SERVER_PID")"
+figure server_peak_kb "$(peak_kb "$SERVER_PID" server_load)"
 e2e_stop_server
 e2e_log "done"
