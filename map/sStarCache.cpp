@@ -21,10 +21,12 @@ constexpr size_t kStagingRecords = 256;  // 56 KB, stays in the cache between re
 
 void LoadStarCache()
 {
+    // The lock first: a save on the socket thread replaces the file under it, so a file opened
+    // before the lock could be the one that save is about to replace.
+    LockGuard guard(MapLock);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(kStarCacheFile, "rb"), &std::fclose);
     if (!file) return;  // no cache: Stars stays as it is, and the login asks for the map
 
-    LockGuard guard(MapLock);
     long size = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
     std::fseek(file.get(), 0, SEEK_SET);
