@@ -63,6 +63,10 @@ TEST_P(ParseMapTable, WalksTheBytes)
     EXPECT_EQ(s.X, c.x) << c.what;
     EXPECT_EQ(s.Y, c.y) << c.what;
     EXPECT_EQ(s.Name.Str(), c.name) << c.what;
+    // The stored length and the padding byte after the name field: a name cut to 11 reads back
+    // as 10 characters, but its length says 11 and its last byte runs into the padding.
+    EXPECT_EQ(s.Name.length, c.name.size()) << c.what;
+    EXPECT_EQ(s.Pad23, 0) << c.what;
     EXPECT_FALSE(s.PlanetsKnown) << c.what;
     EXPECT_FALSE(s.Own) << c.what;
     EXPECT_EQ(s.PlanetsAsked, 0) << c.what;

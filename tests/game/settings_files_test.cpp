@@ -134,11 +134,13 @@ TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries)
 {
     std::string bytes(100, '\0');  // three entries and four bytes of a fourth
     for (int n = 0; n < 4 && n * 32 + 28 < 100; ++n) bytes[static_cast<size_t>(n) * 32 + 28] = static_cast<char>(n + 1);
+    bytes.replace(96, 4, "\x03" "ABC");  // the partial entry: a name length and characters
     WriteBytes("alliances.bin", bytes);
     LoadAlliances();
     EXPECT_EQ(Alliances[1].Stamp, 1);
     EXPECT_EQ(Alliances[3].Stamp, 3);
-    EXPECT_EQ(Alliances[4].Stamp, 0);
+    const sAllianceRec blank{};
+    EXPECT_EQ(std::memcmp(&Alliances[4], &blank, sizeof blank), 0) << "the partial entry was loaded";
 }
 
 TEST_F(GameFilesTest, MissingFilesKeepTheDefaults)
