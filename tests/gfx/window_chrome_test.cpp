@@ -189,7 +189,8 @@ sPicture Quadrants() {
     return p;
 }
 
-// The glow's placement, probed with a quadrant picture over a black backdrop. It turns about
+// The glow's placement, probed with a quadrant picture over a black backdrop, the pixels either
+// side of each edge. It turns about
 // (312, 250) and spans 1024 x 800 from (0, 0) at angle 0: its centre (512, 400) lies 200 right
 // of and 150 below the pivot. At 90 degrees (clockwise on screen, y pointing down) the centre
 // moves to (162, 450) and the glow covers x from -238 to 562.
@@ -209,10 +210,10 @@ TEST_F(WindowChrome, TheGlowTurnsAboutItsPivotWithItsExtent) {
     };
     const Case cases[] = {
         {0, {{256, 200, red}, {768, 200, green}, {256, 550, blue}, {768, 550, white},
-             {505, 200, red}, {519, 200, green}, {256, 393, red}, {256, 407, blue}}},
+             {511, 200, red}, {513, 200, green}, {256, 399, red}, {256, 401, blue}}},
         {90, {{400, 200, red}, {400, 600, green}, {50, 200, blue}, {50, 600, white},
-              {155, 300, blue}, {169, 300, red}, {400, 443, red}, {400, 457, green},
-              {555, 300, red}, {569, 300, black}, {900, 600, black}}},
+              {161, 300, blue}, {163, 300, red}, {400, 449, red}, {400, 451, green},
+              {561, 300, red}, {563, 300, black}, {900, 600, black}}},
     };
     for (const Case& c : cases) {
         SetBackdropAngle(c.angle);
