@@ -1,6 +1,7 @@
 # Scenario: the first start without client.bin, Enter in the login field (which connects nothing),
-# a correct login that downloads the map, the close through the title bar, and the next start with
-# the saved login that asks for no map.
+# a correct login that downloads the map, a minimize and restore after which the frames come every
+# 30 ms again, the close through the title bar, and the next start with the saved login that asks
+# for no map.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -43,6 +44,20 @@ e2e_release_map
 e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
 e2e_expect_events "${LOGIN_EVENTS[@]}" "request 2,5"
 shot_until in_game "the waiting box stays after the download" eval '! overlay_shown'
+
+e2e_log "minimize, restore: the scene is drawn every 30 ms again"
+e2e_watch_iconify
+# shellcheck disable=SC2086
+e2e_click "$MAIN_WIN" $MINIMIZE_BUTTON
+e2e_wait_iconified "$MAIN_WIN" 20 || e2e_fail "the window did not minimize"
+sleep 1
+e2e_restore "$MAIN_WIN"
+sleep 1
+# The turning glow changes some 35,000 pixels in half a second at the 30 ms rhythm; once a second
+# (an open edit field's rhythm) it changes a few thousand at most, and none when nothing is drawn.
+changed=$(e2e_frames_changed "$MAIN_WIN" "${KESTRAVA_CLIENT}_restored")
+[ "$changed" -gt 15000 ] ||
+    e2e_fail "after the restore only $changed pixels changed in half a second (see $ARTIFACTS/${KESTRAVA_CLIENT}_restored_a.png)"
 
 e2e_log "close through the title bar"
 client_close
