@@ -11,6 +11,10 @@ void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty
 void ParseMap(const std::string& mapText);    // replaces Stars
 // The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
+// Called after every parse of a downloaded map, outside MapLock, with whether the walk built the
+// table (false: it failed for want of memory and left Stars empty). The map view registers its
+// star cache here (map/sStarCache.cpp), so that the world model needs nothing of the map.
+void SetMapParsedHook(void (*hook)(bool walked));
 // MapBuffer never grows past this: room for 65,535 entries of 64 bytes, over three times the
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all
 // memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.

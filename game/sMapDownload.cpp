@@ -20,8 +20,8 @@
 
 #include "game/sProgramState.h"
 #include "data/sDataUnit.h"
+#include "game/sMapCamera.h"
 #include "game/sWorldModel.h"
-#include "map/sMapUnit.h"
 #include "net/sMessages.h"
 #include "net/sNetTread.h"
 
@@ -36,6 +36,9 @@ constexpr size_t kShortestEntry = 10;
 constexpr size_t kReservedStars = (size_t{1} << 16) + 1;  // with entry 0
 const sStarRec kBlankStar{};
 std::function<void(size_t)> walkAllocHook;
+// Constant-initialised, so a registration made while statics are built finds it ready.
+using MapParsedHook = void (*)(bool walked);
+constinit MapParsedHook mapParsedHook = nullptr;
 
 void ReserveStars(size_t capacity)
 {
@@ -124,6 +127,11 @@ void WalkMapText(const std::string& text)
 
 }  // namespace
 
+void SetMapParsedHook(void (*hook)(bool walked))
+{
+    mapParsedHook = hook;
+}
+
 void RequestMap()
 {
     {
@@ -194,14 +202,7 @@ void ParseMap(const std::string& mapText)
                 walked = false;
             }
         }
-        if (walked) {
-            SaveStarCache();
-        } else {
-            // usermap.bin still holds the last good map: saving now, or at exit, would replace it
-            // with nothing. The table comes back from it, linked to the own planets again.
-            LoadStarCache();
-            LinkOwnPlanets();
-        }
+        if (mapParsedHook != nullptr) mapParsedHook(walked);
     } catch (...) {
         // Parsers never raise to the dispatcher; the flag guard still clears MapProcessing.
     }

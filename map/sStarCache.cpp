@@ -10,6 +10,7 @@
 #include <type_traits>  // Required for: std::is_trivially_copyable_v
 #include <vector>       // Required for: the staging block
 
+#include "game/sGameUnit.h"  // Required for: SetMapParsedHook
 #include "game/sSafeFile.h"
 #include "game/sWorldModel.h"
 
@@ -17,6 +18,23 @@
 namespace {
 constexpr const char* kStarCacheFile = "usermap.bin";
 constexpr size_t kStagingRecords = 256;  // 56 KB, stays in the cache between read and copy
+
+// Every downloaded map is kept as soon as it is parsed. After a walk that failed, usermap.bin
+// still holds the last good map: saving now, or at exit, would replace it with nothing, so the
+// table comes back from it instead, linked to the own planets again.
+void AfterMapParse(bool walked)
+{
+    if (walked) {
+        SaveStarCache();
+        return;
+    }
+    LoadStarCache();
+    LinkOwnPlanets();
+}
+
+// Registered while the program's statics are built, so it holds in every program and test that
+// links the cache.
+const bool kSavesDownloadedMaps = (SetMapParsedHook(&AfterMapParse), true);
 }  // namespace
 
 void LoadStarCache()
