@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kFontListCount = 224;  // codes 32..255
 
-// The glyph lists are the first lists of the context (names 1..224); the minimap's fixed list
-// name 225 relies on that.
+// The glyph lists are made before the first frame, so the minimap list the map reserves later
+// through glGenLists never collides with them.
 void BuildFont() {
     FontListBase = plat::GLBuildFontLists();
 }
@@ -66,6 +66,7 @@ void GLStart() {
 void GLStop() {
     SaveStarCache();
     glDeleteLists(FontListBase, kFontListCount);
+    ReleaseMinimapList();
     plat::GLDestroyContext();
     SaveSettings();
     FreeTextures();

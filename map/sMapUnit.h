@@ -6,6 +6,19 @@
 
 #include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
 
+// ---- Zoom limits ----
+constexpr int32_t kMapZoomMin = 10;
+// Zooming out stops here so that MapZoom + MapZoom div 5 never leaves 32 bits. The whole
+// 65,536-unit galaxy spans the view's width at zoom 65,536; at the cap it is about 70 pixels wide,
+// and the drag and status-box arithmetic (map units per pixel times a window's width) stays far
+// inside 32 bits as well.
+constexpr int32_t kMapZoomCap = 1000000;
+
+// ---- The minimap: 200 x 200 pixels at the bottom left, 340 map units a pixel ----
+constexpr int32_t kMinimapLeft = 10, kMinimapTop = 490, kMinimapSize = 200;
+constexpr int32_t kMinimapUnitsPerPixel = 340;
+bool InMinimap(int32_t x, int32_t y);  // both edges included
+
 // ---- Map to window: every point drawn or hit-tested on the map goes through these ----
 // Pixels per map unit: the viewport's width over MapZoom (both axes).
 double MapScale();
@@ -14,6 +27,18 @@ double MapScale();
 struct sViewOffset {
     int32_t ox = 0, oy = 0;
 };
+// The camera read once, for a loop over many points: every field of the conversion from one moment.
+struct sMapTransform {
+    double k = 1;
+    int32_t centerX = 0, centerY = 0;
+    int32_t width = 0, height = 0;
+    sViewOffset Apply(double mapX, double mapY) const;
+    bool Passes(sViewOffset o) const {
+        return o.ox >= kViewportLeft && o.ox <= kViewportLeft + width && o.oy >= kViewportTop &&
+               o.oy <= kViewportTop + height;
+    }
+};
+sMapTransform CurrentMapTransform();
 sViewOffset MapToViewport(double mapX, double mapY);
 // The cull test compares the offsets (not the window position) with the viewport rectangle.
 bool PassesCull(sViewOffset offset);
@@ -37,6 +62,14 @@ void DrawFleetsAndProbes();  // between the star layer and the status box; takes
 void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel first
 void UpdateHoveredStar();
 void DrawPlanetTooltip();
+// How the seven sprite passes reach GL: one client vertex array per pass, or the same quads one
+// vertex at a time. Both give the same pixels (the map tests compare them); the benchmark
+// measures both.
+enum class eSpriteBatch { Immediate, VertexArray };
+extern eSpriteBatch SpriteBatch;
+// The minimap's display list belongs to the current context: GLStop deletes it, and the next
+// context reserves a new name after its font lists.
+void ReleaseMinimapList();
 
 // ---- usermap.bin ----
 void LoadStarCache();
