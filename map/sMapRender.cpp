@@ -315,7 +315,8 @@ void DrawMapView() {
     {
         LockGuard guard(MapLock);
         DrawStatusLines(CurrentMapTransform());
-        if (!MinimapListValid) {
+        // A context that never compiled the list has none, whatever the flag says.
+        if (!MinimapListValid || minimapList == 0) {
             BuildMinimapList();
             MinimapListValid = true;
         }
