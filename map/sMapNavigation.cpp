@@ -2,7 +2,7 @@
 // Pairs with map/sMapUnit.h; the camera's fields are in game/sMapCamera.h.
 #include "map/sMapUnit.h"
 
-#include <cmath>    // Required for: std::hypot, std::fabs
+#include <cmath>    // Required for: std::hypot, std::fabs, std::floor
 #include <cstdlib>  // Required for: std::abs
 #include <string>   // Required for: std::to_string
 
@@ -72,6 +72,31 @@ double MapScale() { return static_cast<double>(MapCamera.ViewportWidth) / MapCam
 
 sViewOffset sMapTransform::Apply(double mapX, double mapY) const {
     return {RoundEven(k * (mapX - centerX)) + width / 2, RoundEven(k * (mapY - centerY)) + height / 2};
+}
+
+namespace {
+
+// The smallest coordinate in 0..65535 whose offset Round(k * (v - center)) + half reaches target,
+// or 65536 when none does. The offset never falls as v grows, so the answer is the one place
+// where it crosses; the formula puts the guess within a step of it, the loops settle it exactly.
+int32_t FirstReaching(double k, int32_t center, int32_t half, int32_t target) {
+    auto offset = [&](int32_t v) { return RoundEven(k * (double(v) - center)) + half; };
+    const double guess = std::floor(center + (target - half - 0.5) / k);
+    int32_t v = guess < 0 ? 0 : guess > 65536 ? 65536 : static_cast<int32_t>(guess);
+    while (v > 0 && offset(v - 1) >= target) --v;
+    while (v <= 65535 && offset(v) < target) ++v;
+    return v;
+}
+
+}  // namespace
+
+sMapCullBox sMapTransform::CullBox() const {
+    sMapCullBox box;
+    box.xLo = FirstReaching(k, centerX, width / 2, kViewportLeft);
+    box.xHi = FirstReaching(k, centerX, width / 2, kViewportLeft + width + 1) - 1;
+    box.yLo = FirstReaching(k, centerY, height / 2, kViewportTop);
+    box.yHi = FirstReaching(k, centerY, height / 2, kViewportTop + height + 1) - 1;
+    return box;
 }
 
 sMapTransform CurrentMapTransform() {

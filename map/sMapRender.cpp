@@ -40,7 +40,7 @@ int SpriteKind(const sStarRec& star) {
 // The window positions of one pass, in star index order; kept between frames so that a frame
 // allocates nothing once the lists have grown.
 struct SpritePass {
-    std::vector<GLint> corners;      // x, y of top-left, bottom-left, bottom-right, top-right
+    std::vector<GLfloat> corners;    // x, y of top-left, bottom-left, bottom-right, top-right
     std::vector<GLfloat> texCoords;  // (0,1), (0,0), (1,0), (1,1) per quad, grown with corners
 };
 SpritePass passes[kSpriteKinds + 1];
@@ -54,27 +54,29 @@ void UploadPicture(const sPicture& picture) {
 
 void CollectSprites(const sMapTransform& view, int32_t h) {
     for (SpritePass& pass : passes) pass.corners.clear();
+    const sMapCullBox box = view.CullBox();
     const int32_t last = HighIndex(Stars);
     for (int32_t i = 1; i <= last; ++i) {
         const sStarRec& star = Stars[i];
+        if (!box.Holds(star.X, star.Y)) continue;  // most stars, at most zooms
         const int kind = SpriteKind(star);
         if (kind == 0) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
-        if (!view.Passes(o)) continue;
-        const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
-        std::vector<GLint>& c = passes[kind].corners;
-        c.insert(c.end(), {x - h, y - h, x - h, y + h, x + h, y + h, x + h, y - h});
+        // Whole pixels, exact in a float.
+        const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = GLfloat(h);
+        std::vector<GLfloat>& c = passes[kind].corners;
+        c.insert(c.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
     }
 }
 
 void DrawPassImmediate(const SpritePass& pass) {
-    const std::vector<GLint>& c = pass.corners;
+    const std::vector<GLfloat>& c = pass.corners;
     glBegin(GL_QUADS);
     for (size_t q = 0; q < c.size(); q += 8) {
-        glTexCoord2f(0, 1); glVertex2i(c[q], c[q + 1]);
-        glTexCoord2f(0, 0); glVertex2i(c[q + 2], c[q + 3]);
-        glTexCoord2f(1, 0); glVertex2i(c[q + 4], c[q + 5]);
-        glTexCoord2f(1, 1); glVertex2i(c[q + 6], c[q + 7]);
+        glTexCoord2f(0, 1); glVertex2f(c[q], c[q + 1]);
+        glTexCoord2f(0, 0); glVertex2f(c[q + 2], c[q + 3]);
+        glTexCoord2f(1, 0); glVertex2f(c[q + 4], c[q + 5]);
+        glTexCoord2f(1, 1); glVertex2f(c[q + 6], c[q + 7]);
     }
     glEnd();
 }
@@ -87,7 +89,7 @@ void DrawPassArray(SpritePass& pass) {
     while (t.size() < vertices * 2) t.insert(t.end(), {0, 1, 0, 0, 1, 0, 1, 1});
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_INT, 0, pass.corners.data());
+    glVertexPointer(2, GL_FLOAT, 0, pass.corners.data());
     glTexCoordPointer(2, GL_FLOAT, 0, t.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -114,12 +116,12 @@ void PointAt(GLint x, GLint y) { glVertex2f(x + 0.5f, y + 0.5f); }
 void DrawCloseUpMarkers(const sMapTransform& view) {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 1, 0.8f);
+    const sMapCullBox box = view.CullBox();
     const int32_t last = HighIndex(Stars);
     for (int32_t i = 1; i <= last; ++i) {
         const sStarRec& star = Stars[i];
-        if (star.Tag == 0 && !star.Flagged) continue;
+        if (!box.Holds(star.X, star.Y) || (star.Tag == 0 && !star.Flagged)) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
-        if (!view.Passes(o)) continue;
         const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
         if (star.Tag != 0) {  // the tag wins over the flag
             glColor4f(1, 0, 0, 0.8f);

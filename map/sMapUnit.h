@@ -27,6 +27,12 @@ double MapScale();
 struct sViewOffset {
     int32_t ox = 0, oy = 0;
 };
+// The map points whose position passes the cull test, as bounds on the star coordinates
+// (0..65535): a loop over the stars rejects most of them before converting anything.
+struct sMapCullBox {
+    int32_t xLo = 0, xHi = -1, yLo = 0, yHi = -1;
+    bool Holds(int32_t x, int32_t y) const { return x >= xLo && x <= xHi && y >= yLo && y <= yHi; }
+};
 // The camera read once, for a loop over many points: every field of the conversion from one moment.
 struct sMapTransform {
     double k = 1;
@@ -37,6 +43,8 @@ struct sMapTransform {
         return o.ox >= kViewportLeft && o.ox <= kViewportLeft + width && o.oy >= kViewportTop &&
                o.oy <= kViewportTop + height;
     }
+    // Holds(x, y) exactly when Passes(Apply(x, y)), for x and y in 0..65535.
+    sMapCullBox CullBox() const;
 };
 sMapTransform CurrentMapTransform();
 sViewOffset MapToViewport(double mapX, double mapY);

@@ -113,6 +113,37 @@ TEST_F(MapNavigation, TheCameraCentreIsDrawnAtTheWindowMiddle) {
     EXPECT_EQ(RoundEven(4 / 1.064), 4);
 }
 
+// The renderer rejects stars by the cull box before converting them: it must agree with the cull
+// test of the converted position for every coordinate a star can have.
+TEST_F(MapNavigation, TheCullBoxAgreesWithTheCullTestEverywhere) {
+    for (int32_t zoom : {10, 11, 999, 1000, 1064, 2000, 65536, 120000, kMapZoomCap}) {
+        for (int32_t center : {0, 33000, 65535, -100000, 200000, 12345}) {
+            sMapTransform view;
+            view.width = 1064;
+            view.height = 680;
+            view.k = 1064.0 / zoom;
+            view.centerX = center;
+            view.centerY = 65535 - center;
+            const sMapCullBox box = view.CullBox();
+            int mismatches = 0, inside = 0;
+            for (int32_t v = 0; v <= 65535; ++v) {
+                // One axis at a time, the other held at a point known to pass or fail.
+                const sViewOffset ox = view.Apply(v, view.centerY);
+                const bool xPasses = ox.ox >= kViewportLeft && ox.ox <= kViewportLeft + view.width;
+                const sViewOffset oy = view.Apply(view.centerX, v);
+                const bool yPasses = oy.oy >= kViewportTop && oy.oy <= kViewportTop + view.height;
+                mismatches += (v >= box.xLo && v <= box.xHi) != xPasses;
+                mismatches += (v >= box.yLo && v <= box.yHi) != yPasses;
+                inside += xPasses;
+            }
+            EXPECT_EQ(mismatches, 0) << "zoom " << zoom << ", centre " << center;
+            if (zoom == 1064 && center == 33000) {
+                EXPECT_EQ(inside, 1065);  // the sweep does see the viewport
+            }
+        }
+    }
+}
+
 TEST_F(MapNavigation, DragMovesTheCentreByTheMouseDistanceInMapUnits) {
     MapCamera.MapZoom = 2128;  // two map units a pixel
     MousePos = {500, 300};
