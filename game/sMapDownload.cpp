@@ -20,6 +20,7 @@
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
+#include "net/sMessages.h"
 #include "net/sNetTread.h"
 
 namespace {
@@ -122,7 +123,7 @@ void SendMapRequest()
     // end of that parse would then be overwritten, leaving the overlay up for good.
     BusyState = eBusyState::LoadingMap;
     StatusText.Set("Loading map... ");
-    SendCommand(2, 5, std::string());
+    SendCommand(msg::kMapRequest, std::string());
 }
 
 void RequestMap()

@@ -13,6 +13,7 @@
 #include "game/sProgramState.h"     // Required for: WindowWidth
 #include "game/sWorldModel.h"       // Required for: Stars, MapLock, ProbeTargetText
 #include "gfx/uGLDrive.h"           // Required for: MousePos
+#include "net/sMessages.h"          // Required for: the request names
 #include "net/sNetTread.h"          // Required for: SendCommand
 
 namespace {
@@ -45,14 +46,14 @@ void RefreshSelectedStar() {
         if (selected <= 0 || selected > HighIndex(Stars)) return;
         number = StarNumberText(selected);
     }
-    SendCommand(2, 7, number);
+    SendCommand(msg::kPlanetListRequest, number);
 }
 
 void RefreshFleets() {
-    SendCommand(5, 3, "");
-    SendCommand(5, 5, "");
-    SendCommand(5, 7, "");
-    SendCommand(5, 11, "");
+    SendCommand(msg::kOwnFleetsRequest, "");
+    SendCommand(msg::kAnFleetsRequest, "");
+    SendCommand(msg::kStandingFleetsRequest, "");
+    SendCommand(msg::kZondesRequest, "");
 }
 
 // One of the two dialogs opens; the other closes, so they never cover each other.
@@ -205,7 +206,7 @@ void AskPlanetsIfDue(int32_t starIndex) {
     const double now = TimeStamp();
     if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;
     star.PlanetsAsked = RoundEven(now);
-    SendCommand(2, 7, StarNumberText(starIndex));
+    SendCommand(msg::kPlanetListRequest, StarNumberText(starIndex));
 }
 
 void CenterViewOnStar(int32_t starIndex) {
