@@ -1,8 +1,6 @@
 // The map search box. Closed until its own change lands: it draws nothing and takes no click.
 #include "dialogs/uMapSearchBox.h"
 
-std::atomic<bool> SearchBoxVisible{false};
-
 void DrawSearchBox() {}
 bool SearchBoxMouseDown() { return false; }
 bool SearchBoxMouseUp() { return false; }

@@ -1,10 +1,10 @@
 // The map search box.
 #pragma once
 
-#include <atomic>  // Required for: SearchBoxVisible
 #include <string>  // Required for: std::string
 
-extern std::atomic<bool> SearchBoxVisible;
+#include "game/sProgramState.h"  // Required for: SearchBoxVisible, which the map toolbar toggles
+
 void DrawSearchBox();
 bool SearchBoxMouseDown();
 bool SearchBoxMouseUp();

@@ -1,8 +1,6 @@
 // The probe dispatch dialog. Closed until its own change lands: it draws nothing and takes no click.
 #include "dialogs/uSendZonde.h"
 
-std::atomic<bool> ProbeDialogVisible{false};
-
 void DrawProbeDialog() {}
 bool ProbeDialogMouseDown() { return false; }
 bool ProbeDialogMouseUp() { return false; }

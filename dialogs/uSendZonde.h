@@ -1,10 +1,10 @@
 // The probe dispatch dialog.
 #pragma once
 
-#include <atomic>  // Required for: ProbeDialogVisible
 #include <string>  // Required for: std::string
 
-extern std::atomic<bool> ProbeDialogVisible;
+#include "game/sProgramState.h"  // Required for: ProbeDialogVisible, which the map toolbar toggles
+
 void DrawProbeDialog();
 bool ProbeDialogMouseDown();
 bool ProbeDialogMouseUp();

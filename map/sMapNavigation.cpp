@@ -7,10 +7,8 @@
 #include <string>   // Required for: std::to_string
 
 #include "data/sDataUnit.h"         // Required for: RoundEven, TimeStamp
-#include "dialogs/uMapSearchBox.h"  // Required for: SearchBoxVisible
-#include "dialogs/uSendZonde.h"     // Required for: ProbeDialogVisible
 #include "game/sGameUnit.h"         // Required for: RequestMapOncePerDay
-#include "game/sProgramState.h"     // Required for: WindowWidth
+#include "game/sProgramState.h"     // Required for: WindowWidth, SearchBoxVisible, ProbeDialogVisible
 #include "game/sWorldModel.h"       // Required for: Stars, MapLock, ProbeTargetText
 #include "gfx/uGLDrive.h"           // Required for: MousePos
 #include "net/sMessages.h"          // Required for: the request names

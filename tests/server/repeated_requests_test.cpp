@@ -6,7 +6,7 @@
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "server_process.h"
 
