@@ -13,6 +13,7 @@
 #include "game/sWorldModel.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
+#include "gfx/uFrameLayers.h"
 #include "map/sMapUnit.h"
 #include "net/sNetTread.h"
 #include "platform/gl.h"
@@ -94,23 +95,38 @@ std::string StatusLineText() {
            std::to_string(TrafficBytes.load()) + " Bytes )";
 }
 
-void RenderFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
-    DrawWindowChrome();
+namespace {
 
-    // The lock is held for the read only: a long map rebuild never blocks a frame.
-    if (ReadMapProcessing() == 0) {
-        DrawMapView();  // on the login screen too, behind the login form
-        DrawStarInfoPanel();
-    }
-    if (SearchBoxVisible) DrawSearchBox();
-    if (ProbeDialogVisible) DrawProbeDialog();
-    if (ScreenMode == eScreenMode::Login) DrawLoginForm();
-    if (BusyState != eBusyState::Idle) DrawMessageOverlay();
-
+void DrawStatusLine() {
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(5, 13);
     GLPrint(StatusLineText());
+}
+
+}  // namespace
+
+sFrameLayers DefaultFrameLayers() {
+    return sFrameLayers{DrawWindowChrome, DrawMapView,    DrawStarInfoPanel,  DrawSearchBox,
+                        DrawProbeDialog,  DrawLoginForm,  DrawMessageOverlay, DrawStatusLine};
+}
+
+sFrameLayers FrameLayers = DefaultFrameLayers();
+
+void RenderFrame() {
+    const sFrameLayers& draw = FrameLayers;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
+    draw.DrawWindowChrome();
+
+    // The lock is held for the read only: a long map rebuild never blocks a frame.
+    if (ReadMapProcessing() == 0) {
+        draw.DrawMapView();  // on the login screen too, behind the login form
+        draw.DrawStarInfoPanel();
+    }
+    if (SearchBoxVisible) draw.DrawSearchBox();
+    if (ProbeDialogVisible) draw.DrawProbeDialog();
+    if (ScreenMode == eScreenMode::Login) draw.DrawLoginForm();
+    if (BusyState != eBusyState::Idle) draw.DrawMessageOverlay();
+    draw.DrawStatusLine();
 
     plat::GLSwapBuffers();
     ++FrameCounter;
