@@ -2,7 +2,8 @@
 // overlay. The camera's state itself is in game/sMapCamera.h, since the socket thread moves it too.
 #pragma once
 
-#include <cstdint>  // Required for: int32_t
+#include <cstdint>  // Required for: int32_t, uint8_t
+#include <string>   // Required for: std::string
 
 #include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
 
@@ -37,6 +38,15 @@ void DrawFleetsAndProbes();  // between the star layer and the status box; takes
 void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel first
 void UpdateHoveredStar();
 void DrawPlanetTooltip();
+// The rest position and time of the pointer back to their start values (0, 0 and 0).
+void ResetHoverRest();
+
+// ---- Panel texts ----
+struct sPlanetSlot;
+std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
+// "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
+// refreshSeconds, stamping it as asked. The caller holds MapLock.
+std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds);
 
 // ---- usermap.bin ----
 void LoadStarCache();
