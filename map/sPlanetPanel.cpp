@@ -110,7 +110,9 @@ void UpdateHoveredStar() {
             }
         }
     }
-    if (HoverStar > 0) AskPlanetsIfDue(HoverStar);
+    // A star kept from before the table shrank is not asked for; the panel then drops it.
+    const int32_t hovered = HoverStar;
+    if (hovered > 0 && hovered <= n) AskPlanetsIfDue(hovered);
 }
 
 void DrawPlanetTooltip() {
