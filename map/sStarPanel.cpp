@@ -11,6 +11,7 @@
 #include "game/sWorldModel.h"  // Required for: Stars, Alliances, MapDay, MapLock
 #include "gfx/sPictures.h"     // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"      // Required for: GLPrint
+#include "net/sMessages.h"     // Required for: msg::kAllianceRequest
 #include "net/sNetTread.h"     // Required for: SendCommand
 #include "platform/gl.h"
 
@@ -137,7 +138,7 @@ std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds) {
         const float now = TimeStamp();
         if (std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
             entry.Stamp = RoundEven(now);
-            SendCommand(3, 3, std::to_string(alliance));
+            SendCommand(msg::kAllianceRequest, std::to_string(alliance));
         }
         return slot.Owner.Str() + " [" + entry.Name.Str() + "]";
     }
