@@ -2,7 +2,8 @@
 // The input router of the same unit lives in uInputRouter.cpp.
 #include "gfx/uGLDrive.h"
 
-#include <string>  // Required for: std::string, std::to_string
+#include <string>   // Required for: std::string, std::to_string
+#include <utility>  // Required for: std::move
 
 #include "game/sProgramState.h"
 #include "dialogs/uLoginForm.h"
@@ -22,6 +23,8 @@
 unsigned FontListBase = 0;
 
 namespace {
+
+PrintHook printHook;  // main thread only, like every GL call
 
 constexpr int kFontListCount = 224;  // codes 32..255
 
@@ -75,7 +78,10 @@ void GLStop() {
     std::vector<sStarRec>().swap(Stars);
 }
 
+void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
+
 void GLPrint(const std::string& text) {
+    if (printHook) printHook(text);
     // A byte below 32 has no glyph. It is dropped here rather than left to name a list below the
     // base, which would be another list of the context whenever the base is not 1.
     std::string glyphs;

@@ -2,7 +2,8 @@
 // overlay. The camera's state itself is in game/sMapCamera.h, since the socket thread moves it too.
 #pragma once
 
-#include <cstdint>  // Required for: int32_t
+#include <cstdint>  // Required for: int32_t, uint8_t
+#include <string>   // Required for: std::string
 
 #include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
 
@@ -78,6 +79,16 @@ extern eSpriteBatch SpriteBatch;
 // The minimap's display list belongs to the current context: GLStop deletes it, and the next
 // context reserves a new name after its font lists.
 void ReleaseMinimapList();
+
+// The rest position and time of the pointer back to their start values (0, 0 and 0).
+void ResetHoverRest();
+
+// ---- Panel texts ----
+struct sPlanetSlot;
+std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
+// "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
+// refreshSeconds, stamping it as asked. The caller holds MapLock.
+std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds);
 
 // ---- usermap.bin ----
 void LoadStarCache();
