@@ -12,6 +12,7 @@
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: MousePos
 #include "map/sMapUnit.h"        // Required for: CenterViewOnStar, CenterViewAt
+#include "net/sMessages.h"       // Required for: kSearchRequest
 #include "net/sNetTread.h"       // Required for: SendCommand
 #include "platform/gl.h"
 
@@ -85,7 +86,7 @@ void AskServer() {
         plat::ShowMessageBox("For this request need pay 100 IC. Are you sure want send it?", "Search Request",
                              plat::MsgButtons::YesNo);
     if (answer != plat::MsgResult::Yes) return;
-    SendCommand(2, 16, "5");
+    SendCommand(msg::kSearchRequest, "5");
     SearchStatus.Set("Waiting for Server reply...");
 }
 

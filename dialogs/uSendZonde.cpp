@@ -9,6 +9,7 @@
 #include "game/sWorldModel.h"       // Required for: ProbeStatus, ProbeTargetText
 #include "gfx/sPictures.h"          // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"           // Required for: MousePos
+#include "net/sMessages.h"          // Required for: kProbeOrder, kZondesRequest
 #include "net/sNetTread.h"          // Required for: SendCommand
 #include "platform/gl.h"
 
@@ -105,7 +106,7 @@ void SendProbeOrThrow() {
             return;
         }
     }
-    SendCommand(5, 1, own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeCountText);
+    SendCommand(msg::kProbeOrder, own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeCountText);
 }
 
 void DrawFieldText(const sFieldPlace& f, const std::string& text) { PrintAt(f.textX, f.textY, text); }
@@ -125,10 +126,10 @@ void ApplyProbeReply(const std::string& text) {
     // Either way the probes in flight are asked for again, so the map shows what the server holds.
     if (text[0] == 'e') {
         ProbeStatus.Set("Error!!! Cannot send!!!");
-        SendCommand(5, 11, "");
+        SendCommand(msg::kZondesRequest, "");
         return;
     }
-    SendCommand(5, 11, "");
+    SendCommand(msg::kZondesRequest, "");
     ProbeStatus.Set("Done!!! Zonded sended to " + ProbeTargetText.Get());
 }
 

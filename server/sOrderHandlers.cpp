@@ -1,12 +1,13 @@
-// kestrava-server's answers to the player's orders: the paid server search (2,16) and the probe
-// order (5,1), whose probes then fly in what (5,11) returns. Pairs with sWorld.h (the galaxy, the
-// clock, the sent probes) and sServer.h (registration, log).
+// kestrava-server's answers to the player's orders: the paid server search and the probe order
+// (net/sMessages.h), whose probes then fly in what (5,11) returns. Pairs with sWorld.h (the
+// galaxy, the clock, the sent probes) and sServer.h (registration, log).
 #include <cmath>    // Required for: std::hypot
 #include <map>      // Required for: sent probes by account
 #include <mutex>    // Required for: sessions run on threads of their own
 #include <vector>   // Required for: std::vector
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
+#include "net/sMessages.h"
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
@@ -14,10 +15,10 @@ namespace {
 
 using server::Session;
 
-// (2,16) kind "5": the stars no player owns. Two bytes a star after a two-byte head; the cap
+// The search kind "5": the stars no player owns. Two bytes a star after a two-byte head; the cap
 // keeps the compressed reply inside one frame even where deflate cannot shrink it.
 constexpr size_t kMaxSearchStars = 30000;
-// The (5,11) record and field separators.
+// The record and field separators.
 constexpr char kRecordSep = '\x01';
 constexpr char kFieldSep = '\x07';
 
@@ -76,7 +77,7 @@ void OnServerSearch(Session& session, const std::string& payload)
         reply += static_cast<char>(star.Number & 0xFF);
         ++found;
     }
-    session.Send(2, 16, server::CompressText(reply));
+    session.Send(msg::kSearchReply, server::CompressText(reply));
     server::LogEvent("search no alive stars " + session.Login() + " " + std::to_string(found) + " stars");
 }
 
@@ -103,7 +104,7 @@ std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProb
     return std::string();
 }
 
-// (5,1) own star "#" own planet "#" target star "#" target planet or 0 "#" count.
+// The order: own star "#" own planet "#" target star "#" target planet or 0 "#" count.
 void OnProbeOrder(Session& session, const std::string& payload)
 {
     TSepRec fields;
@@ -111,7 +112,7 @@ void OnProbeOrder(Session& session, const std::string& payload)
     SentProbe probe{};
     const std::string refusal = CheckOrder(session.Login(), fields, probe);
     if (!refusal.empty()) {
-        session.Send(5, 1, "e " + refusal);
+        session.Send(msg::kProbeReply, "e " + refusal);
         server::LogEvent("probe refused " + session.Login() + " " + payload + " " + refusal);
         return;
     }
@@ -119,12 +120,12 @@ void OnProbeOrder(Session& session, const std::string& payload)
         std::lock_guard<std::mutex> guard(orders.lock);
         orders.probes[session.Login()].push_back(probe);
     }
-    session.Send(5, 1, "ok");
+    session.Send(msg::kProbeReply, "ok");
     server::LogEvent("probe sent " + session.Login() + " " + payload);
 }
 
-const server::HandlerRegistration searchHandler(2, 16, &OnServerSearch);
-const server::HandlerRegistration probeOrderHandler(5, 1, &OnProbeOrder);
+const server::HandlerRegistration searchHandler(msg::kSearchRequest, &OnServerSearch);
+const server::HandlerRegistration probeOrderHandler(msg::kProbeOrder, &OnProbeOrder);
 
 }  // namespace
 
