@@ -4,7 +4,7 @@
 #include <algorithm>  // Required for: std::sort
 #include <set>        // Required for: star number sets
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "server_process.h"
 
