@@ -108,9 +108,15 @@ def check_stars(shot_path, usermap, cx, cy, zoom, minimum):
         sys.exit("only %d isolated stars in view to check, wanted %d" % (checked, minimum))
 
 
+# The fleet overlay draws its lines in pure red and pure green, and the player's fleets start at
+# the player's star; a star's sprite mixes all three channels, so a line crossing it is not counted.
+def star_lit(shot, x, y):
+    return lit(shot, x, y) and min(rgb(shot, x, y)) >= 0x20
+
+
 def side(shot_path, x, y):
     shot = load_shot(shot_path)
-    xs = [px for px in range(x - 12, x + 13) for py in range(y - 12, y + 13) if lit(shot, px, py)]
+    xs = [px for px in range(x - 12, x + 13) for py in range(y - 12, y + 13) if star_lit(shot, px, py)]
     return max(xs) - min(xs) + 1 if xs else 0
 
 
