@@ -132,16 +132,41 @@ void SetMapParsedHook(void (*hook)(bool walked))
     mapParsedHook = hook;
 }
 
+void ClaimMapRequestLocked()
+{
+    MapDay = static_cast<uint8_t>(DayOfMonth());
+    MapBuffer.clear();
+}
+
+void SendMapRequest()
+{
+    // The loading state goes up before the request leaves: a small map can arrive and be parsed
+    // on the socket thread before this thread would get to it, and the idle state set at the
+    // end of that parse would then be overwritten, leaving the overlay up for good.
+    BusyState = eBusyState::LoadingMap;
+    StatusText.Set("Loading map... ");
+    SendCommand(msg::kMapRequest, std::string());
+}
+
 void RequestMap()
 {
     {
         LockGuard guard(MapLock);
-        MapDay = static_cast<uint8_t>(DayOfMonth());
-        MapBuffer.clear();
+        ClaimMapRequestLocked();
     }
-    SendCommand(msg::kMapRequest, std::string());
-    BusyState = eBusyState::LoadingMap;
-    StatusText.Set("Loading map... ");
+    SendMapRequest();
+}
+
+bool RequestMapOncePerDay()
+{
+    {
+        // Decided and claimed in one section, so two callers never both find the day unclaimed.
+        LockGuard guard(MapLock);
+        if (MapDay == DayOfMonth()) return false;
+        ClaimMapRequestLocked();
+    }
+    SendMapRequest();
+    return true;
 }
 
 void AppendMapChunk(const std::string& payload)

@@ -2,7 +2,8 @@
 // The input router of the same unit lives in uInputRouter.cpp.
 #include "gfx/uGLDrive.h"
 
-#include <string>  // Required for: std::string, std::to_string
+#include <string>   // Required for: std::string, std::to_string
+#include <utility>  // Required for: std::move
 
 #include "game/sProgramState.h"
 #include "dialogs/uLoginForm.h"
@@ -23,10 +24,12 @@ unsigned FontListBase = 0;
 
 namespace {
 
+PrintHook printHook;  // main thread only, like every GL call
+
 constexpr int kFontListCount = 224;  // codes 32..255
 
-// The glyph lists are the first lists of the context (names 1..224); the minimap's fixed list
-// name 225 relies on that.
+// The glyph lists are made before the first frame, so the minimap list the map reserves later
+// through glGenLists never collides with them.
 void BuildFont() {
     FontListBase = plat::GLBuildFontLists();
 }
@@ -67,6 +70,7 @@ void GLStart() {
 void GLStop() {
     SaveStarCache();
     glDeleteLists(FontListBase, kFontListCount);
+    ReleaseMinimapList();
     plat::GLDestroyContext();
     SaveSettings();
     FreeTextures();
@@ -74,7 +78,10 @@ void GLStop() {
     std::vector<sStarRec>().swap(Stars);
 }
 
+void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
+
 void GLPrint(const std::string& text) {
+    if (printHook) printHook(text);
     // A byte below 32 has no glyph. It is dropped here rather than left to name a list below the
     // base, which would be another list of the context whenever the base is not 1.
     std::string glyphs;

@@ -9,6 +9,7 @@
 #include "game/sProgramState.h"
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
+#include "game/sGameUnit.h"
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
@@ -167,6 +168,23 @@ TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap)
     EXPECT_EQ(BusyState, eBusyState::LoadingMap);
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
     EXPECT_EQ(ReadMapDay(), kToday);
+}
+
+TEST_F(Dispatch, AcceptanceClaimsTheMapBeforeItsFirstRequestSoAReloadCannotAskAgain)
+{
+    SetStars(0);
+    // The toolbar's reload, pressed on the main thread while the acceptance sends its requests.
+    std::vector<bool> reloadSent;
+    SetSendHookForTest([&](uint8_t t, uint8_t s, const std::string& p) {
+        sent.push_back(Message{t, s, p});
+        if (t == 5 && s == 3) reloadSent.push_back(RequestMapOncePerDay());
+    });
+    ProcessServerMessage(1, 0, "");
+    EXPECT_EQ(reloadSent, std::vector<bool>{false});
+    EXPECT_FALSE(RequestMapOncePerDay());  // and after it
+    std::vector<Message> expected = kAfterAcceptance;
+    expected.push_back(Message{2, 5, ""});
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
