@@ -73,7 +73,11 @@ python3 "$BENCH_DIR/watch_map.py" "$WIN_X" "$WIN_Y" "$dir" 120 >"$E2E_TEMP/watch
 }
 cat "$E2E_TEMP/watch.log" >&2
 e2e_wait_event "^map $DEMO_LOGIN " 30 >&2
-awk '$1 == "click" { c = $2 } $1 == "map" { m = $2 } END { printf "figure click_to_map_ms %.1f\n", (m - c) * 1000 }' "$E2E_TEMP/watch.log"
+awk '{ t[$1] = $2 } END {
+    printf "figure click_to_map_ms %.1f\n", (t["map"] - t["click"]) * 1000
+    printf "figure click_to_usermap_ms %.1f\n", (t["usermap"] - t["click"]) * 1000
+    printf "figure usermap_to_map_ms %.1f\n", (t["map"] - t["usermap"]) * 1000
+}' "$E2E_TEMP/watch.log"
 sleep 2  # frames of the map
 shot bench_map_on_screen
 e2e_log "the map on screen: $SHOT"

@@ -68,6 +68,9 @@ row "  map download's growth / star table" "$(ratio "$((${map:-0} - ${form:-0}))
 click=$(fig click_to_map_ms) cold=$(fig alone_first_ms) warm=$(fig alone_ms)
 row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click" "$cold")" "<=" 3 \
     "$click ms vs $cold ms (first run; $warm ms warm)"
+row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
+    "$(fig click_to_usermap_ms) ms: login, download, parse, save"
+row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the next frame tick (30 ms) and its frame"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
@@ -81,6 +84,8 @@ awk -F '\t' '
     { printf "%-58s %9s  %-8s %-7s %s\n", $1, ($2 == "" ? "-" : $2), ($3 == "" ? "" : $3 " " $4), met($2, $3, $4), $5
       if ($2 == "" && $3 != "") missing = 1 }
     END { exit missing }' "$rows" || status=1
-echo
+echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) and the memory one (1.5 star tables)"
+echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here. Figures vary"
+echo "with the machine's load: run it on an idle machine."
 echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
 exit "$status"
