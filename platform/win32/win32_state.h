@@ -21,7 +21,9 @@ struct State {
     HGLRC context = nullptr;
     HFONT glyphFont = nullptr;  // selected into dc for the life of the program
     HFONT editFont = nullptr;   // lives until the process ends
+    int fieldRepaints = 0;      // frames still to draw after an edit field appeared
 };
+constexpr UINT_PTR kFieldRepaintTimer = 1;
 extern State Win32;
 
 // Windows-1251 bytes <-> UTF-16, independent of the system's ANSI code page.

@@ -41,6 +41,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         if (on.OnPaint) on.OnPaint();
         break;  // DefWindowProcA validates the update region
+    case WM_TIMER:
+        if (wParam == plat::win32::kFieldRepaintTimer) {
+            if (--Win32.fieldRepaints <= 0) KillTimer(window, wParam);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        break;
     case WM_KEYDOWN:
         if (on.OnKeyDown) on.OnKeyDown(static_cast<uint8_t>(wParam & 0xFF));
         break;

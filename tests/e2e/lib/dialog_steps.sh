@@ -32,6 +32,22 @@ probe_status_shown() { [ "$(e2e_count_where "$SHOT" 230x14+20+255 "$grey")" -gt 
 probe_target_shown() { [ "$(e2e_count_where "$SHOT" 115x14+22+122 "$grey")" -gt 15 ]; }
 marker_at_middle() { [ "$(e2e_count_where "$SHOT" "$MARKER_BOX" "$amber")" -gt 80 ]; }
 
+# field_opens_over_scene NAME FIELD: a press opens the field, and every screenshot of the next
+# second still shows the scene round it, not a black window waiting for the next frame (the
+# frames come once a second while a field is open).
+scene_shown() { [ "$(e2e_count_where "$SHOT" 200x200+400+400 'r+g+b>0.03')" -gt 20000 ]; }
+field_opens_over_scene() {
+    local i fx fy
+    e2e_geometry "$MAIN_WIN"
+    read -r fx fy <<<"$2"
+    xdotool mousemove --sync $((WIN_X + fx)) $((WIN_Y + fy)) click 1
+    for i in $(seq 10); do
+        shot "$1"
+        scene_shown || e2e_fail "the window is black round the field just opened (see $SHOT)"
+        sleep 0.05
+    done
+}
+
 # retype_in FIELD TEXT: a click opens the field (the caret lands where it was clicked), End and
 # enough Backspaces empty it, then the keys.
 retype_in() {

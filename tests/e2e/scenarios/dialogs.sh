@@ -35,8 +35,9 @@ click_at "$TOOLBAR_SEARCH"
 shot_until dialogs_search_open "the search box does not open" search_box_shown
 [ "$(search_labels)" -gt "$((labels_before + 200))" ] || e2e_fail "the search labels were there before (see $SHOT)"
 
-e2e_log "search by name"
+e2e_log "search by name; the field opens over the scene"
 click_at "$SEARCH_KIND_NAME"
+field_opens_over_scene dialogs_field_opening "$SEARCH_FIELD"
 type_into "$SEARCH_FIELD" "$query"
 click_at "$SEARCH_BUTTON"
 shot_until dialogs_search_by_name "no status after the search" search_status_shown
