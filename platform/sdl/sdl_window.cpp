@@ -5,8 +5,9 @@
 // plat::WindowEvents (moves, left/right presses and releases, wheel, key down as a Windows virtual-key
 // code, characters as Windows-1251 bytes), merged repaints from any thread, posted destroy and minimize,
 // a system close (SDL_QUIT, window close, SIGINT/SIGTERM through SDL) running OnDestroy like WM_CLOSE,
-// input withheld from the window while a message box is open (as an owned modal box disables its owner),
-// no mouse capture (moves and releases outside the window are dropped) except for an edit field's drag.
+// input and the window's own close withheld while a message box is open (as an owned modal box disables
+// its owner), no mouse capture (moves and releases outside the window are dropped) except for an edit
+// field's drag.
 // Does not support: resizing, double-click messages (never asked for), middle button, horizontal wheel,
 // key-up messages, dead keys beyond what SDL's text input composes. OnDestroy runs at most once.
 #include <algorithm>  // Required for: std::clamp
@@ -231,7 +232,9 @@ void Dispatch(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         if (event.window.windowID != state.windowId) return;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Paint();
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) RunDestroy();
+        // A box owned by the window disables it on Windows, and a disabled window ignores the
+        // window manager's close; the box stays and the program runs on.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE && state.boxes.empty()) RunDestroy();
         return;
     }
     const Uint32 window = WindowOfEvent(event);

@@ -1,6 +1,7 @@
 # Scenario: in game, the search box (toolbar 4) finds stars by name and, after the price box, on
 # the server; the probe dialog (toolbar 5) sends a probe to the star last clicked, and a dispatch
-# from a planet that is not the player's is refused. A full field takes no more characters.
+# from a planet that is not the player's is refused. A full field takes no more characters. Closing
+# the window while the price box is open does nothing, also once the box is answered.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -53,6 +54,14 @@ if [ "$KESTRAVA_CLIENT" = wine ]; then
     sleep 1
     wine_box_text_is "For this request need pay 100 IC. Are you sure want send it?" || e2e_fail "the price box text"
 fi
+e2e_log "while the box asks, the title bar's close area and the window manager's close do nothing"
+[ -n "$(e2e_poll_window "Search Request" 30)" ] || e2e_fail "no box captioned 'Search Request'"
+# shellcheck disable=SC2086
+e2e_click "$MAIN_WIN" $CLOSE_BUTTON
+e2e_close "$MAIN_WIN"
+sleep 1.5
+kill -0 "$PROGRAM_PID" 2>/dev/null || e2e_fail "a close while the box was open ended the program"
+[ -n "$(e2e_poll_window "Search Request" 5)" ] || e2e_fail "a close while the box was open took the box away"
 press_yes_in "Search Request" dialogs_price_box
 e2e_wait_event "^request 2,16$" 30 >/dev/null
 e2e_wait_event "^search no alive stars $DEMO_LOGIN [0-9]+ stars$" 30 >/dev/null
