@@ -69,6 +69,34 @@ print($CX - round($dx / k), $CY - round($dy / k))")
     park
 }
 
+# drag_out_and_back X0 Y0 X1 Y1: presses at (X0, Y0), leaves the window to the left and releases
+# there, comes back with the button up to (X1, Y1), then clicks there. Without mouse capture the
+# release outside is never seen, so the map follows the pointer back in until the click's press
+# starts a new drag where it is.
+drag_out_and_back() {
+    e2e_geometry "$MAIN_WIN"
+    xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2)) mousedown 1
+    sleep 0.1
+    xdotool mousemove --sync $((WIN_X + $1 - 100)) $((WIN_Y + $2))
+    sleep 0.1
+    xdotool mousemove --sync $((WIN_X - 60)) $((WIN_Y + $2))
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.2
+    xdotool mousemove --sync $((WIN_X - 60)) $((WIN_Y + $4))
+    sleep 0.1
+    xdotool mousemove --sync $((WIN_X + $3 - 50)) $((WIN_Y + $4 - 50))
+    sleep 0.1
+    xdotool mousemove --sync $((WIN_X + $3)) $((WIN_Y + $4))
+    sleep 0.3
+    xdotool click 1
+    read -r CX CY < <(python3 -c "
+k = 1064 / $ZOOM
+print($CX - round(($3 - $1) / k), $CY - round(($4 - $2) / k))")
+    sleep 0.3
+    park
+}
+
 # stars_shown NAME: the screenshot NAME shows at least 3 isolated stars of usermap.bin where the
 # current camera puts them.
 stars_shown() {

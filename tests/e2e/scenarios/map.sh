@@ -1,7 +1,7 @@
 # Scenario: the galaxy map after a login that downloads it: stars where their coordinates put
-# them, a drag, a wheel notch, a star picked (its planets asked once in 600 s), the fleet refresh
-# and the minimap buttons; then a second start with the star cache, whose reload button asks for
-# the map once. KESTRAVA_CLIENT says which client runs: linux or wine.
+# them, a drag, a drag released outside the window that goes on when the pointer comes back, a
+# wheel notch, a star picked (its planets asked once in 600 s), the fleet refresh and the minimap
+# buttons; then a second start with the star cache, whose reload button asks for the map once. KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/map_steps.sh"
@@ -52,6 +52,11 @@ e2e_log "a drag moves the stars by the drag distance"
 drag 400 400 60 -40
 shot map_dragged
 stars_shown || e2e_fail "after the drag the stars are not where usermap.bin puts them (see $SHOT)"
+
+e2e_log "a drag released outside the window goes on when the pointer comes back, until the next click"
+drag_out_and_back 400 400 250 300
+shot map_dragged_out_and_back
+stars_shown || e2e_fail "after the drag out and back the stars are not where usermap.bin puts them (see $SHOT)"
 
 e2e_log "toolbar button 3 refreshes the fleets"
 e2e_server_mark
