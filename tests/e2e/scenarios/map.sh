@@ -1,7 +1,8 @@
 # Scenario: the galaxy map after a login that downloads it: stars where their coordinates put
 # them, a drag, a drag released outside the window that goes on when the pointer comes back, a
 # wheel notch, a star picked (its planets asked once in 600 s), the fleet refresh and the minimap
-# buttons; then a second start with the star cache, whose reload button asks for the map once. KESTRAVA_CLIENT says which client runs: linux or wine.
+# buttons; then a second start with the star cache, whose reload button asks for the map once.
+# KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/map_steps.sh"
