@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target (Linux client, server, tests, Kestrava.exe) and
-# runs every test: the unit and end-to-end tests, then the unit tests again under ASan/UBSan.
+# runs every test: the unit and end-to-end tests, then the unit tests again under ASan/UBSan, then
+# each fuzz target for a few seconds (scripts/fuzz.sh runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +16,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=O
 cmake --build build/asan -j "$jobs" --target kestrava_tests
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
    ctest --output-on-failure -L unit -j "$(( jobs < 8 ? jobs : 8 ))")
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
+  -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF
+cmake --build build/fuzz -j "$jobs"
+(cd build/fuzz && ctest --output-on-failure -L fuzz -j "$(( jobs < 8 ? jobs : 8 ))")
 echo "test.sh: all tests passed"
