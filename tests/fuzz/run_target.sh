@@ -4,7 +4,7 @@
 # that did it is kept in BUILD/fuzz-crashes/.
 # usage: run_target.sh BUILD TARGET SECONDS
 set -euo pipefail
-build=$1 target=$2 seconds=$3
+build=$(cd "$1" && pwd) target=$2 seconds=$3  # absolute: most targets work in a scratch folder
 seeds=${FUZZ_SEEDS:-$build/fuzz-seeds}/$target
 corpus=$build/fuzz-corpus/$target
 crashes=$build/fuzz-crashes
@@ -22,7 +22,7 @@ cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status_line")
 ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status_line")
 if [ "$status" -ne 0 ] || [ -z "$execs" ]; then
   tail -60 "$log"
-  echo "$target: FAILED (exit $status); the input is in $crashes/"
+  echo "$target: FAILED (exit $status); the log is $log, a faulty input is kept in $crashes/"
   exit 1
 fi
 echo "$target: ${execs} executions in ${seconds} s, coverage ${cov:-?} edges, ${ft:-?} features"
