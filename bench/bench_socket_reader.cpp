@@ -7,7 +7,7 @@
 #include <string>     // Required for: std::string
 #include <thread>     // Required for: the sending side
 
-#include "net/sFraming.h"            // Required for: BuildFrame, FrameReader, ReadFrames
+#include "net/sFraming.h"            // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 #include "platform/platform.h"       // Required for: loopback sockets
 #include "platform/posix/sockets.h"  // Required for: SocketLocalPort
 
@@ -47,11 +47,7 @@ Result Measure(const std::string& download, int repeats, Receiver receive)
     std::thread sender([&] {
         const plat::Socket s = plat::TcpAccept(listener);
         for (int r = 0; r < repeats; ++r)
-            for (size_t sent = 0; sent < download.size();) {
-                const long n = plat::SocketSend(s, download.data() + sent, download.size() - sent);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
+            if (!SendAll(s, download)) break;
         plat::SocketClose(s);
     });
     const plat::Socket s = plat::TcpConnect("127.0.0.1", port);

@@ -12,24 +12,29 @@ target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB Threads::Threads)
 # The font every Linux backend renders its glyphs from (Arial-metric sans-serif, bold).
 set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" CACHE FILEPATH "Bold sans-serif font")
 
-# POSIX sockets and FreeType glyph lists, shared by the SDL and offscreen backends.
+# POSIX sockets and the Windows-1251 tables, shared by the SDL and offscreen backends and the server.
 file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp platform/common/*.cpp)
 add_library(platform_posix STATIC ${PLATFORM_POSIX_SOURCES})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(platform_posix PUBLIC Threads::Threads)
+
+# FreeType glyph lists and the drawn edit field, for the backends that draw their own controls.
+file(GLOB PLATFORM_GLYPHS_SOURCES CONFIGURE_DEPENDS platform/glyphs/*.cpp platform/editfield/*.cpp)
+add_library(platform_glyphs STATIC ${PLATFORM_GLYPHS_SOURCES})
 # No GL library here: the gl* symbols come from each backend's own library (libGL for SDL, libOSMesa
 # offscreen). A libOpenGL linked ahead of libOSMesa would take every call and drop it without a GLX context.
-target_link_libraries(platform_posix PUBLIC Threads::Threads PkgConfig::FREETYPE)
-target_compile_definitions(platform_posix PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
+target_link_libraries(platform_glyphs PUBLIC platform_posix PkgConfig::FREETYPE)
+target_compile_definitions(platform_glyphs PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
 
 file(GLOB PLATFORM_SDL_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)
 add_library(platform_sdl STATIC ${PLATFORM_SDL_SOURCES})
 # Xlib only for the backend's X error handler; SDL draws and reads events through its own Xlib calls.
 find_package(X11 REQUIRED)
-target_link_libraries(platform_sdl PUBLIC platform_posix PkgConfig::SDL2 OpenGL::GL X11::X11)
+target_link_libraries(platform_sdl PUBLIC platform_glyphs PkgConfig::SDL2 OpenGL::GL X11::X11)
 
 file(GLOB PLATFORM_OFFSCREEN_SOURCES CONFIGURE_DEPENDS platform/offscreen/*.cpp)
 add_library(platform_offscreen STATIC ${PLATFORM_OFFSCREEN_SOURCES})
-target_link_libraries(platform_offscreen PUBLIC platform_posix PkgConfig::OSMESA)
+target_link_libraries(platform_offscreen PUBLIC platform_glyphs PkgConfig::OSMESA)
 
 # The picture set is generated, never committed: same output on every run.
 file(GLOB MAKEART_SOURCES CONFIGURE_DEPENDS tools/makeart/*.cpp)

@@ -20,6 +20,7 @@
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
+#include "net/sMessages.h"
 #include "net/sNetTread.h"
 
 namespace {
@@ -116,7 +117,7 @@ void RequestMap()
         MapDay = static_cast<uint8_t>(DayOfMonth());
         MapBuffer.clear();
     }
-    SendCommand(2, 5, std::string());
+    SendCommand(msg::kMapRequest, std::string());
     BusyState = eBusyState::LoadingMap;
     StatusText.Set("Loading map... ");
 }

@@ -9,6 +9,8 @@
 #include "dialogs/uSendZonde.h"         // Required for: ApplyProbeReply
 #include "game/sGameUnit.h"             // Required for: the parsers, RequestMap
 #include "game/sWorldModel.h"           // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText
+#include "net/sFraming.h"               // Required for: kFrameHeaderSize
+#include "net/sMessages.h"              // Required for: msg::
 #include "net/sNetTread.h"              // Required for: SendCommand, TrafficBytes, ShowLinkMessage
 
 namespace {
@@ -40,13 +42,11 @@ const char kRepeatedAuth[] =
     "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
     "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
 
-constexpr int Pair(int type, int subtype) { return type * 256 + subtype; }
-
 void SendLoginReply(const std::string& challenge)
 {
     // Only the digest leaves the client; letter case matters since both texts enter it as typed.
     const std::string input = PlayerPassword + ":" + PlayerLogin + "=" + challenge + "-" + LoginSaltPlain();
-    SendCommand(1, 2, PlayerLogin + "#" + MD5String(input) + "#0");
+    SendCommand(msg::kLoginReply, PlayerLogin + "#" + MD5String(input) + "#0");
 }
 
 void LoginAccepted()
@@ -56,11 +56,11 @@ void LoginAccepted()
         LockGuard guard(MapLock);
         MapBuffer.clear();
     }
-    SendCommand(5, 3, "");
-    SendCommand(5, 5, "");
-    SendCommand(5, 7, "");
-    SendCommand(2, 3, "");
-    SendCommand(5, 11, "");
+    SendCommand(msg::kOwnFleetsRequest, "");
+    SendCommand(msg::kAnFleetsRequest, "");
+    SendCommand(msg::kStandingFleetsRequest, "");
+    SendCommand(msg::kOwnPlanetsRequest, "");
+    SendCommand(msg::kZondesRequest, "");
     bool noStars;
     {
         LockGuard guard(MapLock);
@@ -79,31 +79,31 @@ void StartLogin()
     ScreenMode = eScreenMode::InGame;
     BusyState = eBusyState::LoggingIn;
     StatusText.Set("Login game.. Please wait.");
-    SendCommand(1, 1, "3");
+    SendCommand(msg::kLoginRequest, "3");
 }
 
 void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload)
 {
-    TrafficBytes.fetch_add(static_cast<int32_t>(payload.size() + 4));
-    switch (Pair(type, subtype)) {
-    case Pair(1, 0): LoginAccepted(); break;
-    case Pair(1, 1): SendLoginReply(payload); break;
-    case Pair(1, 2): ShowLinkMessage(kUnknownLogin); break;
-    case Pair(1, 4): ShowLinkMessage(kWrongDigest); break;
-    case Pair(1, 5): ShowLinkMessage(kBlocked); break;
-    case Pair(2, 3): ApplyOwnPlanets(payload); break;
-    case Pair(2, 5): AppendMapChunk(payload); break;  // an empty chunk ends the download
-    case Pair(2, 7): ApplyPlanetList(InflatePayload(payload)); break;
-    case Pair(2, 16): ApplySearchReply(InflatePayload(payload)); break;
-    case Pair(3, 3): ApplyAlliance(InflatePayload(payload)); break;
-    case Pair(5, 1): ApplyProbeReply(payload); break;
-    case Pair(5, 3): ApplyOwnFleets(InflatePayload(payload)); break;
-    case Pair(5, 5): ApplyAnFleets(InflatePayload(payload)); break;
-    case Pair(5, 7): ApplyStandingFleets(InflatePayload(payload)); break;
-    case Pair(5, 11): ApplyZondes(InflatePayload(payload)); break;
-    case Pair(255, 0): ShowLinkMessage(kAuthFailure); break;
-    case Pair(255, 1): ShowLinkMessage(kRepeatedAuth); break;
-    case Pair(255, 2): SendCommand(255, 2, ""); break;
+    TrafficBytes.fetch_add(static_cast<int32_t>(payload.size() + kFrameHeaderSize));
+    switch (MessageKey(type, subtype)) {
+    case msg::kLoginAccepted.Key(): LoginAccepted(); break;
+    case msg::kLoginChallenge.Key(): SendLoginReply(payload); break;
+    case msg::kUnknownLogin.Key(): ShowLinkMessage(kUnknownLogin); break;
+    case msg::kWrongDigest.Key(): ShowLinkMessage(kWrongDigest); break;
+    case msg::kLoginBlocked.Key(): ShowLinkMessage(kBlocked); break;
+    case msg::kOwnPlanets.Key(): ApplyOwnPlanets(payload); break;
+    case msg::kMapChunk.Key(): AppendMapChunk(payload); break;  // an empty chunk ends the download
+    case msg::kPlanetList.Key(): ApplyPlanetList(InflatePayload(payload)); break;
+    case msg::kSearchReply.Key(): ApplySearchReply(InflatePayload(payload)); break;
+    case msg::kAlliance.Key(): ApplyAlliance(InflatePayload(payload)); break;
+    case msg::kProbeReply.Key(): ApplyProbeReply(payload); break;
+    case msg::kOwnFleets.Key(): ApplyOwnFleets(InflatePayload(payload)); break;
+    case msg::kAnFleets.Key(): ApplyAnFleets(InflatePayload(payload)); break;
+    case msg::kStandingFleets.Key(): ApplyStandingFleets(InflatePayload(payload)); break;
+    case msg::kZondes.Key(): ApplyZondes(InflatePayload(payload)); break;
+    case msg::kAuthFailure.Key(): ShowLinkMessage(kAuthFailure); break;
+    case msg::kRepeatedAuth.Key(): ShowLinkMessage(kRepeatedAuth); break;
+    case msg::kKeepAlive.Key(): SendCommand(msg::kKeepAliveAnswer, ""); break;
     default: break;  // counted above, nothing else
     }
 }

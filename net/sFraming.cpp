@@ -30,6 +30,17 @@ std::string BuildFrame(uint8_t type, uint8_t subtype, std::string_view payload)
     return frame;
 }
 
+bool SendAll(plat::Socket socket, std::string_view bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const long n = plat::SocketSend(socket, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void FrameReader::Reset()
 {
     Payload.clear();

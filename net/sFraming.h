@@ -17,6 +17,10 @@ constexpr size_t kReceiveBuffer = 65536;  // one recv fills at most this much
 // The whole frame for one message; empty when the payload does not fit the length field.
 std::string BuildFrame(uint8_t type, uint8_t subtype, std::string_view payload);
 
+// Sends every byte, looping over partial sends, for the client and the server alike. False when
+// the connection failed first (part of the bytes may be out: nothing after them reads right).
+bool SendAll(plat::Socket socket, std::string_view bytes);
+
 // Reassembles messages from the byte stream in arrival order. Feed it whatever recv returned;
 // it calls the handler once per complete message and never before the previous call returned.
 class FrameReader {

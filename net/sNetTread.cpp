@@ -14,7 +14,7 @@
 #include "game/sProgramState.h"  // Required for: ScreenMode, BusyState
 #include "app/sSettings.h"    // Required for: AppSettings (server address)
 #include "net/sDispatch.h"    // Required for: ProcessServerMessage, StartLogin
-#include "net/sFraming.h"     // Required for: BuildFrame, FrameReader, ReadFrames
+#include "net/sFraming.h"     // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 
 std::atomic<int32_t> TrafficBytes{0};
 std::atomic<plat::Socket> ServerSocket{plat::kNoSocket};
@@ -175,12 +175,7 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload)
     }
     const plat::Socket s = ServerSocket.load();
     if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
-    size_t sent = 0;
-    while (sent < frame.size()) {
-        const long n = plat::SocketSend(s, frame.data() + sent, frame.size() - sent);
-        if (n <= 0) break;  // the connection is going; the socket thread will notice
-        sent += static_cast<size_t>(n);
-    }
+    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
 }
 
 void StartSocketThread()

@@ -6,6 +6,7 @@
 #include <functional>  // Required for: the test hooks
 #include <string>      // Required for: std::string
 
+#include "net/sMessages.h"  // Required for: MessageId
 #include "platform/platform.h"
 
 extern std::atomic<int32_t> TrafficBytes;  // bytes sent plus received, headers included
@@ -14,6 +15,7 @@ extern std::atomic<plat::Socket> ServerSocket;
 constexpr uint16_t kServerPort = 443;
 
 void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload);
+inline void SendCommand(MessageId id, const std::string& payload) { SendCommand(id.type, id.subtype, payload); }
 void StartSocketThread();
 void ConnectionLost();
 

@@ -75,13 +75,13 @@ public:
 
     // Payload texts before compression. `now` is the server's clock in seconds; fleets and probes
     // travel their routes over and over, so every moment has its remaining times.
-    std::string OwnPlanetList(const std::string& login) const;   // (2,3)
-    std::string PlanetList(int32_t starNumber) const;            // (2,7); empty for an unknown star
-    std::string AllianceEntry(int32_t number) const;             // (3,3); empty outside 1..500
-    std::string OwnFleets(const std::string& login, int64_t now) const;       // (5,3)
-    std::string OtherFleets(const std::string& login, int64_t now) const;     // (5,5)
-    std::string StandingFleets(const std::string& login) const;              // (5,7)
-    std::string Probes(const std::string& login, int64_t now) const;         // (5,11)
+    std::string OwnPlanetList(const std::string& login) const;   // msg::kOwnPlanets
+    std::string PlanetList(int32_t starNumber) const;            // msg::kPlanetList; empty for an unknown star
+    std::string AllianceEntry(int32_t number) const;             // msg::kAlliance; empty outside 1..500
+    std::string OwnFleets(const std::string& login, int64_t now) const;       // msg::kOwnFleets
+    std::string OtherFleets(const std::string& login, int64_t now) const;     // msg::kAnFleets
+    std::string StandingFleets(const std::string& login) const;              // msg::kStandingFleets
+    std::string Probes(const std::string& login, int64_t now) const;         // msg::kZondes
 
 private:
     uint64_t PlayerSeed(const std::string& login, uint64_t salt) const;

@@ -3,6 +3,7 @@
 #include <random>  // Required for: the challenge text
 
 #include "data/sDataUnit.h"  // Required for: MD5String
+#include "net/sMessages.h"   // Required for: msg::
 #include "server/sServer.h"
 
 namespace {
@@ -21,24 +22,24 @@ std::string NewChallenge()
     return text;
 }
 
-void Refuse(Session& session, uint8_t subtype, const std::string& login)
+void Refuse(Session& session, MessageId refusal, const std::string& login)
 {
-    server::LogEvent("refuse 1," + std::to_string(subtype) + " " + login);
-    session.Send(1, subtype, "");
+    server::LogEvent("refuse 1," + std::to_string(refusal.subtype) + " " + login);
+    session.Send(refusal, "");
     session.Close();
 }
 
-// (1,1) "3": the login request. Each one gets a new challenge.
+// The login request, "3". Each one gets a new challenge.
 void OnLoginRequest(Session& session, const std::string&)
 {
     if (session.LoggedIn()) return;
     session.challenge = NewChallenge();
     session.SetState(SessionState::AwaitingReply);
-    session.Send(1, 1, session.challenge);
+    session.Send(msg::kLoginChallenge, session.challenge);
     server::LogEvent("challenge " + std::to_string(session.Id()));
 }
 
-// (1,2) login "#" digest "#0", digest = MD5(password ":" login "=" challenge "-" salt).
+// The login reply: login "#" digest "#0", digest = MD5(password ":" login "=" challenge "-" salt).
 void OnLoginReply(Session& session, const std::string& payload)
 {
     if (session.LoggedIn()) return;
@@ -46,45 +47,45 @@ void OnLoginReply(Session& session, const std::string& payload)
     const size_t flag = payload.rfind('#');
     const size_t digestStart = flag == std::string::npos || flag == 0 ? std::string::npos : payload.rfind('#', flag - 1);
     if (digestStart == std::string::npos) {
-        Refuse(session, 2, "-");
+        Refuse(session, msg::kUnknownLogin, "-");
         return;
     }
     const std::string login = payload.substr(0, digestStart);
     const std::string digest = payload.substr(digestStart + 1, flag - digestStart - 1);
     const server::Account* account = server::FindAccount(login);
     if (account == nullptr) {
-        Refuse(session, 2, login);
+        Refuse(session, msg::kUnknownLogin, login);
         return;
     }
     // Without a challenge of this connection no digest can be right.
     const std::string expected =
         MD5String(account->password + ":" + login + "=" + session.challenge + "-" + server::LoginSalt());
     if (session.State() != SessionState::AwaitingReply || digest != expected) {
-        Refuse(session, 4, login);
+        Refuse(session, msg::kWrongDigest, login);
         return;
     }
     server::LogEvent("digest ok " + login);
     // Blocked is told only to whoever knows the password.
     if (account->blocked) {
-        Refuse(session, 5, login);
+        Refuse(session, msg::kLoginBlocked, login);
         return;
     }
     session.SetLogin(login);
     session.SetState(SessionState::LoggedIn);
     if (const auto previous = server::ClaimAccount(session.shared_from_this())) {
         server::LogEvent("kick " + login + " " + std::to_string(previous->Id()));
-        previous->Send(255, 1, "");
+        previous->Send(msg::kRepeatedAuth, "");
         previous->Close();
     }
-    session.Send(1, 0, "");
+    session.Send(msg::kLoginAccepted, "");
     server::LogEvent("login ok " + login);
 }
 
-// (255,2) from the client answers our keep-alive; nothing more to do.
+// The client's answer to our keep-alive; nothing more to do.
 void OnKeepAliveAnswer(Session&, const std::string&) {}
 
-const server::HandlerRegistration loginRequest(1, 1, &OnLoginRequest);
-const server::HandlerRegistration loginReply(1, 2, &OnLoginReply);
-const server::HandlerRegistration keepAlive(255, 2, &OnKeepAliveAnswer);
+const server::HandlerRegistration loginRequest(msg::kLoginRequest, &OnLoginRequest);
+const server::HandlerRegistration loginReply(msg::kLoginReply, &OnLoginReply);
+const server::HandlerRegistration keepAlive(msg::kKeepAliveAnswer, &OnKeepAliveAnswer);
 
 }  // namespace

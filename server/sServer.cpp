@@ -15,12 +15,10 @@
 #include <thread>              // Required for: one thread per connection
 #include <vector>              // Required for: std::vector
 
-#include <sys/socket.h>  // Required for: shutdown(SHUT_WR), setsockopt(SO_SNDTIMEO)
-#include <sys/time.h>    // Required for: timeval
-
 #include "app/sSettings.h"  // Required for: LoadAppSettings, LoginSaltPlain
-#include "net/sFraming.h"   // Required for: BuildFrame, FrameReader, ReadFrames
-#include "platform/posix/sockets.h"  // Required for: SocketLocalPort
+#include "net/sFraming.h"   // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "net/sMessages.h"  // Required for: msg::
+#include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SetSendTimeout, SocketShutdownSend
 
 namespace server {
 
@@ -79,13 +77,13 @@ void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string
 {
     if (session.State() == SessionState::Closing) return;  // a refused peer gets no more answers
     LogEvent("request " + PairText(type, subtype));
-    if (!session.LoggedIn() && type != 1 && type != 255) {
+    if (!session.LoggedIn() && type != msg::kLoginType && type != msg::kLinkType) {
         LogEvent("refuse 255,0 " + PairText(type, subtype));
-        session.Send(255, 0, "");
+        session.Send(msg::kAuthFailure, "");
         session.Close();
         return;
     }
-    const Handler handler = Handlers()[type * 256 + subtype];
+    const Handler handler = Handlers()[MessageKey(type, subtype)];
     if (handler == nullptr) {
         LogEvent("unhandled " + PairText(type, subtype));
         return;
@@ -141,7 +139,7 @@ void TimerLoop()
             if (s->SecondsClosing() >= kClosingGraceSeconds) {
                 plat::SocketShutdown(s->Socket());
             } else if (sendNow && s->State() != SessionState::Closing) {
-                s->Send(255, 2, "");
+                s->Send(msg::kKeepAlive, "");
                 LogEvent("keepalive " + std::to_string(s->Id()));
             }
         }
@@ -214,8 +212,7 @@ const Options& ServerOptions() { return State().options; }
 Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id)
 {
     // A client that stops reading (it may sit in a message box) must not hold a sender for ever.
-    timeval limit{kSendTimeoutSeconds, 0};
-    ::setsockopt(static_cast<int>(socket_), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    posix::SetSendTimeout(socket_, kSendTimeoutSeconds);
 }
 
 Session::~Session() { plat::SocketClose(socket_); }
@@ -229,14 +226,9 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload)
     }
     std::unique_lock<std::mutex> guard(sendLock_);
     if (state_ == SessionState::Closing) return;
-    size_t sent = 0;
-    while (sent < frame.size()) {
-        const long n = plat::SocketSend(socket_, frame.data() + sent, frame.size() - sent);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
+    const bool sent = SendAll(socket_, frame);
     guard.unlock();
-    if (sent < frame.size()) {
+    if (!sent) {
         // Part of a frame is out: nothing after it could be read right any more.
         LogEvent("send failed " + std::to_string(id_));
         Close();
@@ -251,7 +243,7 @@ void Session::Close()
     state_ = SessionState::Closing;
     // Only our side: the frames already sent still arrive, then the end of the stream. Closing
     // both ways at once could reset the connection and lose the refusal.
-    ::shutdown(static_cast<int>(socket_), SHUT_WR);
+    posix::SocketShutdownSend(socket_);
 }
 
 int Session::SecondsClosing() const
@@ -272,7 +264,7 @@ void Session::SetLogin(const std::string& login)
     login_ = login;
 }
 
-void RegisterHandler(uint8_t type, uint8_t subtype, Handler handler) { Handlers()[type * 256 + subtype] = handler; }
+void RegisterHandler(MessageId id, Handler handler) { Handlers()[id.Key()] = handler; }
 
 void RegisterStartupHook(StartupHook hook) { StartupHooks().push_back(hook); }
 

@@ -10,6 +10,7 @@
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
+#include "net/sMessages.h"  // Required for: MessageId, msg::
 #include "platform/platform.h"
 
 namespace server {
@@ -36,6 +37,7 @@ public:
     ~Session();
 
     void Send(uint8_t type, uint8_t subtype, const std::string& payload);  // no-op once closing
+    void Send(MessageId id, const std::string& payload) { Send(id.type, id.subtype, payload); }
     // Stops sending and ends the connection gracefully: what was sent still arrives, then the
     // end of the stream; the thread ends when the client has closed its side.
     void Close();
@@ -48,7 +50,7 @@ public:
     // For the login handlers.
     void SetState(SessionState state) { state_ = state; }
     void SetLogin(const std::string& login);
-    std::string challenge;  // the text sent with (1,1); touched only by the session thread
+    std::string challenge;  // the text sent with msg::kLoginChallenge; touched only by the session thread
 
     plat::Socket Socket() const { return socket_; }
     // Seconds since Close, for dropping a peer that never closes its side; -1 while open.
@@ -66,18 +68,19 @@ private:
 
 // Called on the session thread for each complete message (type,subtype) whose handler is set,
 // after the line "request T,S" is logged. Messages without a handler are logged as
-// "unhandled T,S" and otherwise ignored. Only types 1 and 255 reach a handler before the login
-// is accepted; any other message first gets (255,0) and the connection is closed, so the world
-// handlers may assume a logged-in session.
+// "unhandled T,S" and otherwise ignored. Only msg::kLoginType and msg::kLinkType reach a handler
+// before the login is accepted; any other message first gets msg::kAuthFailure and the connection
+// is closed, so the world handlers may assume a logged-in session.
 using Handler = void (*)(Session& session, const std::string& payload);
-void RegisterHandler(uint8_t type, uint8_t subtype, Handler handler);  // a later call replaces
+void RegisterHandler(MessageId id, Handler handler);  // a later call replaces
 // Runs once after the options are read and before the first connection (e.g. to make the galaxy).
 using StartupHook = void (*)(const Options& options);
 void RegisterStartupHook(StartupHook hook);
 
-// File-level registration for handler files: `static server::HandlerRegistration r(2, 3, &OnX);`
+// File-level registration for handler files:
+// `static server::HandlerRegistration r(msg::kOwnPlanetsRequest, &OnX);`
 struct HandlerRegistration {
-    HandlerRegistration(uint8_t type, uint8_t subtype, Handler handler) { RegisterHandler(type, subtype, handler); }
+    HandlerRegistration(MessageId id, Handler handler) { RegisterHandler(id, handler); }
 };
 struct StartupRegistration {
     explicit StartupRegistration(StartupHook hook) { RegisterStartupHook(hook); }

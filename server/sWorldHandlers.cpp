@@ -1,11 +1,11 @@
-// kestrava-server's answers about the world: the map download (2,5), own planets (2,3), the
-// planets of a star (2,7), an alliance entry (3,3), the fleet lists (5,3), (5,5), (5,7) and the
-// probes in flight (5,11). Pairs with sGalaxy.h (the world) and sServer.h (registration, log).
+// kestrava-server's answers about the world: the map download, own planets, the planets of a
+// star, an alliance entry, the three fleet lists and the probes in flight (net/sMessages.h). Pairs with sGalaxy.h (the world) and sServer.h (registration, log).
 #include <chrono>   // Required for: the server clock of fleets and probes
 #include <fstream>  // Required for: the accounts file
 #include <memory>   // Required for: std::unique_ptr
 #include <sstream>  // Required for: reading the accounts file
 
+#include "net/sMessages.h"  // Required for: msg::
 #include "server/sGalaxy.h"
 #include "server/sServer.h"
 
@@ -60,26 +60,26 @@ int32_t RequestNumber(const std::string& payload)
     return value;
 }
 
-void SendCompressed(Session& session, uint8_t type, uint8_t subtype, const std::string& text)
+void SendCompressed(Session& session, MessageId id, const std::string& text)
 {
-    session.Send(type, subtype, server::CompressText(text));
+    session.Send(id, server::CompressText(text));
 }
 
 void OnMapRequest(Session& session, const std::string&)
 {
     size_t bytes = 0;
     for (const std::string& chunk : world.galaxy->MapChunks()) {
-        session.Send(2, 5, chunk);
+        session.Send(msg::kMapChunk, chunk);
         bytes += chunk.size();
     }
-    session.Send(2, 5, std::string());  // the end of the download
+    session.Send(msg::kMapChunk, std::string());  // the end of the download
     server::LogEvent("map " + session.Login() + " " + std::to_string(world.galaxy->MapChunks().size()) + " chunks " +
                      std::to_string(bytes) + " bytes");
 }
 
 void OnOwnPlanets(Session& session, const std::string&)
 {
-    session.Send(2, 3, world.galaxy->OwnPlanetList(session.Login()));  // the one plain list
+    session.Send(msg::kOwnPlanets, world.galaxy->OwnPlanetList(session.Login()));  // the one plain list
     server::LogEvent("own planets " + session.Login());
 }
 
@@ -91,7 +91,7 @@ void OnPlanetList(Session& session, const std::string& payload)
         server::LogEvent("planets unknown star " + payload);
         return;
     }
-    SendCompressed(session, 2, 7, text);
+    SendCompressed(session, msg::kPlanetList, text);
     server::LogEvent("planets star " + std::to_string(number));
 }
 
@@ -103,42 +103,42 @@ void OnAlliance(Session& session, const std::string& payload)
         server::LogEvent("alliance unknown " + payload);
         return;
     }
-    SendCompressed(session, 3, 3, text);
+    SendCompressed(session, msg::kAlliance, text);
     server::LogEvent("alliance " + std::to_string(number));
 }
 
 void OnOwnFleets(Session& session, const std::string&)
 {
-    SendCompressed(session, 5, 3, world.galaxy->OwnFleets(session.Login(), ServerSeconds()));
+    SendCompressed(session, msg::kOwnFleets, world.galaxy->OwnFleets(session.Login(), ServerSeconds()));
     server::LogEvent("own fleets " + session.Login());
 }
 
 void OnOtherFleets(Session& session, const std::string&)
 {
-    SendCompressed(session, 5, 5, world.galaxy->OtherFleets(session.Login(), ServerSeconds()));
+    SendCompressed(session, msg::kAnFleets, world.galaxy->OtherFleets(session.Login(), ServerSeconds()));
     server::LogEvent("other fleets " + session.Login());
 }
 
 void OnStandingFleets(Session& session, const std::string&)
 {
-    SendCompressed(session, 5, 7, world.galaxy->StandingFleets(session.Login()));
+    SendCompressed(session, msg::kStandingFleets, world.galaxy->StandingFleets(session.Login()));
     server::LogEvent("standing fleets " + session.Login());
 }
 
 void OnProbes(Session& session, const std::string&)
 {
-    SendCompressed(session, 5, 11, world.galaxy->Probes(session.Login(), ServerSeconds()));
+    SendCompressed(session, msg::kZondes, world.galaxy->Probes(session.Login(), ServerSeconds()));
     server::LogEvent("probes " + session.Login());
 }
 
 server::StartupRegistration galaxyStartup(&MakeGalaxy);
-server::HandlerRegistration mapHandler(2, 5, &OnMapRequest);
-server::HandlerRegistration ownPlanetsHandler(2, 3, &OnOwnPlanets);
-server::HandlerRegistration planetListHandler(2, 7, &OnPlanetList);
-server::HandlerRegistration allianceHandler(3, 3, &OnAlliance);
-server::HandlerRegistration ownFleetsHandler(5, 3, &OnOwnFleets);
-server::HandlerRegistration otherFleetsHandler(5, 5, &OnOtherFleets);
-server::HandlerRegistration standingFleetsHandler(5, 7, &OnStandingFleets);
-server::HandlerRegistration probesHandler(5, 11, &OnProbes);
+server::HandlerRegistration mapHandler(msg::kMapRequest, &OnMapRequest);
+server::HandlerRegistration ownPlanetsHandler(msg::kOwnPlanetsRequest, &OnOwnPlanets);
+server::HandlerRegistration planetListHandler(msg::kPlanetListRequest, &OnPlanetList);
+server::HandlerRegistration allianceHandler(msg::kAllianceRequest, &OnAlliance);
+server::HandlerRegistration ownFleetsHandler(msg::kOwnFleetsRequest, &OnOwnFleets);
+server::HandlerRegistration otherFleetsHandler(msg::kAnFleetsRequest, &OnOtherFleets);
+server::HandlerRegistration standingFleetsHandler(msg::kStandingFleetsRequest, &OnStandingFleets);
+server::HandlerRegistration probesHandler(msg::kZondesRequest, &OnProbes);
 
 }  // namespace

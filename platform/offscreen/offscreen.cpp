@@ -1,6 +1,6 @@
 // Headless backend for tests: an OSMesa 1024x700 RGBA context and a recorder of what the program asks of the OS.
-// Pairs with platform/platform.h (the contract) and offscreen.h (what tests read back); glyphs and sockets
-// come from platform/posix.
+// Pairs with platform/platform.h (the contract) and offscreen.h (what tests read back); glyphs come from
+// platform/glyphs, the edit field record and typing rule from platform/editfield, sockets from platform/posix.
 // Supports: GL context (fresh on every GLCreateContext, so list names start at 1 again), swap = glFinish,
 // pixel read-back, a message loop that runs posted destroys, merged paints and the quit code, real timer
 // threads, recorded message boxes with a chosen answer, edit fields with focus and typed text (stopping at
@@ -21,7 +21,6 @@
 #include <thread>              // Required for: std::thread
 
 #include "platform/gl.h"
-#include "platform/posix/editfield.h"
 
 namespace {
 
@@ -246,7 +245,10 @@ EditHandle CreateEdit(int x, int y, int width, int height, bool password) {
 
 void SetEditText(EditHandle edit, const std::string& text) {
     Lock lock(state.mutex);
-    if (auto* e = FindEdit(edit)) e->text = text;
+    if (auto* e = FindEdit(edit)) {
+        e->text = text;
+        e->caret = 0;  // where SetWindowText leaves an Edit control's caret
+    }
 }
 
 std::string GetEditText(EditHandle edit) {
@@ -334,12 +336,9 @@ void TypeIntoEdit(plat::EditHandle edit, const std::string& text) {
     Lock lock(state.mutex);
     EditState* e = FindEdit(edit);
     if (!e) return;
-    for (char c : text) {
-        if (static_cast<uint8_t>(c) < 32) continue;
-        // Without auto-scroll an Edit control refuses a character that would not fit its width.
-        if (!editfield::TextFits(editfield::Shown(e->text + c, e->password), e->width)) break;
-        e->text += c;
-    }
+    // Typed after the text already there, as a player clicks behind it first.
+    e->caret = e->text.size();
+    editfield::Insert(*e, text);
 }
 
 }  // namespace offscreen

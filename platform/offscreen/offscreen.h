@@ -6,6 +6,7 @@
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
+#include "platform/editfield/editfield.h"
 #include "platform/platform.h"
 
 namespace offscreen {
@@ -27,11 +28,8 @@ int DestroyRequests();
 int MinimizeRequests();
 int Invalidations();
 
-struct EditState {
-    plat::EditHandle handle = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool password = false;
-    std::string text;
+// The same field record the SDL backend draws, plus the focus it keeps apart.
+struct EditState : editfield::Field {
     bool focused = false;
 };
 std::vector<EditState> OpenEdits();  // fields created and not yet destroyed

@@ -1,13 +1,15 @@
 // POSIX TCP sockets (IPv4) behind the plat::Socket* calls of platform/platform.h.
 // Pairs with platform/platform.h; shared by the SDL and offscreen backends and the development server.
 // Supports: blocking connect/send/recv/accept on IPv4 dotted addresses, SO_REUSEADDR listeners,
-// shutdown that wakes a blocked recv. Does not support: host names, IPv6, non-blocking I/O, timeouts.
+// shutdown that wakes a blocked recv, send timeouts (posix::). Does not support: host names, IPv6,
+// non-blocking I/O, receive timeouts.
 #include "platform/platform.h"
 
 #include <arpa/inet.h>   // Required for: inet_pton, htons
 #include <cerrno>        // Required for: errno, EINTR
 #include <netinet/in.h>  // Required for: sockaddr_in
 #include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL
+#include <sys/time.h>    // Required for: timeval (SO_SNDTIMEO)
 #include <unistd.h>      // Required for: close
 
 namespace plat {
@@ -102,6 +104,16 @@ uint16_t SocketLocalPort(plat::Socket s) {
     socklen_t size = sizeof address;
     if (s < 0 || ::getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&address), &size) < 0) return 0;
     return ntohs(address.sin_port);
+}
+
+void SetSendTimeout(plat::Socket s, int seconds) {
+    if (s < 0) return;
+    const timeval limit{seconds, 0};
+    ::setsockopt(static_cast<int>(s), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+void SocketShutdownSend(plat::Socket s) {
+    if (s >= 0) ::shutdown(static_cast<int>(s), SHUT_WR);
 }
 
 }  // namespace posix

@@ -1,6 +1,7 @@
 // Edit fields of the SDL backend, drawn with GL over the finished frame just before the swap.
 // Pairs with platform/platform.h (CreateEdit and the other edit calls), sdl_window.cpp (which offers them
-// every mouse and key event first) and platform/posix/editfield.h (the geometry shared with the tests).
+// every mouse and key event first) and platform/editfield/editfield.h (the record, geometry and typing
+// rule shared with the offscreen backend).
 // Supports, like a Windows Edit control without auto-scroll: white field, sunken border, steady caret,
 // the bold 11 px glyphs, typed text (UTF-8 from SDL converted to Windows-1251), Backspace, Delete, Left,
 // Right, Home, End, Ctrl+V paste, password masking with '*', typing that stops when the text fills the
@@ -11,7 +12,8 @@
 
 #include "platform/gl.h"
 #include "platform/common/cp1251.h"
-#include "platform/posix/editfield.h"
+#include "platform/editfield/editfield.h"
+#include "platform/glyphs/glyphs.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl {
@@ -49,18 +51,6 @@ size_t CaretFromX(const EditField& e, int x) {
     return best;
 }
 
-// Inserts at the caret while each character still fits; the rest is refused, as the control refuses it.
-void Insert(EditField& e, const std::string& cp1251Text) {
-    for (char c : cp1251Text) {
-        if (static_cast<uint8_t>(c) < 32) continue;
-        std::string candidate = e.text;
-        candidate.insert(e.caret, 1, c);
-        if (!editfield::TextFits(editfield::Shown(candidate, e.password), e.width)) break;
-        e.text = std::move(candidate);
-        ++e.caret;
-    }
-}
-
 bool EditingKey(EditField& e, const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_BACKSPACE:
@@ -86,7 +76,7 @@ bool EditingKey(EditField& e, const SDL_Keysym& key) {
         case SDLK_v:
             if ((key.mod & KMOD_CTRL) == 0) return false;
             if (char* clip = SDL_GetClipboardText()) {
-                Insert(e, cp1251::FromUtf8(clip));
+                editfield::Insert(e, cp1251::FromUtf8(clip));
                 SDL_free(clip);
             }
             return true;
@@ -169,7 +159,7 @@ bool EditKey(const SDL_Event& event) {
         case SDL_KEYUP:
             return true;
         case SDL_TEXTINPUT:
-            Insert(*e, cp1251::FromUtf8(event.text.text));
+            editfield::Insert(*e, cp1251::FromUtf8(event.text.text));
             plat::InvalidateMainWindow();
             return true;
         default:

@@ -1,6 +1,6 @@
 // The OpenGL context of the SDL backend: a GL 2.1 compatibility context on the main window, and the swap.
 // Pairs with sdl_window.cpp (the window) and sdl_edit.cpp (fields drawn just before each swap); the glyph
-// lists come from platform/posix/glyphs.cpp.
+// lists come from platform/glyphs/glyphs.cpp.
 // Supports: one double-buffered context, current on the main thread; swaps without waiting for vsync,
 // as the frame rhythm comes from the 30 ms timer. Does not support: more contexts, multisampling.
 #include "platform/sdl/sdl_state.h"

@@ -1,6 +1,6 @@
 // Modal message boxes of the SDL backend: small windows of their own, drawn in software on the main thread.
 // Pairs with platform/platform.h (ShowMessageBox) and sdl_window.cpp (whose loop runs them); the text is
-// drawn with the glyphs of platform/posix/glyphs.cpp.
+// drawn with the glyphs of platform/glyphs/glyphs.cpp.
 // SDL_ShowMessageBox is not used: it must run on the main thread and blocks it, but the program shows boxes
 // from its socket thread while the main window keeps drawing, and its Yes/No box comes from the main thread
 // with frames going on behind it. So a box is a window handled by the main loop (or, for a caller on the
@@ -12,7 +12,7 @@
 #include <algorithm>  // Required for: std::max, std::find_if
 
 #include "platform/common/cp1251.h"
-#include "platform/posix/glyphs.h"
+#include "platform/glyphs/glyphs.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl {

@@ -14,6 +14,7 @@
 #include <string>              // Required for: std::string
 #include <vector>              // Required for: std::vector
 
+#include "platform/editfield/editfield.h"
 #include "platform/platform.h"
 
 namespace sdl {
@@ -21,13 +22,7 @@ namespace sdl {
 // The user-event codes this backend pushes to its own queue (event.user.code).
 enum class UserCode : Sint32 { Paint, Destroy, Minimize, ShowBox, Wake };
 
-struct EditField {
-    plat::EditHandle handle = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool password = false;
-    std::string text;  // Windows-1251
-    size_t caret = 0;  // byte index into text
-};
+using EditField = editfield::Field;
 
 // One message box asked for by some thread; answered on the main thread.
 struct BoxRequest {

@@ -16,6 +16,7 @@
 #include "data/sDataUnit.h"
 #include "fuzz/fuzz_support.h"
 #include "net/sFraming.h"
+#include "net/sMessages.h"
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 #include "server/sServer.h"
@@ -63,25 +64,16 @@ private:
     bool have_ = false;
 };
 
-void SendAll(plat::Socket s, const std::string& bytes)
-{
-    for (size_t sent = 0; sent < bytes.size();) {
-        const long n = plat::SocketSend(s, bytes.data() + sent, bytes.size() - sent);
-        if (n <= 0) return;  // the server may already have gone
-        sent += static_cast<size_t>(n);
-    }
-}
-
 // The client's side of the login exchange, as the real client does it.
 bool LogIn(plat::Socket client, ClientEnd& in)
 {
-    SendAll(client, BuildFrame(1, 1, "3"));
+    SendAll(client, BuildFrame(msg::kLoginRequest.type, msg::kLoginRequest.subtype, "3"));
     const Reply challenge = in.Next();
-    if (challenge.ended || challenge.type != 1 || challenge.subtype != 1) return false;
+    if (challenge.ended || MessageId{challenge.type, challenge.subtype} != msg::kLoginChallenge) return false;
     const std::string digest = MD5String("demo:demo=" + challenge.payload + "-" + LoginSaltPlain());
-    SendAll(client, BuildFrame(1, 2, "demo#" + digest + "#0"));
+    SendAll(client, BuildFrame(msg::kLoginReply.type, msg::kLoginReply.subtype, "demo#" + digest + "#0"));
     const Reply accepted = in.Next();
-    return !accepted.ended && accepted.type == 1 && accepted.subtype == 0;
+    return !accepted.ended && MessageId{accepted.type, accepted.subtype} == msg::kLoginAccepted;
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ClientEnd in(client);
     if (logIn) FUZZ_CHECK(LogIn(client, in));
     std::thread sender([&] {
-        SendAll(client, stream);
+        SendAll(client, stream);  // false when the server has gone first, which it may
         ::shutdown(static_cast<int>(client), SHUT_WR);
     });
     // Every answer is read, or a server blocked on a full socket would never see the end.

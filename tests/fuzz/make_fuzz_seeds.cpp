@@ -13,6 +13,7 @@
 #include "game/sGameUnit.h"
 #include "app/sSettings.h"
 #include "net/sFraming.h"
+#include "net/sMessages.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,19 +28,16 @@ struct Message {
 class Link {
 public:
     explicit Link(plat::Socket s) : socket_(s) {}
-    void Send(uint8_t type, uint8_t subtype, const std::string& payload)
+    void Send(MessageId id, const std::string& payload)
     {
-        const std::string frame = BuildFrame(type, subtype, payload);
+        const std::string frame = BuildFrame(id.type, id.subtype, payload);
         sentStream += frame;
-        for (size_t sent = 0; sent < frame.size();) {
-            const long n = plat::SocketSend(socket_, frame.data() + sent, frame.size() - sent);
-            if (n <= 0) return;
-            sent += static_cast<size_t>(n);
-        }
+        SendAll(socket_, frame);
     }
     // Reads until a message of this pair has arrived; false when the stream ends first.
-    bool WaitFor(uint8_t type, uint8_t subtype)
+    bool WaitFor(MessageId id)
     {
+        const uint8_t type = id.type, subtype = id.subtype;
         char buffer[16384];
         while (true) {
             for (size_t i = seen_; i < received.size(); ++i)
@@ -74,12 +72,14 @@ void Seed(const std::string& target, const std::string& name, const std::string&
     fuzz::WriteBytes((folder / name).string(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-const Message* Find(const Link& link, uint8_t type, uint8_t subtype)
+const Message* Find(const Link& link, MessageId id)
 {
     for (const Message& m : link.received)
-        if (m.type == type && m.subtype == subtype) return &m;
+        if (MessageId{m.type, m.subtype} == id) return &m;
     return nullptr;
 }
+
+bool Is(const Message& m, MessageId id) { return MessageId{m.type, m.subtype} == id; }
 
 std::string Frames(const std::vector<Message>& messages)
 {
@@ -107,45 +107,49 @@ int main(int argc, char** argv)
     Link link(s);
 
     // The login exchange and the requests the client makes after it, each answer awaited.
-    link.Send(1, 1, "3");
-    if (!link.WaitFor(1, 1)) return Fail("no challenge");
+    link.Send(msg::kLoginRequest, "3");
+    if (!link.WaitFor(msg::kLoginChallenge)) return Fail("no challenge");
     const std::string challenge = link.received.back().payload;
-    link.Send(1, 2, "demo#" + MD5String("demo:demo=" + challenge + "-" + LoginSaltPlain()) + "#0");
-    if (!link.WaitFor(1, 0)) return Fail("login refused (the seed server runs with the built-in account)");
+    link.Send(msg::kLoginReply, "demo#" + MD5String("demo:demo=" + challenge + "-" + LoginSaltPlain()) + "#0");
+    if (!link.WaitFor(msg::kLoginAccepted)) return Fail("login refused (the seed server runs with the built-in account)");
     const std::string loginSent = link.sentStream;
-    const struct { uint8_t type, subtype; const char* payload; } asks[] = {
-        {2, 3, ""}, {5, 3, ""}, {5, 5, ""}, {5, 7, ""}, {5, 11, ""}, {3, 3, "1"}, {3, 3, "2"}, {2, 5, ""}};
+    const struct { MessageId ask, answer; const char* payload; } asks[] = {
+        {msg::kOwnPlanetsRequest, msg::kOwnPlanets, ""},   {msg::kOwnFleetsRequest, msg::kOwnFleets, ""},
+        {msg::kAnFleetsRequest, msg::kAnFleets, ""},       {msg::kStandingFleetsRequest, msg::kStandingFleets, ""},
+        {msg::kZondesRequest, msg::kZondes, ""},           {msg::kAllianceRequest, msg::kAlliance, "1"},
+        {msg::kAllianceRequest, msg::kAlliance, "2"},      {msg::kMapRequest, msg::kMapChunk, ""}};
     for (const auto& ask : asks) {
-        link.Send(ask.type, ask.subtype, ask.payload);
-        if (!link.WaitFor(ask.type, ask.subtype)) return Fail("a request went unanswered");
+        link.Send(ask.ask, ask.payload);
+        if (!link.WaitFor(ask.answer)) return Fail("a request went unanswered");
     }
-    while (Find(link, 2, 5) && !link.received.back().payload.empty())
-        if (!link.WaitFor(2, 5)) return Fail("the map download did not end");
-    // A star that exists, for the planet list: the first star of the map text has its number at bytes 2..3.
+    while (!Is(link.received.back(), msg::kMapChunk) || !link.received.back().payload.empty())
+        if (!link.WaitFor(msg::kMapChunk)) return Fail("the map download did not end");
     std::string mapText;
     std::vector<Message> chunks;
     for (const Message& m : link.received)
-        if (m.type == 2 && m.subtype == 5 && !m.payload.empty()) {
+        if (Is(m, msg::kMapChunk) && !m.payload.empty()) {
             chunks.push_back(m);
             mapText += InflatePayload(m.payload);
         }
     if (mapText.size() < 4) return Fail("no map text");
-    const int firstStar = static_cast<uint8_t>(mapText[2]) * 256 + static_cast<uint8_t>(mapText[3]);
-    link.Send(2, 7, std::to_string(firstStar));
-    if (!link.WaitFor(2, 7)) return Fail("no planet list");
-    link.Send(255, 2, "");  // the keep-alive answer has no reply of its own
+    // A star that exists, for the planet list: the first entry has its number at bytes 2..3.
+    const std::string firstNumber = mapText.substr(2, 2);
+    const int firstStar = static_cast<uint8_t>(firstNumber[0]) * 256 + static_cast<uint8_t>(firstNumber[1]);
+    link.Send(msg::kPlanetListRequest, std::to_string(firstStar));
+    if (!link.WaitFor(msg::kPlanetList)) return Fail("no planet list");
+    link.Send(msg::kKeepAliveAnswer, "");  // it has no reply of its own
     plat::SocketClose(s);
 
     // The wire streams.
     std::vector<Message> small;
     for (const Message& m : link.received)
-        if (!(m.type == 2 && m.subtype == 5)) small.push_back(m);
+        if (!Is(m, msg::kMapChunk)) small.push_back(m);
     Seed("fuzz_frame_reader", "from-server", Frames(small));
     Seed("fuzz_frame_reader", "from-client", link.sentStream);
     Seed("fuzz_frame_reader", "map-chunks", Frames(chunks));
     Seed("fuzz_server_message", "session", Frames(small));
     std::vector<Message> download = chunks;
-    download.push_back({2, 5, ""});
+    download.push_back({msg::kMapChunk.type, msg::kMapChunk.subtype, ""});
     Seed("fuzz_server_message", "map-download", Frames(download));
     // The last byte chooses whether the harness logs in first (FuzzedDataProvider reads it from the end).
     Seed("fuzz_server_connection", "login-only", loginSent + '\0');
@@ -153,22 +157,25 @@ int main(int argc, char** argv)
     Seed("fuzz_server_connection", "refused-before-login", link.sentStream.substr(loginSent.size()) + '\0');
 
     // The texts of the world messages, inflated where they come compressed.
-    const struct { uint8_t type, subtype; bool compressed; const char* parser; } texts[] = {
-        {2, 3, false, "ApplyOwnPlanets"},  {2, 7, true, "ApplyPlanetList"},      {3, 3, true, "ApplyAlliance"},
-        {5, 3, true, "ApplyOwnFleets"},    {5, 5, true, "ApplyAnFleets"},        {5, 7, true, "ApplyStandingFleets"},
-        {5, 11, true, "ApplyZondes"}};
+    const struct { MessageId id; bool compressed; const char* parser; } texts[] = {
+        {msg::kOwnPlanets, false, "ApplyOwnPlanets"},     {msg::kPlanetList, true, "ApplyPlanetList"},
+        {msg::kAlliance, true, "ApplyAlliance"},          {msg::kOwnFleets, true, "ApplyOwnFleets"},
+        {msg::kAnFleets, true, "ApplyAnFleets"},          {msg::kStandingFleets, true, "ApplyStandingFleets"},
+        {msg::kZondes, true, "ApplyZondes"}};
     for (const auto& t : texts) {
-        const Message* m = Find(link, t.type, t.subtype);
+        const Message* m = Find(link, t.id);
         if (m == nullptr) return Fail("a world message is missing");
         const std::string text = t.compressed ? InflatePayload(m->payload) : m->payload;
         Seed(std::string("fuzz_") + t.parser, "from-server", text);
-        // The two dialogs' replies use the same record and field separators as the fleet lists.
-        if (t.type == 5 && t.subtype == 3) {
-            Seed("fuzz_ApplySearchReply", "records", text);
-            Seed("fuzz_ApplyProbeReply", "records", text);
-        }
-        if (t.compressed) Seed("fuzz_inflate", "message-" + std::to_string(t.type) + "-" + std::to_string(t.subtype), m->payload);
+        if (t.compressed)
+            Seed("fuzz_inflate", "message-" + std::to_string(m->type) + "-" + std::to_string(m->subtype), m->payload);
     }
+    // The development server does not search or take probe orders: these two replies are made
+    // here from their documented forms, with star numbers of the map.
+    Seed("fuzz_ApplySearchReply", "found", std::string("5\0", 2) + firstNumber + mapText.substr(mapText.find('\7', 9) + 3, 2));
+    Seed("fuzz_ApplySearchReply", "none", "5");
+    Seed("fuzz_ApplyProbeReply", "refused", "e");
+    Seed("fuzz_ApplyProbeReply", "sent", "ok");
     Seed("fuzz_inflate", "map-chunk", chunks.front().payload);
     // FuzzedDataProvider takes the chunk lengths from the front and the compress choice from the end.
     Seed("fuzz_map_download", "map-text", mapText.substr(0, 4000) + '\1');
@@ -180,7 +187,7 @@ int main(int argc, char** argv)
     fs::current_path(scratch);
     ParseMap(mapText.substr(0, 40 * 12));  // a few dozen stars: a small cache file
     for (const Message& m : link.received)
-        if (m.type == 3 && m.subtype == 3) ApplyAlliance(InflatePayload(m.payload));
+        if (Is(m, msg::kAlliance)) ApplyAlliance(InflatePayload(m.payload));
     PlayerLogin = "demo";
     PlayerPassword = "demo1234";
     ClientSettings.SavePassword = -1;

@@ -134,6 +134,27 @@ TEST_F(FramingOverSocket, LargeStreamOfMaximalFramesArrivesIntact)
     EXPECT_EQ(Received(), sent);
 }
 
+// Megabytes in one call: the kernel takes them in many partial sends, and every byte goes out once.
+TEST_F(FramingOverSocket, SendAllDeliversAStreamLargerThanTheSocketBuffers)
+{
+    std::string stream;
+    std::vector<Message> sent;
+    for (int i = 0; i < 40; ++i) {
+        std::string payload(kMaxPayload - i, static_cast<char>(i));
+        sent.push_back(Message{2, 5, payload});
+        stream += BuildFrame(2, 5, payload);
+    }
+    EXPECT_TRUE(SendAll(writer.Socket(), stream));
+    ASSERT_TRUE(WaitForCount(sent.size()));
+    EXPECT_EQ(Received(), sent);
+}
+
+TEST_F(FramingOverSocket, SendAllReportsAConnectionThatCannotSend)
+{
+    plat::SocketShutdown(writer.Socket());
+    EXPECT_FALSE(SendAll(writer.Socket(), BuildFrame(255, 2, "")));
+}
+
 // Every way the receive calls could cut the same two frames gives the same two messages.
 TEST(FrameReader, SameMessagesWhereverTheStreamIsCut)
 {

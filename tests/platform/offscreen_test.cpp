@@ -6,8 +6,8 @@
 
 #include "platform/gl.h"
 #include "platform/offscreen/offscreen.h"
-#include "platform/posix/editfield.h"
-#include "platform/posix/glyphs.h"
+#include "platform/editfield/editfield.h"
+#include "platform/glyphs/glyphs.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-# The window scenario for both builds: the window appears centred with its status line, a close
-# request from the system ends the program with exit code 0 and its files saved.
-# Source after lib.sh; KESTRAVA_CLIENT says which client runs: linux or wine.
+# Scenario: the window appears centred with its status line, and a close request from the system
+# ends the program with exit code 0 and its files saved.
+# KESTRAVA_CLIENT says which client runs: linux or wine.
 : "${KESTRAVA_CLIENT:?KESTRAVA_CLIENT must be linux or wine}"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib.sh"
 
 e2e_start_xvfb 1600x1000
 read -r DESKTOP_W DESKTOP_H < <(e2e_desktop_size)

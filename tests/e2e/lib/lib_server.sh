@@ -29,7 +29,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_keep_logs() {
     local status=$? dir run
     if [ "$status" != 0 ] && [ -d "$E2E_TEMP" ]; then
-        dir="$ARTIFACTS/logs-$(basename "$0" .sh)"
+        dir="$ARTIFACTS/logs-$(basename "$0" .sh).${KESTRAVA_CLIENT:-}"
         rm -rf "$dir"
         mkdir -p "$dir"
         cp "$E2E_TEMP"/*.log "$dir/" 2>/dev/null || true
@@ -57,7 +57,7 @@ e2e_start_server() {
     if [ "${1:-}" = --gate ]; then
         port=4443
         mkdir -p "$GATE_DIR"
-        python3 "$(dirname "${BASH_SOURCE[0]}")/frame_gate.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
+        python3 "$E2E_LIB/frame_gate.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
         E2E_PIDS+=("$!")
     fi
     printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"

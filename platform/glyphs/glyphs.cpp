@@ -2,7 +2,7 @@
 // Pairs with glyphs.h and plat::GLBuildFontLists of platform/platform.h; used by the SDL and offscreen backends.
 // Supports: codes 32..255 of Windows-1251 mapped to Unicode, 1-bit hinted glyphs, baseline-left origin,
 // integer advances. Does not support: kerning, anti-aliasing, other sizes or faces.
-#include "platform/posix/glyphs.h"
+#include "platform/glyphs/glyphs.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H  // Required for: FT_Library, FT_Face, FT_Load_Char

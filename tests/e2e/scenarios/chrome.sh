@@ -1,10 +1,10 @@
 # Scenario: the window chrome. The close button lights up under the pointer (screenshot kept as
 # an artefact) and a click on it ends the program with exit code 0; a click on the minimize
 # button minimizes the window; a missing picture file shows a box naming it and ends the program
-# with a non-zero code. Sourced by test_chrome_linux.sh and test_chrome_wine.sh (KESTRAVA_CLIENT).
+# with a non-zero code. KESTRAVA_CLIENT says which client runs: linux or wine.
 : "${KESTRAVA_CLIENT:?KESTRAVA_CLIENT must be linux or wine}"
 # lib_server.sh brings lib.sh and the pixel counter e2e_count_where; no server is started.
-source "$(dirname "${BASH_SOURCE[0]}")/lib_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 
 W=1024  # the window's width; the buttons are counted from its right edge
 CLOSE_X=$((W - 22))

@@ -1,7 +1,16 @@
 # Helpers for the end-to-end scenarios: a private X display, the programs in fresh folders,
 # their windows, mouse and keyboard, screenshots, the system's close request and exit codes.
 # Source it from a scenario; it needs KESTRAVA_BUILD (KESTRAVA_EXE defaults to the cross build's).
+#
+# Naming rule: a scenario is a file in tests/e2e/scenarios/, named for what the player does
+# (login.sh, chrome.sh), that runs from start to PASS; tests/CMakeLists.txt registers each one
+# once per client as e2e.<scenario>.<client>, with KESTRAVA_CLIENT=linux or wine in its
+# environment. A helper is a file in tests/e2e/lib/: functions and places that scenarios source
+# (lib.sh, lib_server.sh, login_steps.sh) or programs they start (xwin.py, frame_gate.py); it
+# never runs anything on its own.
 set -euo pipefail
+
+E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 : "${KESTRAVA_BUILD:?KESTRAVA_BUILD must name the build folder}"
 KESTRAVA_EXE=${KESTRAVA_EXE:-$KESTRAVA_BUILD/win32/Kestrava.exe}
@@ -133,40 +142,7 @@ e2e_count_pixels() {
 # e2e_close WINDOW: the close request a window manager sends (WM_DELETE_WINDOW), which reaches
 # Wine's window procedure as WM_CLOSE and SDL as SDL_WINDOWEVENT_CLOSE.
 e2e_close() {
-    python3 - "$1" <<'PY'
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
-window = int(sys.argv[1], 0)
-event = XEvent()
-event.xclient.type = 33  # ClientMessage
-event.xclient.window = window
-event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-event.xclient.data[1] = 0  # CurrentTime
-x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-x.XFlush(display)
-x.XCloseDisplay(display)
-PY
+    python3 "$E2E_LIB/xwin.py" close "$1"
 }
 
 # e2e_wait_exit PID [SECONDS]: waits for the program to end and sets EXIT_CODE (124: still
@@ -188,42 +164,7 @@ e2e_wait_exit() {
 # manager to minimize (the WM_CHANGE_STATE message to IconicState that SDL and Wine send), and
 # does what a window manager would: unmaps it. Xvfb runs no window manager of its own.
 e2e_watch_iconify() {
-    python3 - >"$E2E_TEMP/iconify.log" 2>&1 <<'PY' &
-import ctypes
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-x.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XFlush.argtypes = [ctypes.c_void_p]
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-display = x.XOpenDisplay(None)
-root = x.XDefaultRootWindow(display)
-change_state = x.XInternAtom(display, b"WM_CHANGE_STATE", 0)
-x.XSelectInput(display, root, 1 << 19)  # SubstructureNotifyMask: receives what is sent to the WM
-x.XFlush(display)
-print("ready", flush=True)
-event = XEvent()
-while True:
-    x.XNextEvent(display, ctypes.byref(event))
-    if event.type == 33 and event.xclient.message_type == change_state and event.xclient.data[0] == 3:
-        print("iconify %d" % event.xclient.window, flush=True)
-        x.XUnmapWindow(display, event.xclient.window)
-        x.XFlush(display)
-PY
+    python3 "$E2E_LIB/xwin.py" watch-iconify >"$E2E_TEMP/iconify.log" 2>&1 &
     E2E_PIDS+=("$!")
     local i
     for i in $(seq 50); do

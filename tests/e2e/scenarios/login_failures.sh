@@ -1,8 +1,8 @@
 # Scenario: a wrong password is refused with its message box and the form comes back with the
 # typed texts; with no server listening the connection-failure box appears and the form comes back.
-# Sourced by test_login_failures_linux.sh and test_login_failures_wine.sh (KESTRAVA_CLIENT).
-source "$(dirname "${BASH_SOURCE[0]}")/lib_server.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/login_steps.sh"
+# KESTRAVA_CLIENT says which client runs: linux or wine.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
 
 e2e_start_xvfb
 e2e_start_server

@@ -1,4 +1,4 @@
-// End to end without a window: the client's socket thread logs in to the real kestrava-server
+// Over loopback, without a window: the client's socket thread logs in to the real kestrava-server
 // with no usermap.bin, downloads, parses and writes the map; a second run loads the cache and
 // asks for no map.
 #include <algorithm>
@@ -24,7 +24,7 @@ std::vector<std::string> Galaxy(int stars)
     return {"--stars", std::to_string(stars), "--seed", "42", "--keepalive-ms", "0"};
 }
 
-class DownloadEndToEnd : public GameFilesTest {
+class DownloadLoopback : public GameFilesTest {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ private:
     std::vector<Sent> received_;
 };
 
-TEST_F(DownloadEndToEnd, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
+TEST_F(DownloadLoopback, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
 {
     ASSERT_FALSE(std::filesystem::exists("usermap.bin"));
     ServerProcess server(Galaxy(65535));
@@ -136,7 +136,7 @@ TEST_F(DownloadEndToEnd, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
     EXPECT_EQ(std::memcmp(ReadBytes("usermap.bin").data(), &Stars[1], cache.size()), 0);
 }
 
-TEST_F(DownloadEndToEnd, TheSameSeedGivesTheSameMap)
+TEST_F(DownloadLoopback, TheSameSeedGivesTheSameMap)
 {
     std::string maps[2];
     for (int run = 0; run < 2; ++run) {
@@ -152,7 +152,7 @@ TEST_F(DownloadEndToEnd, TheSameSeedGivesTheSameMap)
     EXPECT_TRUE(maps[0] == maps[1]);
 }
 
-TEST_F(DownloadEndToEnd, WorldRepliesFillTheModel)
+TEST_F(DownloadLoopback, WorldRepliesFillTheModel)
 {
     ServerProcess server(Galaxy(2000));
     const uint16_t port = server.Port();

@@ -1,8 +1,8 @@
 # Scenario: the first start without client.bin, a correct login that downloads the map, the close
 # through the title bar, and the next start with the saved login that asks for no map.
-# Sourced by test_login_linux.sh and test_login_wine.sh, which set KESTRAVA_CLIENT.
-source "$(dirname "${BASH_SOURCE[0]}")/lib_server.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/login_steps.sh"
+# KESTRAVA_CLIENT says which client runs: linux or wine.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
 
 e2e_start_xvfb
 e2e_start_server --gate
