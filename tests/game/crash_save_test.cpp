@@ -1,0 +1,154 @@
+// Saves killed at random moments: a child process saves usermap.bin (65,535 stars), alliances.bin
+// and client.bin in a loop with two alternating contents and is killed with SIGKILL a few hundred
+// times; after each kill every file must be byte for byte the old or the new contents.
+// The child is tests/programs/save_loop.cpp.
+#include <array>       // Required for: the two expected contents of a file
+#include <cstdio>      // Required for: std::fopen, std::fread
+#include <cstring>     // Required for: std::strerror
+#include <filesystem>  // Required for: the folders
+#include <map>         // Required for: expected contents by file name
+#include <random>      // Required for: the kill moments
+#include <string>      // Required for: std::string
+#include <thread>      // Required for: std::this_thread::sleep_for
+
+#include <signal.h>    // Required for: kill, SIGKILL
+#include <spawn.h>     // Required for: posix_spawn, the child with its output on a pipe
+#include <sys/wait.h>  // Required for: waitpid
+#include <unistd.h>    // Required for: pipe, read, close
+
+#include "app/sSettings.h"  // Required for: SetAppSettingsForTest
+#include "game/game_test_support.h"
+#include "programs/save_contents.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using gametest::GameFilesTest;
+using Expected = std::map<std::string, std::array<std::string, 2>>;
+
+// The bytes each file holds after the program's own save of each content, made in folders apart.
+// The whole file in one read: it is read after every kill, 14.4 MB of it.
+std::string ReadWhole(const fs::path& name)
+{
+    std::string bytes;
+    std::error_code error;
+    const auto size = fs::file_size(name, error);
+    if (error) return bytes;
+    bytes.resize(size);
+    std::FILE* file = std::fopen(name.string().c_str(), "rb");
+    if (file == nullptr) return std::string();
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    return bytes;
+}
+
+Expected ExpectedFiles(const fs::path& root)
+{
+    Expected expected;
+    const fs::path previous = fs::current_path();
+    for (int variant = 0; variant < 2; ++variant) {
+        const fs::path folder = root / ("reference-" + std::to_string(variant));
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        savetest::SaveAll(savetest::MakeContents(variant));
+        for (const char* name : savetest::kFiles) expected[name][variant] = ReadWhole(name);
+        fs::current_path(previous);
+    }
+    return expected;
+}
+
+// One run of the save loop in `folder`, started and then killed at a random moment after it says
+// it is about to save.
+class SaveLoop {
+public:
+    explicit SaveLoop(const fs::path& folder)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error_ = std::string("pipe: ") + std::strerror(errno);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string program = KESTRAVA_SAVE_LOOP, where = folder.string();
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), nullptr};
+        const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) error_ = "cannot start " + program + ": " + std::strerror(rc);
+        char ready = 0;
+        if (rc == 0 && read(fds[0], &ready, 1) != 1) error_ = "the save loop ended before it started saving";
+        close(fds[0]);
+    }
+    const std::string& Error() const { return error_; }
+
+    // Returns whether the child was still running when it was killed (it never ends by itself).
+    bool KillAfter(std::chrono::microseconds delay)
+    {
+        std::this_thread::sleep_for(delay);
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+struct KillTally {
+    std::map<std::string, std::array<int, 2>> seen;  // per file: how often each content was found
+    int leftTemporary = 0;                           // kills that left usermap.bin.tmp: inside a save
+};
+
+// The atomic path: each save goes to name.tmp and is renamed over the old file, so a kill can only
+// leave the old file or the new one, and at worst a stale .tmp beside it that the next save
+// replaces. A save that overwrites in place would join as a second case with the same loop and its
+// own account of what a kill may cost.
+TEST_F(GameFilesTest, KilledSavesLeaveEveryFileWholeOldOrNew)
+{
+    SetAppSettingsForTest(sAppSettings());  // the child scrambles with the default key
+    const fs::path root = fs::current_path();
+    const Expected expected = ExpectedFiles(root);
+    for (const char* name : savetest::kFiles)
+        ASSERT_NE(expected.at(name)[0], expected.at(name)[1]) << name << ": the two contents must differ";
+    ASSERT_EQ(expected.at("usermap.bin")[0].size(), size_t{savetest::kStarCount} * sizeof(sStarRec));
+
+    const fs::path live = root / "live";
+    fs::create_directories(live);
+    for (const char* name : savetest::kFiles) fs::copy_file(root / "reference-0" / name, live / name);
+
+    std::mt19937 rng(20261222);
+    // Up to about two rounds of all three saves, so kills fall at every point of a round.
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+    KillTally tally;
+    constexpr int kKills = 200;
+    for (int k = 0; k < kKills; ++k) {
+        SaveLoop loop(live);
+        ASSERT_EQ(loop.Error(), "");
+        ASSERT_TRUE(loop.KillAfter(std::chrono::microseconds(delayUs(rng)))) << "the save loop ended by itself";
+        if (fs::exists(live / "usermap.bin.tmp")) ++tally.leftTemporary;
+        for (const char* name : savetest::kFiles) {
+            const std::string bytes = ReadWhole(live / name);
+            const auto& both = expected.at(name);
+            const int which = bytes == both[0] ? 0 : bytes == both[1] ? 1 : -1;
+            ASSERT_NE(which, -1) << name << " after kill " << k << " is neither content whole (" << bytes.size()
+                                 << " bytes)";
+            ++tally.seen[name][which];
+        }
+    }
+    // A run whose kills never met a save in progress, or never saw both contents, proved nothing.
+    EXPECT_GT(tally.leftTemporary, 0) << "no kill landed inside the star cache's save";
+    for (const char* name : savetest::kFiles) {
+        EXPECT_GT(tally.seen[name][0], 0) << name << ": the first content was never found after a kill";
+        EXPECT_GT(tally.seen[name][1], 0) << name << ": the second content was never found after a kill";
+    }
+    std::printf("crash save: %d kills, %d inside a star cache save\n", kKills, tally.leftTemporary);
+}
+
+}  // namespace
