@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${KESTRAVA_JOBS:-$(nproc)}  # a shared machine may ask for fewer
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/main -j "$jobs"
 (cd build/main && ctest --output-on-failure -j "$(( jobs < 8 ? jobs : 8 ))")
