@@ -94,6 +94,10 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN AND NOT KESTRA
   endif()
 endif()
 
+if(NOT KESTRAVA_FUZZ)
+  include(cmake/Package.cmake)
+endif()
+
 enable_testing()
 if(KESTRAVA_FUZZ)
   add_subdirectory(tests/fuzz)

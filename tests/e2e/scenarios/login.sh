@@ -57,4 +57,8 @@ client_close
 e2e_wait_event "^disconnect $DEMO_LOGIN$" 30 >/dev/null
 e2e_expect_events "${LOGIN_EVENTS[@]}"
 e2e_expect_no_event "^request 2,5$"
+if [ "$KESTRAVA_PACKAGE" = install ]; then
+    expect "the launcher put the commented settings in the data folder" grep -q '^scramble_key = ' "$dir/kestrava.ini"
+    expect "nothing was written where the launcher was started" eval '[ -z "$(ls -A "$E2E_TEMP/elsewhere")" ]'
+fi
 e2e_log "PASS"
