@@ -4,7 +4,7 @@
 #include <cstdio>   // Required for: std::fflush
 #include <cstdlib>  // Required for: std::_Exit
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"
 #include "platform/platform.h"

@@ -7,7 +7,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 
-target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB Threads::Threads)
+target_link_libraries(kestrava_wire PUBLIC ZLIB::ZLIB Threads::Threads)
 
 # The font every Linux backend renders its glyphs from (Arial-metric sans-serif, bold).
 set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" CACHE FILEPATH "Bold sans-serif font")
@@ -38,35 +38,30 @@ target_link_libraries(platform_offscreen PUBLIC platform_glyphs PkgConfig::OSMES
 
 # The picture set is generated, never committed: same output on every run.
 file(GLOB MAKEART_SOURCES CONFIGURE_DEPENDS tools/makeart/*.cpp)
-if(MAKEART_SOURCES)
-  add_executable(makeart ${MAKEART_SOURCES})
-  target_link_libraries(makeart PRIVATE PkgConfig::FREETYPE)
-  target_compile_definitions(makeart PRIVATE KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
-  set(KESTRAVA_ART_STAMP ${CMAKE_BINARY_DIR}/res/.stamp)
-  add_custom_command(OUTPUT ${KESTRAVA_ART_STAMP}
-    COMMAND makeart ${CMAKE_BINARY_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${KESTRAVA_ART_STAMP}
-    DEPENDS makeart
-    COMMENT "Drawing the picture set into res/")
-  add_custom_target(art ALL DEPENDS ${KESTRAVA_ART_STAMP})
-endif()
+add_executable(makeart ${MAKEART_SOURCES})
+target_link_libraries(makeart PRIVATE PkgConfig::FREETYPE)
+target_compile_definitions(makeart PRIVATE KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
+set(KESTRAVA_ART_STAMP ${CMAKE_BINARY_DIR}/res/.stamp)
+add_custom_command(OUTPUT ${KESTRAVA_ART_STAMP}
+  COMMAND makeart ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${KESTRAVA_ART_STAMP}
+  DEPENDS makeart
+  COMMENT "Drawing the picture set into res/")
+add_custom_target(art ALL DEPENDS ${KESTRAVA_ART_STAMP})
 
 file(GLOB KESTRAVA_MAIN_SOURCES CONFIGURE_DEPENDS platform/sdl/main/*.cpp)
 add_executable(kestrava ${KESTRAVA_MAIN_SOURCES})
 target_link_libraries(kestrava PRIVATE kestrava_core platform_sdl)
-if(TARGET art)
-  add_dependencies(kestrava art)
-endif()
+add_dependencies(kestrava art)
 
 file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
-if(SERVER_SOURCES)
-  # An object library, not a static one: the handler files register themselves and nothing calls
-  # into them, so an archive member would be left out of the link.
-  add_library(kestrava_server_objects OBJECT ${SERVER_SOURCES})
-  target_link_libraries(kestrava_server_objects PUBLIC kestrava_core platform_posix)
-  add_executable(kestrava-server server/main/main.cpp)
-  target_link_libraries(kestrava-server PRIVATE kestrava_server_objects)
-endif()
+# An object library, not a static one: the handler files register themselves and nothing calls
+# into them, so an archive member would be left out of the link. The fuzz target of one
+# connection links it too. The server links nothing of the client's drawing, dialogs or world model.
+add_library(kestrava_server_objects OBJECT ${SERVER_SOURCES})
+target_link_libraries(kestrava_server_objects PUBLIC kestrava_wire platform_posix)
+add_executable(kestrava-server server/main/main.cpp)
+target_link_libraries(kestrava-server PRIVATE kestrava_server_objects)
 
 # The real product, cross-compiled in a build tree of its own with the mingw-w64 toolchain.
 if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN AND NOT KESTRAVA_FUZZ)
@@ -83,11 +78,9 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN AND NOT KESTRA
       BUILD_ALWAYS ON
       INSTALL_COMMAND ""
       USES_TERMINAL_BUILD ON)
-    if(TARGET art)
-      add_dependencies(kestrava_win32 art)
-      # The cross build finds the icon when it configures: a new picture set configures it again.
-      ExternalProject_Add_StepDependencies(kestrava_win32 configure ${KESTRAVA_ART_STAMP})
-    endif()
+    add_dependencies(kestrava_win32 art)
+    # The cross build finds the icon when it configures: a new picture set configures it again.
+    ExternalProject_Add_StepDependencies(kestrava_win32 configure ${KESTRAVA_ART_STAMP})
     set(KESTRAVA_EXE ${CMAKE_BINARY_DIR}/win32/Kestrava.exe)
   else()
     message(WARNING "mingw-w64 (i686, posix) not found: Kestrava.exe is not built")

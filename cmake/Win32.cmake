@@ -4,7 +4,7 @@ set(KESTRAVA_ART_DIR "" CACHE PATH "Folder with the generated res/ tree")
 set(KESTRAVA_ICON "" CACHE FILEPATH "Generated program icon")
 
 find_package(ZLIB REQUIRED)
-target_link_libraries(kestrava_core PUBLIC ZLIB::ZLIB)
+target_link_libraries(kestrava_wire PUBLIC ZLIB::ZLIB)
 
 file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform/common/*.cpp)
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
@@ -23,7 +23,8 @@ endif()
 
 file(GLOB KESTRAVA_WIN32_MAIN_SOURCES CONFIGURE_DEPENDS platform/win32/main/*.cpp)
 add_executable(Kestrava WIN32 ${KESTRAVA_WIN32_MAIN_SOURCES} ${KESTRAVA_RC})
-target_link_libraries(Kestrava PRIVATE platform_win32 kestrava_core platform_win32)
+# The core calls into the backend, never the other way, so the backend follows it once.
+target_link_libraries(Kestrava PRIVATE kestrava_core platform_win32)
 target_link_options(Kestrava PRIVATE -static -static-libgcc -static-libstdc++ -mwindows)
 set_target_properties(Kestrava PROPERTIES OUTPUT_NAME Kestrava SUFFIX .exe)
 

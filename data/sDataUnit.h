@@ -34,7 +34,11 @@ int32_t RoundEven(double value);
 void MD5String(const std::string& text, std::string& result);
 std::string MD5String(const std::string& text);
 
-// ---- Scrambler (key from the settings file) and zlib payloads ----
+// ---- Scrambler and zlib payloads ----
+// The key both directions use: kDefaultScrambleKey until SetScrambleKey names another (the
+// settings reader does, whenever it reads the settings file). Set before the threads start.
+constexpr char kDefaultScrambleKey[] = "K7q2Xv9Lm4Rt8Wz1Np6Ys";  // 21 letters and digits
+void SetScrambleKey(const std::string& key);
 void ScrambleText(const std::string& text, std::string& result);
 void UnscrambleText(const std::string& text, std::string& result);
 std::string ScrambleText(const std::string& text);

@@ -1,9 +1,13 @@
 // Text scrambler: each byte XOR the cyclic key, written as two upper-case hexadecimal digits.
 #include "data/sDataUnit.h"
 
-#include "app/sSettings.h"
-
 namespace {
+
+std::string& Key()
+{
+    static std::string key = kDefaultScrambleKey;
+    return key;
+}
 
 int HexValue(char c)
 {
@@ -13,7 +17,7 @@ int HexValue(char c)
     return -1;
 }
 
-// An empty key (only possible through a test override) leaves bytes unchanged instead of dividing by zero.
+// An empty key (only possible through a test) leaves bytes unchanged instead of dividing by zero.
 uint8_t KeyByte(const std::string& key, size_t i)
 {
     return key.empty() ? 0 : static_cast<uint8_t>(key[i % key.size()]);
@@ -21,10 +25,15 @@ uint8_t KeyByte(const std::string& key, size_t i)
 
 }  // namespace
 
+void SetScrambleKey(const std::string& key)
+{
+    Key() = key;
+}
+
 void ScrambleText(const std::string& text, std::string& result)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const std::string& key = AppSettings().ScrambleKey;
+    const std::string& key = Key();
     std::string out;
     out.reserve(text.size() * 2);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -37,7 +46,7 @@ void ScrambleText(const std::string& text, std::string& result)
 
 void UnscrambleText(const std::string& text, std::string& result)
 {
-    const std::string& key = AppSettings().ScrambleKey;
+    const std::string& key = Key();
     const size_t n = text.size() / 2;  // a trailing odd digit is ignored
     std::string out;
     out.reserve(n);

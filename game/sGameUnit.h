@@ -10,6 +10,9 @@ void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty
 void ParseMap(const std::string& mapText);    // replaces Stars
 // The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
+// Called after every parse of a downloaded map, outside MapLock: the map view registers its star
+// cache's save here (map/sStarCache.cpp), so that the world model needs nothing of the map.
+void SetMapParsedHook(void (*hook)());
 // MapBuffer never grows past this: room for 65,535 entries of 64 bytes, over three times the
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all
 // memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.

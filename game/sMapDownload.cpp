@@ -18,8 +18,8 @@
 
 #include "game/sProgramState.h"
 #include "data/sDataUnit.h"
+#include "game/sMapCamera.h"
 #include "game/sWorldModel.h"
-#include "map/sMapUnit.h"
 #include "net/sMessages.h"
 #include "net/sNetTread.h"
 
@@ -30,6 +30,9 @@ constexpr size_t kNameMax = 10;
 // The shortest entry: eight fixed bytes, one name byte and the terminator.
 constexpr size_t kShortestEntry = 10;
 const sStarRec kBlankStar{};
+// Constant-initialised, so a registration made while statics are built finds it ready.
+using MapParsedHook = void (*)();
+constinit MapParsedHook mapParsedHook = nullptr;
 
 // MapProcessing is -1 from the start of the parse until it has finished, whichever way it ends:
 // left at -1, the frame would hide the map and the mouse would stay dead for good.
@@ -110,6 +113,11 @@ void WalkMapText(const std::string& text)
 
 }  // namespace
 
+void SetMapParsedHook(void (*hook)())
+{
+    mapParsedHook = hook;
+}
+
 void RequestMap()
 {
     {
@@ -174,7 +182,7 @@ void ParseMap(const std::string& mapText)
                 Stars.clear();
             }
         }
-        SaveStarCache();
+        if (mapParsedHook != nullptr) mapParsedHook();
     } catch (...) {
         // Parsers never raise to the dispatcher; the flag guard still clears MapProcessing.
     }

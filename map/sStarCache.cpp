@@ -10,6 +10,7 @@
 #include <type_traits>  // Required for: std::is_trivially_copyable_v
 #include <vector>       // Required for: the staging block
 
+#include "game/sGameUnit.h"  // Required for: SetMapParsedHook
 #include "game/sSafeFile.h"
 #include "game/sWorldModel.h"
 
@@ -17,6 +18,9 @@
 namespace {
 constexpr const char* kStarCacheFile = "usermap.bin";
 constexpr size_t kStagingRecords = 256;  // 56 KB, stays in the cache between read and copy
+// Every downloaded map is kept as soon as it is parsed: registered while the program's statics
+// are built, so it holds in every program and test that links the cache.
+const bool kSavesDownloadedMaps = (SetMapParsedHook(&SaveStarCache), true);
 }  // namespace
 
 void LoadStarCache()

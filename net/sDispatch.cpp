@@ -3,7 +3,7 @@
 #include "net/sDispatch.h"
 
 #include "game/sProgramState.h"         // Required for: ScreenMode, BusyState
-#include "app/sSettings.h"              // Required for: LoginSaltPlain
+#include "config/sSettings.h"              // Required for: LoginSaltPlain
 #include "data/sDataUnit.h"             // Required for: MD5String, InflatePayload
 #include "dialogs/uMapSearchBox.h"      // Required for: ApplySearchReply
 #include "dialogs/uSendZonde.h"         // Required for: ApplyProbeReply
@@ -80,6 +80,12 @@ void StartLogin()
     BusyState = eBusyState::LoggingIn;
     StatusText.Set("Login game.. Please wait.");
     SendCommand(msg::kLoginRequest, "3");
+}
+
+void ConnectionLost()
+{
+    ScreenMode = eScreenMode::Login;
+    BusyState = eBusyState::Idle;
 }
 
 void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload)

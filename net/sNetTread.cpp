@@ -11,9 +11,8 @@
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
-#include "game/sProgramState.h"  // Required for: ScreenMode, BusyState
-#include "app/sSettings.h"    // Required for: AppSettings (server address)
-#include "net/sDispatch.h"    // Required for: ProcessServerMessage, StartLogin
+#include "config/sSettings.h"    // Required for: AppSettings (server address)
+#include "net/sDispatch.h"    // Required for: ProcessServerMessage, StartLogin, ConnectionLost
 #include "net/sFraming.h"     // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 
 std::atomic<int32_t> TrafficBytes{0};
@@ -196,12 +195,6 @@ void StartSocketThread()
         object->doneSignal.notify_all();
     });
     link.threads.push_back(RunningThread{std::move(thread), std::move(object)});
-}
-
-void ConnectionLost()
-{
-    ScreenMode = eScreenMode::Login;
-    BusyState = eBusyState::Idle;
 }
 
 void ShowLinkMessage(const std::string& text)

@@ -17,7 +17,6 @@ constexpr uint16_t kServerPort = 443;
 void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload);
 inline void SendCommand(MessageId id, const std::string& payload) { SendCommand(id.type, id.subtype, payload); }
 void StartSocketThread();
-void ConnectionLost();
 
 // Shown from the socket thread: the modal box of the server link, caption "Password check".
 // Skipped once StopSocketThread has begun, so that shutdown never waits for the player.

@@ -15,7 +15,7 @@
 #include <thread>              // Required for: one thread per connection
 #include <vector>              // Required for: std::vector
 
-#include "app/sSettings.h"  // Required for: LoadAppSettings, LoginSaltPlain
+#include "config/sSettings.h"  // Required for: LoadAppSettings, LoginSaltPlain
 #include "net/sFraming.h"   // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 #include "net/sMessages.h"  // Required for: msg::
 #include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SetSendTimeout, SocketShutdownSend

@@ -1,9 +1,8 @@
-// ScrambleText and UnscrambleText with the default key, and with a key of the settings file.
+// ScrambleText and UnscrambleText with the default key, and with another key set.
 #include <gtest/gtest.h>
 
 #include <cctype>  // Required for: std::tolower
 
-#include "app/sSettings.h"
 #include "data/sDataUnit.h"
 
 namespace {
@@ -12,8 +11,8 @@ using namespace std::string_literals;
 
 class Scrambler : public ::testing::Test {
 protected:
-    void SetUp() override { SetAppSettingsForTest(sAppSettings()); }
-    void TearDown() override { SetAppSettingsForTest(sAppSettings()); }
+    void SetUp() override { SetScrambleKey(kDefaultScrambleKey); }
+    void TearDown() override { SetScrambleKey(kDefaultScrambleKey); }
 };
 
 TEST_F(Scrambler, KnownDigitsWithTheDefaultKey)
@@ -84,12 +83,10 @@ TEST_F(Scrambler, FifteenCharacterLoginFillsTheThirtyDigitField)
     EXPECT_EQ(ScrambleText("abcdefghijklmnop").size(), 32u);  // a 16th character no longer fits
 }
 
-TEST_F(Scrambler, KeyComesFromTheSettings)
+TEST_F(Scrambler, UsesTheKeySet)
 {
     const std::string withDefault = ScrambleText("PlayerOne");
-    sAppSettings other;
-    other.ScrambleKey = "000000000000000000000";
-    SetAppSettingsForTest(other);
+    SetScrambleKey("000000000000000000000");
     EXPECT_EQ(ScrambleText("A"), "71");  // 'A' XOR '0'
     EXPECT_NE(ScrambleText("PlayerOne"), withDefault);
     EXPECT_NE(UnscrambleText(withDefault), "PlayerOne");

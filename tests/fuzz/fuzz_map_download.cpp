@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
+#include "map/sMapUnit.h"  // Required for: SaveStarCache
 
 namespace {
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::EnterScratchFolder("map-download");
     fuzz::FixClock();
+    SetMapParsedHook(&SaveStarCache);  // as the map view registers it in the program
     return 0;
 }
 

@@ -12,7 +12,7 @@
 
 #include <sys/socket.h>  // Required for: shutdown(SHUT_WR), the client's half-close
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "fuzz/fuzz_support.h"
 #include "net/sFraming.h"

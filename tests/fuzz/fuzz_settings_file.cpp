@@ -1,9 +1,9 @@
 // Fuzz target: the kestrava.ini reader on any file. Each value is the default or one of the form
 // its key allows, reading the file gives what parsing its text gives, and the salt derived from it
-// can always be computed. Pairs with app/sSettings.cpp.
+// can always be computed. Pairs with config/sSettings.cpp.
 #include <string>  // Required for: std::string
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

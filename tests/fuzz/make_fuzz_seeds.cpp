@@ -11,7 +11,8 @@
 #include "data/sDataUnit.h"
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
-#include "app/sSettings.h"
+#include "map/sMapUnit.h"  // Required for: SaveStarCache
+#include "config/sSettings.h"
 #include "net/sFraming.h"
 #include "net/sMessages.h"
 #include "platform/platform.h"
@@ -185,6 +186,7 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
     const fs::path previous = fs::current_path();
     fs::current_path(scratch);
+    SetMapParsedHook(&SaveStarCache);  // as the map view registers it in the program
     ParseMap(mapText.substr(0, 40 * 12));  // a few dozen stars: a small cache file
     for (const Message& m : link.received)
         if (Is(m, msg::kAlliance)) ApplyAlliance(InflatePayload(m.payload));

@@ -16,7 +16,7 @@
 #include <sys/wait.h>  // Required for: waitpid
 #include <unistd.h>    // Required for: pipe, read, close
 
-#include "app/sSettings.h"  // Required for: SetAppSettingsForTest
+#include "config/sSettings.h"  // Required for: SetAppSettingsForTest
 #include "game/game_test_support.h"
 #include "programs/save_contents.h"
 

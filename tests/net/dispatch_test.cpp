@@ -7,7 +7,7 @@
 #include <zlib.h>  // Required for: compressing the map chunks the server would send
 
 #include "game/sProgramState.h"
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/sProgramState.h"
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "game/sWorldModel.h"
 #include "net/sNetTread.h"
 #include "net_test_support.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sProgramState.h"
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "net/sNetTread.h"

@@ -1,7 +1,7 @@
 // kestrava-server's login exchange, refusals and keep-alives, spoken to over a raw connection.
 #include <gtest/gtest.h>
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "server_process.h"
 

@@ -1,5 +1,5 @@
-// The three deployment settings, read from a small "key = value" text file.
-#include "app/sSettings.h"
+// The three deployment settings, read from a small "key = value" text file. Pairs with sSettings.h.
+#include "config/sSettings.h"
 
 #include <cctype>   // Required for: std::isspace
 #include <fstream>  // Required for: std::ifstream
@@ -50,6 +50,13 @@ bool AllOf(const std::string& s, bool (*test)(char))
     return true;
 }
 
+// The only writer of the settings: the scrambler always gets the key they name.
+void UseAppSettings(const sAppSettings& settings)
+{
+    currentSettings = settings;
+    SetScrambleKey(currentSettings.ScrambleKey);
+}
+
 }  // namespace
 
 const sAppSettings& AppSettings()
@@ -84,17 +91,17 @@ void LoadAppSettings(const std::string& fileName)
 {
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
-        currentSettings = sAppSettings();
+        UseAppSettings(sAppSettings());
         return;
     }
     std::ostringstream content;
     content << file.rdbuf();
-    currentSettings = ParseAppSettings(content.str());
+    UseAppSettings(ParseAppSettings(content.str()));
 }
 
 void SetAppSettingsForTest(const sAppSettings& settings)
 {
-    currentSettings = settings;
+    UseAppSettings(settings);
 }
 
 std::string LoginSaltPlain()

@@ -4,7 +4,7 @@
 #include <filesystem>  // Required for: std::filesystem::temp_directory_path
 #include <fstream>     // Required for: std::ofstream
 
-#include "app/sSettings.h"
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 
 namespace {
@@ -73,6 +73,24 @@ TEST_F(Settings, LoadsTheFileAndFallsBackWhenItIsMissing)
     std::filesystem::remove(path);
     LoadAppSettings(path.string());
     EXPECT_EQ(AppSettings().ServerAddress, "127.0.0.1");
+}
+
+// The scrambler keeps its own copy of the key: reading a file must replace it, and so must
+// falling back to the defaults.
+TEST_F(Settings, LoadingHandsTheKeyToTheScrambler)
+{
+    const std::string withDefault = ScrambleText("PlayerOne");
+    const auto path = std::filesystem::temp_directory_path() / "kestrava_settings_key_test.ini";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "scramble_key = 000000000000000000000\n";
+    }
+    LoadAppSettings(path.string());
+    EXPECT_EQ(ScrambleText("A"), "71");  // 'A' XOR '0'
+
+    std::filesystem::remove(path);
+    LoadAppSettings(path.string());
+    EXPECT_EQ(ScrambleText("PlayerOne"), withDefault);
 }
 
 TEST_F(Settings, SaltFollowsTheKey)
