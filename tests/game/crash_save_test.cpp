@@ -3,6 +3,7 @@
 // times; after each kill every file must be byte for byte the old or the new contents.
 // The child is tests/programs/save_loop.cpp.
 #include <array>       // Required for: the two expected contents of a file
+#include <chrono>      // Required for: the kill moments
 #include <cstdio>      // Required for: std::fopen, std::fread
 #include <cstring>     // Required for: std::strerror
 #include <filesystem>  // Required for: the folders
@@ -59,11 +60,11 @@ Expected ExpectedFiles(const fs::path& root)
     return expected;
 }
 
-// One run of the save loop in `folder`, started and then killed at a random moment after it says
-// it is about to save.
+// One run of the save loop in `folder`, started with the given content first; it is killed at a
+// random moment after it says it is about to save.
 class SaveLoop {
 public:
-    explicit SaveLoop(const fs::path& folder)
+    SaveLoop(const fs::path& folder, int firstContent)
     {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -74,17 +75,32 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string program = KESTRAVA_SAVE_LOOP, where = folder.string();
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), nullptr};
+        const std::string program = KESTRAVA_SAVE_LOOP, where = folder.string(), first = std::to_string(firstContent);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), const_cast<char*>(first.c_str()),
+                        nullptr};
         const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
+        output_ = fds[0];
         if (rc != 0) error_ = "cannot start " + program + ": " + std::strerror(rc);
         char ready = 0;
-        if (rc == 0 && read(fds[0], &ready, 1) != 1) error_ = "the save loop ended before it started saving";
-        close(fds[0]);
+        if (rc == 0 && read(output_, &ready, 1) != 1) error_ = "the save loop ended before it started saving";
+    }
+    ~SaveLoop()
+    {
+        if (pid_ > 0) KillAfter(std::chrono::microseconds(0));
+        if (output_ >= 0) close(output_);
     }
     const std::string& Error() const { return error_; }
+
+    // Waits until the loop has finished this many rounds of the three saves.
+    bool WaitRounds(int rounds)
+    {
+        char dot = 0;
+        for (int i = 0; i < rounds; ++i)
+            if (read(output_, &dot, 1) != 1) return false;
+        return true;
+    }
 
     // Returns whether the child was still running when it was killed (it never ends by itself).
     bool KillAfter(std::chrono::microseconds delay)
@@ -93,13 +109,26 @@ public:
         kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
+        pid_ = -1;
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
 private:
     pid_t pid_ = -1;
+    int output_ = -1;
     std::string error_;
 };
+
+// How long one round of the three saves takes here and now (a busy machine is slower), so the
+// kills can be spread over about two rounds. It only chooses the moments; nothing is timed.
+std::chrono::microseconds RoundTime(const fs::path& folder)
+{
+    SaveLoop loop(folder, 0);
+    if (!loop.Error().empty() || !loop.WaitRounds(1)) return std::chrono::microseconds(0);
+    const auto start = std::chrono::steady_clock::now();
+    if (!loop.WaitRounds(4)) return std::chrono::microseconds(0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 4;
+}
 
 struct KillTally {
     std::map<std::string, std::array<int, 2>> seen;  // per file: how often each content was found
@@ -123,13 +152,15 @@ TEST_F(GameFilesTest, KilledSavesLeaveEveryFileWholeOldOrNew)
     fs::create_directories(live);
     for (const char* name : savetest::kFiles) fs::copy_file(root / "reference-0" / name, live / name);
 
+    const std::chrono::microseconds round = RoundTime(live);
+    ASSERT_GT(round.count(), 0) << "the save loop did not finish its rounds";
     std::mt19937 rng(20261222);
     // Up to about two rounds of all three saves, so kills fall at every point of a round.
-    std::uniform_int_distribution<int> delayUs(0, 30000);
+    std::uniform_int_distribution<long> delayUs(0, 2 * round.count());
     KillTally tally;
     constexpr int kKills = 200;
     for (int k = 0; k < kKills; ++k) {
-        SaveLoop loop(live);
+        SaveLoop loop(live, k % 2);
         ASSERT_EQ(loop.Error(), "");
         ASSERT_TRUE(loop.KillAfter(std::chrono::microseconds(delayUs(rng)))) << "the save loop ended by itself";
         if (fs::exists(live / "usermap.bin.tmp")) ++tally.leftTemporary;
@@ -148,7 +179,8 @@ TEST_F(GameFilesTest, KilledSavesLeaveEveryFileWholeOldOrNew)
         EXPECT_GT(tally.seen[name][0], 0) << name << ": the first content was never found after a kill";
         EXPECT_GT(tally.seen[name][1], 0) << name << ": the second content was never found after a kill";
     }
-    std::printf("crash save: %d kills, %d inside a star cache save\n", kKills, tally.leftTemporary);
+    std::printf("crash save: %d kills within two rounds of the saves (one round %ld us), %d inside a star cache save\n",
+                kKills, static_cast<long>(round.count()), tally.leftTemporary);
 }
 
 }  // namespace
