@@ -31,7 +31,9 @@ bool IsDottedIPv4(const std::string& s)
             ++i;
             ++digits;
         }
-        if (digits == 0 || digits > 3 || value > 255) return false;
+        // A leading zero is refused: Winsock reads such a part as octal and POSIX refuses it, so
+        // the two builds would disagree about the address.
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && s[i - digits] == '0')) return false;
         ++parts;
         if (i == s.size()) return parts == 4;
         if (s[i] != '.' || parts == 4) return false;

@@ -1,9 +1,268 @@
-// The map search box. Closed until its own change lands: it draws nothing and takes no click.
+// The map search box: drawing, presses, the six searches and the server's (2,16) reply.
+// Pairs with uMapSearchBox.h and uDialogKit.h (the pieces it shares with the probe dialog).
 #include "dialogs/uMapSearchBox.h"
 
-std::atomic<bool> SearchBoxVisible{false};
+#include <charconv>  // Required for: std::from_chars
 
-void DrawSearchBox() {}
-bool SearchBoxMouseDown() { return false; }
-bool SearchBoxMouseUp() { return false; }
-void ApplySearchReply(const std::string&) {}
+#include "data/sDataUnit.h"      // Required for: SplitBySeparator
+#include "dialogs/uDialogKit.h"
+#include "game/sMapCamera.h"     // Required for: MapCamera
+#include "game/sProgramState.h"  // Required for: EditActive
+#include "game/sWorldModel.h"    // Required for: Stars, SearchResults, SearchStatus, MapLock
+#include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
+#include "gfx/uGLDrive.h"        // Required for: MousePos
+#include "map/sMapUnit.h"        // Required for: CenterViewOnStar, CenterViewAt
+#include "net/sMessages.h"       // Required for: kSearchRequest
+#include "net/sNetTread.h"       // Required for: SendCommand
+#include "platform/gl.h"
+
+int32_t SearchKind = kSearchByNumber;
+std::string SearchText;
+plat::EditHandle SearchEdit = 0;
+
+namespace {
+
+using namespace dialogkit;
+
+constexpr int32_t X = kSearchBoxX;
+constexpr int32_t Y = kSearchBoxY;
+constexpr int32_t kWidth = 250;
+constexpr int32_t kHeight = 195;
+
+const char* const kLabels[7] = {
+    "",
+    "Search by star number",
+    "Search by star name",
+    "Move to coordinates",
+    "Search Rad Stars",
+    "Search Targon' Stars",
+    "Search no Alive Stars (100 IC)",
+};
+
+// Only a-z change: the names are Windows-1251 and Cyrillic letters compare as they are.
+std::string LatinUpper(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
+void AddResult(int32_t starIndex) {
+    if (SearchResults.empty()) SearchResults.emplace_back();
+    SearchResults.push_back({Stars[starIndex].X, Stars[starIndex].Y});
+    CenterViewOnStar(starIndex);
+}
+
+std::string ItemsFound(int32_t count) { return std::to_string(count) + " items found!!!"; }
+
+// Kind 3. The first number is stored before the second is read, so a bad second field leaves
+// the view's X moved.
+void MoveToCoordinates() {
+    SearchText = ReplaceChar(SearchText, ':', "-");
+    TSepRec fields;
+    SplitBySeparator(SearchText, '-', fields);
+    if (fields.Count != 2) {
+        SearchStatus.Set("Errous coordinates");
+        return;
+    }
+    int32_t x = 0, y = 0;
+    if (!ParseDecimal(fields.Items[1], x)) {
+        SearchStatus.Set("error");
+        return;
+    }
+    MapCamera.ViewCenterX = x;
+    if (!ParseDecimal(fields.Items[2], y)) {
+        SearchStatus.Set("error");
+        return;
+    }
+    CenterViewAt(x, y);
+    SearchStatus.Set("Moved to " + fields.Items[1] + "-" + fields.Items[2]);
+}
+
+void AskServer() {
+    const plat::MsgResult answer =
+        plat::ShowMessageBox("For this request need pay 100 IC. Are you sure want send it?", "Search Request",
+                             plat::MsgButtons::YesNo);
+    if (answer != plat::MsgResult::Yes) return;
+    SendCommand(msg::kSearchRequest, "5");
+    SearchStatus.Set("Waiting for Server reply...");
+}
+
+void RunSearchOrThrow() {
+    SearchText = ReplaceChar(SearchText, ' ', "");
+    const bool needsText = SearchKind >= kSearchByNumber && SearchKind <= kSearchMoveTo;
+    if (needsText && SearchText.empty()) {
+        SearchStatus.Set("no text for search!!!");
+        return;
+    }
+    switch (SearchKind) {
+    case kSearchByNumber: {
+        int32_t number = 0;
+        if (!ParseDecimal(SearchText, number)) {
+            SearchStatus.Set("error");
+            return;
+        }
+        SearchStatus.Set(FindStarByNumber(number) ? "Found 1 item!" : "star " + SearchText + " not found!");
+        break;
+    }
+    case kSearchByName: FindStarsByName(SearchText); break;
+    case kSearchMoveTo: MoveToCoordinates(); break;
+    case kSearchRadStars: FindStarsByKind(1); break;
+    case kSearchTargonStars: FindStarsByKind(2); break;
+    case kSearchOnServer: AskServer(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+std::string ReplaceChar(const std::string& text, char what, const std::string& with) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == what) out += with;
+        else out += c;
+    }
+    return out;
+}
+
+bool ParseDecimal(const std::string& text, int32_t& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    // from_chars takes a minus sign but no plus sign.
+    if (first != last && *first == '+') {
+        ++first;
+        if (first == last || *first < '0' || *first > '9') return false;
+    }
+    int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(first, last, parsed);
+    if (error != std::errc() || end != last) return false;
+    value = parsed;
+    return true;
+}
+
+bool FindStarByNumber(int32_t number) {
+    LockGuard guard(MapLock);
+    SearchResults.clear();
+    bool found = false;
+    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+        if (Stars[i].Number != number) continue;
+        SearchResults.clear();  // the only entry, even if two stars share the number
+        AddResult(i);
+        found = true;
+    }
+    return found;
+}
+
+int32_t FindStarsByName(const std::string& text) {
+    const std::string wanted = LatinUpper(text);
+    int32_t count = 0;
+    {
+        LockGuard guard(MapLock);
+        SearchResults.clear();
+        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+            if (LatinUpper(Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
+            AddResult(i);
+            ++count;
+        }
+    }
+    // The text lock is never taken under MapLock.
+    SearchStatus.Set(ItemsFound(count));
+    return count;
+}
+
+int32_t FindStarsByKind(uint8_t kind) {
+    int32_t count = 0;
+    {
+        LockGuard guard(MapLock);
+        SearchResults.clear();
+        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+            if (Stars[i].Kind != kind) continue;
+            AddResult(i);
+            ++count;
+        }
+    }
+    SearchStatus.Set(ItemsFound(count));
+    return count;
+}
+
+bool AppendStarByNumber(int32_t number) {
+    bool found = false;
+    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+        if (Stars[i].Number != number) continue;
+        AddResult(i);
+        found = true;
+    }
+    return found;
+}
+
+void RunSearch() {
+    try {
+        RunSearchOrThrow();
+    } catch (...) {
+        SearchStatus.Set("error");
+    }
+}
+
+void ApplySearchReply(const std::string& text) {
+    SearchStatus.Set("Server error!! No data!!");
+    if (text.empty()) return;
+    int32_t count = 0;
+    if (text[0] == '5') {
+        LockGuard guard(MapLock);
+        SearchResults.clear();
+        // Big-endian pairs from offset 2; an odd last byte is not read.
+        for (size_t at = 2; at + 1 < text.size(); at += 2) {
+            const int32_t number = (static_cast<uint8_t>(text[at]) << 8) | static_cast<uint8_t>(text[at + 1]);
+            if (AppendStarByNumber(number)) ++count;
+        }
+    }
+    SearchStatus.Set(ItemsFound(count));
+}
+
+void DrawSearchBox() {
+    const std::string status = SearchStatus.Get();  // copied out: the text lock is never held while drawing
+
+    DrawPanel(X, Y, kWidth, kHeight);
+    DrawFrame(X + 10, Y + 10, X + 135, Y + 30);
+    DrawLine(X + 10, Y + 165, X + 240, Y + 165);
+
+    SetTextGrey();
+    PrintAt(X + 15, Y + 24, SearchText);  // an open field covers it
+    PrintAt(X + 10, Y + 181, status);
+
+    glColor4f(1, 1, 1, 0.9f);
+    glEnable(GL_TEXTURE_2D);
+    DrawPicture(WindowImages[18], X + 145, Y + 10, 128, 32);
+    for (int32_t k = 1; k <= 6; ++k) DrawOption(X + 10, Y + 20 + 20 * k, k == SearchKind);
+    glDisable(GL_TEXTURE_2D);
+
+    SetTextGrey();
+    for (int32_t k = 1; k <= 6; ++k) PrintAt(X + 30, Y + 32 + 20 * k, kLabels[k]);
+    glColor4f(1, 1, 1, 1);
+}
+
+bool SearchBoxMouseDown() {
+    const int32_t mx = MousePos.x, my = MousePos.y;
+    const bool inside = Inside(mx, my, X, Y, X + kWidth, Y + kHeight);
+
+    for (int32_t k = 1; k <= 6; ++k)
+        if (Inside(mx, my, X + 10, Y + 20 + 20 * k, X + 26, Y + 36 + 20 * k)) SearchKind = k;
+
+    // Any press outside the frame closes the field first, so the search button searches what was typed.
+    if (Inside(mx, my, X + 10, Y + 10, X + 135, Y + 30)) {
+        if (SearchEdit == 0) {
+            OpenField(SearchEdit, X + 10, Y + 10, 125, SearchText);
+            EditActive = -1;
+        }
+    } else if (SearchEdit != 0) {
+        CloseField(SearchEdit, SearchText);
+        EditActive = 0;
+    }
+
+    if (Inside(mx, my, X + 145, Y + 10, X + 241, Y + 30)) RunSearch();
+    return inside;
+}
+
+bool SearchBoxMouseUp() { return Inside(MousePos.x, MousePos.y, X, Y, X + kWidth, Y + kHeight); }

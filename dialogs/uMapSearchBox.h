@@ -1,11 +1,49 @@
-// The map search box.
+// The map search box: six kinds of star search, one native edit field, the (2,16) reply.
+// Pairs with uMapSearchBox.cpp; the frame draws it, the router gives it presses after the probe
+// dialog, the dispatcher hands it the inflated (2,16) reply. SearchStatus and SearchResults live
+// in game/sWorldModel.h since the socket thread writes them too.
 #pragma once
 
-#include <atomic>  // Required for: SearchBoxVisible
-#include <string>  // Required for: std::string
+#include <cstdint>  // Required for: int32_t
+#include <string>   // Required for: std::string
 
-extern std::atomic<bool> SearchBoxVisible;
+#include "game/sProgramState.h"  // Required for: SearchBoxVisible, ProbeDialogVisible (the map toolbar toggles them)
+#include "platform/platform.h"
+
+// The box's top-left corner in window pixels; every position of the box is relative to it.
+constexpr int32_t kSearchBoxX = 10;
+constexpr int32_t kSearchBoxY = 55;
+
+enum eSearchKind : int32_t {
+    kSearchByNumber = 1,
+    kSearchByName = 2,
+    kSearchMoveTo = 3,
+    kSearchRadStars = 4,
+    kSearchTargonStars = 5,
+    kSearchOnServer = 6,  // paid: asks first
+};
+
+// Main thread only.
+extern int32_t SearchKind;          // 1..6
+extern std::string SearchText;      // kept while the field is closed
+extern plat::EditHandle SearchEdit;  // 0 while the field is closed
+
 void DrawSearchBox();
-bool SearchBoxMouseDown();
-bool SearchBoxMouseUp();
-void ApplySearchReply(const std::string& text);
+bool SearchBoxMouseDown();  // reads MousePos; true when the press lies inside the box
+bool SearchBoxMouseUp();    // true when the release lies inside the box
+void ApplySearchReply(const std::string& text);  // socket thread
+
+// The search button. Nothing escapes it: a text that is not a decimal integer (a number outside
+// 32 bits included) where one is needed gives the status "error".
+void RunSearch();
+// These walk Stars, fill SearchResults and centre the view on each star found (so the view ends
+// on the last one, selected). The first three take MapLock; AppendStarByNumber expects it held.
+bool FindStarByNumber(int32_t number);
+int32_t FindStarsByName(const std::string& text);  // also sets the status; gives the count
+int32_t FindStarsByKind(uint8_t kind);             // also sets the status; gives the count
+bool AppendStarByNumber(int32_t number);
+
+// TEXT with every WHAT replaced by WITH (possibly empty).
+std::string ReplaceChar(const std::string& text, char what, const std::string& with);
+// A decimal integer with an optional sign that fits 32 bits; false for anything else.
+bool ParseDecimal(const std::string& text, int32_t& value);

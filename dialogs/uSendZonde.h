@@ -1,11 +1,38 @@
-// The probe dispatch dialog.
+// The probe dispatch dialog: target, own planet and count fields, star or planet, the (5,1) order
+// and its reply. Pairs with uSendZonde.cpp; the frame draws it after the search box, the router
+// asks it first for presses, the dispatcher hands it the (5,1) reply. ProbeStatus and
+// ProbeTargetText live in game/sWorldModel.h: the socket thread and star picking touch them too.
 #pragma once
 
-#include <atomic>  // Required for: ProbeDialogVisible
-#include <string>  // Required for: std::string
+#include <cstdint>  // Required for: int32_t
+#include <string>   // Required for: std::string
 
-extern std::atomic<bool> ProbeDialogVisible;
+#include "game/sProgramState.h"  // Required for: SearchBoxVisible, ProbeDialogVisible (the map toolbar toggles them)
+#include "platform/platform.h"
+
+// The dialog's top-left corner in window pixels; every position of the dialog is relative to it.
+constexpr int32_t kProbeDialogX = 10;
+constexpr int32_t kProbeDialogY = 110;
+
+enum eProbeKind : int32_t {
+    kProbeToStar = 1,
+    kProbeToPlanet = 2,
+};
+
+// Main thread only.
+extern int32_t ProbeKind;
+extern std::string ProbeOwnPlanetText;  // star ":" planet
+extern std::string ProbeCountText;      // sent as typed
+// 0 while closed; at most one of the three is open.
+extern plat::EditHandle ProbeTargetEdit;
+extern plat::EditHandle ProbeOwnPlanetEdit;
+extern plat::EditHandle ProbeCountEdit;
+
 void DrawProbeDialog();
-bool ProbeDialogMouseDown();
-bool ProbeDialogMouseUp();
-void ApplyProbeReply(const std::string& text);
+bool ProbeDialogMouseDown();  // reads MousePos; true when the press lies inside the dialog
+bool ProbeDialogMouseUp();    // true when the release lies inside the dialog
+void ApplyProbeReply(const std::string& text);  // socket thread; the payload as received
+
+// The send button: (5,1) "star#planet#target star#target planet or 0#count", or a status line
+// saying what is missing.
+void SendProbe();

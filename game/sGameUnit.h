@@ -1,22 +1,32 @@
 // Filling the world model from the server and keeping part of it in local files.
 #pragma once
 
-#include <cstddef>  // Required for: size_t
-#include <string>   // Required for: std::string
+#include <cstddef>     // Required for: size_t
+#include <functional>  // Required for: std::function (the test seam of the walk)
+#include <string>      // Required for: std::string
 
 // ---- Map download ----
-void RequestMap();                            // send (2,5) and show the loading state
+// The request is claimed under MapLock (MapDay today, MapBuffer emptied) and sent after the lock
+// is released; the decision whether to ask and the claim share one lock section.
+void ClaimMapRequestLocked();                 // the caller holds MapLock
+void SendMapRequest();                        // loading state first, then (2,5)
+void RequestMap();                            // claim and send
+bool RequestMapOncePerDay();                  // the toolbar's reload: at most once a day of the month
 void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty = end of the download
 void ParseMap(const std::string& mapText);    // replaces Stars
 // The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
-// Called after every parse of a downloaded map, outside MapLock: the map view registers its star
-// cache's save here (map/sStarCache.cpp), so that the world model needs nothing of the map.
-void SetMapParsedHook(void (*hook)());
+// Called after every parse of a downloaded map, outside MapLock, with whether the walk built the
+// table (false: it failed for want of memory and left Stars empty). The map view registers its
+// star cache here (map/sStarCache.cpp), so that the world model needs nothing of the map.
+void SetMapParsedHook(void (*hook)(bool walked));
 // MapBuffer never grows past this: room for 65,535 entries of 64 bytes, over three times the
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all
 // memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.
 constexpr size_t kMapBufferCap = 4u << 20;
+// Tests: called with the capacity asked for before each allocation of the star table during the
+// walk; it may throw std::bad_alloc to stand for an allocation that fails there.
+void SetMapWalkAllocHookForTest(std::function<void(size_t capacity)> hook);
 
 // ---- World data messages (payload already inflated where the message is compressed) ----
 void ApplyOwnPlanets(const std::string& text);

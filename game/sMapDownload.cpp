@@ -15,6 +15,8 @@
 #include <algorithm>  // Required for: std::min
 #include <cstring>    // Required for: std::memcpy
 #include <new>        // Required for: std::bad_alloc
+#include <utility>    // Required for: std::move
+#include <vector>     // Required for: std::vector (the table given back on a failed walk)
 
 #include "game/sProgramState.h"
 #include "data/sDataUnit.h"
@@ -29,10 +31,20 @@ constexpr uint8_t kNameEnd = 7;
 constexpr size_t kNameMax = 10;
 // The shortest entry: eight fixed bytes, one name byte and the terminator.
 constexpr size_t kShortestEntry = 10;
+// A real map has one entry per star number. Reserving for the shortest entries alone would ask
+// 92 MB of a 32-bit process for a 4 MiB text; past this the table grows like any vector.
+constexpr size_t kReservedStars = (size_t{1} << 16) + 1;  // with entry 0
 const sStarRec kBlankStar{};
+std::function<void(size_t)> walkAllocHook;
 // Constant-initialised, so a registration made while statics are built finds it ready.
-using MapParsedHook = void (*)();
+using MapParsedHook = void (*)(bool walked);
 constinit MapParsedHook mapParsedHook = nullptr;
+
+void ReserveStars(size_t capacity)
+{
+    if (walkAllocHook) walkAllocHook(capacity);
+    Stars.reserve(capacity);
+}
 
 // MapProcessing is -1 from the start of the parse until it has finished, whichever way it ends:
 // left at -1, the frame would hide the map and the mouse would stay dead for good.
@@ -63,15 +75,17 @@ void WalkMapText(const std::string& text)
         return;
     }
     OwnPlanetLinks links;
-    // An upper bound of the entry count, so the table never moves while it grows. The capacity
-    // of the last map is kept, so a new download writes into memory the process already has.
-    Stars.reserve(text.size() / kShortestEntry + 2);
+    // An upper bound of the entry count of a real map, so its table never moves while it grows.
+    // The capacity of the last map is kept, so a new download writes into memory the process
+    // already has.
+    ReserveStars(std::min(text.size() / kShortestEntry + 2, kReservedStars));
     Stars.emplace_back();  // entry 0, never shown
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     size_t at = 0;
     while (at < size) {
+        if (Stars.size() == Stars.capacity()) ReserveStars(std::min(Stars.capacity() * 2, size / kShortestEntry + 2));
         // Copied from a blank record: value-initialising each 220-byte record in place cost
         // measurably more.
         sStarRec& star = Stars.emplace_back(kBlankStar);
@@ -113,21 +127,46 @@ void WalkMapText(const std::string& text)
 
 }  // namespace
 
-void SetMapParsedHook(void (*hook)())
+void SetMapParsedHook(void (*hook)(bool walked))
 {
     mapParsedHook = hook;
+}
+
+void ClaimMapRequestLocked()
+{
+    MapDay = static_cast<uint8_t>(DayOfMonth());
+    MapBuffer.clear();
+}
+
+void SendMapRequest()
+{
+    // The loading state goes up before the request leaves: a small map can arrive and be parsed
+    // on the socket thread before this thread would get to it, and the idle state set at the
+    // end of that parse would then be overwritten, leaving the overlay up for good.
+    BusyState = eBusyState::LoadingMap;
+    StatusText.Set("Loading map... ");
+    SendCommand(msg::kMapRequest, std::string());
 }
 
 void RequestMap()
 {
     {
         LockGuard guard(MapLock);
-        MapDay = static_cast<uint8_t>(DayOfMonth());
-        MapBuffer.clear();
+        ClaimMapRequestLocked();
     }
-    SendCommand(msg::kMapRequest, std::string());
-    BusyState = eBusyState::LoadingMap;
-    StatusText.Set("Loading map... ");
+    SendMapRequest();
+}
+
+bool RequestMapOncePerDay()
+{
+    {
+        // Decided and claimed in one section, so two callers never both find the day unclaimed.
+        LockGuard guard(MapLock);
+        if (MapDay == DayOfMonth()) return false;
+        ClaimMapRequestLocked();
+    }
+    SendMapRequest();
+    return true;
 }
 
 void AppendMapChunk(const std::string& payload)
@@ -164,10 +203,16 @@ void FinishMapDownload()
     MapDay = static_cast<uint8_t>(DayOfMonth());
 }
 
+void SetMapWalkAllocHookForTest(std::function<void(size_t)> hook)
+{
+    walkAllocHook = std::move(hook);
+}
+
 void ParseMap(const std::string& mapText)
 {
     ProcessingFlag processing;
     try {
+        bool walked = true;
         {
             LockGuard guard(MapLock);
             BusyState = eBusyState::LoadingMap;
@@ -177,12 +222,12 @@ void ParseMap(const std::string& mapText)
             try {
                 WalkMapText(mapText);  // links the own planets as it goes
             } catch (const std::bad_alloc&) {
-                // No half-built table: an empty one, and the next login asks again. Only the setup
-                // before the first record allocates, so no own planet has been linked yet.
-                Stars.clear();
+                // No half-built table, and its memory back before anything else is tried.
+                std::vector<sStarRec>().swap(Stars);
+                walked = false;
             }
         }
-        if (mapParsedHook != nullptr) mapParsedHook();
+        if (mapParsedHook != nullptr) mapParsedHook(walked);
     } catch (...) {
         // Parsers never raise to the dispatcher; the flag guard still clears MapProcessing.
     }

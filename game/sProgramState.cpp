@@ -6,3 +6,5 @@ std::atomic<int32_t> FrameCounter{0};
 std::atomic<int32_t> FramesPerSecond{0};
 std::atomic<eScreenMode> ScreenMode{eScreenMode::Login};
 std::atomic<eBusyState> BusyState{eBusyState::Idle};
+std::atomic<bool> SearchBoxVisible{false};
+std::atomic<bool> ProbeDialogVisible{false};

@@ -28,3 +28,7 @@ extern std::atomic<int32_t> FrameCounter;     // frames since the last one-secon
 extern std::atomic<int32_t> FramesPerSecond;  // frames drawn during the last full second
 extern std::atomic<eScreenMode> ScreenMode;
 extern std::atomic<eBusyState> BusyState;
+// Whether the search box and the probe dialog are shown. Kept here, below both, because the map's
+// toolbar opens and closes them and the frame and the router read them.
+extern std::atomic<bool> SearchBoxVisible;
+extern std::atomic<bool> ProbeDialogVisible;

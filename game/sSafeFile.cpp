@@ -1,26 +1,47 @@
-// Safe whole-file writes: temporary file in the same folder, then a rename over the old one.
+// Safe whole-file writes: temporary file in the same folder, then a rename over the old one; an
+// overwrite in place where the folder or the system allows no such swap.
 #include "game/sSafeFile.h"
 
 #include <cstdio>        // Required for: std::fopen, std::fwrite, std::fread, std::fclose
 #include <filesystem>    // Required for: std::filesystem::rename (replaces an existing file on Windows too)
 #include <system_error>  // Required for: std::error_code
 
-bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
+namespace {
+
+enum class eWriteResult { Written, CannotCreate, WriteFailed };
+
+eWriteResult WriteWhole(const std::string& fileName, const void* data, size_t size)
 {
-    const std::string tempName = fileName + ".tmp";
-    std::FILE* file = std::fopen(tempName.c_str(), "wb");
-    if (!file) return false;
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file) return eWriteResult::CannotCreate;
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     // fflush and fclose report the write errors that buffering hid, a full disk among them.
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
+    return ok ? eWriteResult::Written : eWriteResult::WriteFailed;
+}
+
+}  // namespace
+
+bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
+{
+    const std::string tempName = fileName + ".tmp";
     std::error_code error;
-    if (ok) {
+    switch (WriteWhole(tempName, data, size)) {
+    case eWriteResult::Written:
         std::filesystem::rename(tempName, fileName, error);
-        ok = !error;
+        if (!error) return true;
+        std::filesystem::remove(tempName, error);
+        break;  // the rename was refused: Windows, with the file held open by another program
+    case eWriteResult::CannotCreate:
+        break;  // a folder whose files are writable but that takes no new entry
+    case eWriteResult::WriteFailed:
+        // A full disk, most likely: writing the file itself would lose the old one as well.
+        std::filesystem::remove(tempName, error);
+        return false;
     }
-    if (!ok) std::filesystem::remove(tempName, error);
-    return ok;
+    // No swap possible: the file is written in place, as a plain save would, rather than never.
+    return WriteWhole(fileName, data, size) == eWriteResult::Written;
 }
 
 long ReadFileHead(const std::string& fileName, void* buffer, size_t maxBytes)

@@ -1,13 +1,14 @@
-// Whole-file writes that never leave a half-written file behind: client.bin, alliances.bin and
-// usermap.bin all go through here.
+// Whole-file writes that leave no half-written file behind where the folder allows a swap:
+// client.bin, alliances.bin and usermap.bin all go through here.
 #pragma once
 
 #include <cstddef>  // Required for: size_t
 #include <string>   // Required for: std::string
 
-// Writes the bytes to fileName + ".tmp" in the same folder and renames it over fileName. On any
-// failure (cannot create, short write, full disk, rename refused) the temporary file is removed,
-// the old file stays as it was, and the result is false.
+// Writes the bytes to fileName + ".tmp" in the same folder and renames it over fileName. A write
+// that fails (a short write, a full disk) removes the temporary file, leaves the old file as it
+// was and returns false. When the temporary file cannot be created or the rename is refused, the
+// file is overwritten in place instead; the result says whether that write succeeded.
 bool WriteFileSafely(const std::string& fileName, const void* data, size_t size);
 
 // Reads at most maxBytes from the start of the file into buffer. Returns the number of bytes

@@ -2,7 +2,8 @@
 // The input router of the same unit lives in uInputRouter.cpp.
 #include "gfx/uGLDrive.h"
 
-#include <string>  // Required for: std::string, std::to_string
+#include <string>   // Required for: std::string, std::to_string
+#include <utility>  // Required for: std::move
 
 #include "game/sProgramState.h"
 #include "dialogs/uLoginForm.h"
@@ -13,6 +14,7 @@
 #include "game/sWorldModel.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
+#include "gfx/uFrameLayers.h"
 #include "map/sMapUnit.h"
 #include "net/sNetTread.h"
 #include "platform/gl.h"
@@ -22,10 +24,12 @@ unsigned FontListBase = 0;
 
 namespace {
 
+PrintHook printHook;  // main thread only, like every GL call
+
 constexpr int kFontListCount = 224;  // codes 32..255
 
-// The glyph lists are the first lists of the context (names 1..224); the minimap's fixed list
-// name 225 relies on that.
+// The glyph lists are made before the first frame, so the minimap list the map reserves later
+// through glGenLists never collides with them.
 void BuildFont() {
     FontListBase = plat::GLBuildFontLists();
 }
@@ -66,6 +70,7 @@ void GLStart() {
 void GLStop() {
     SaveStarCache();
     glDeleteLists(FontListBase, kFontListCount);
+    ReleaseMinimapList();
     plat::GLDestroyContext();
     SaveSettings();
     FreeTextures();
@@ -73,7 +78,10 @@ void GLStop() {
     std::vector<sStarRec>().swap(Stars);
 }
 
+void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
+
 void GLPrint(const std::string& text) {
+    if (printHook) printHook(text);
     // A byte below 32 has no glyph. It is dropped here rather than left to name a list below the
     // base, which would be another list of the context whenever the base is not 1.
     std::string glyphs;
@@ -93,23 +101,38 @@ std::string StatusLineText() {
            std::to_string(TrafficBytes.load()) + " Bytes )";
 }
 
-void RenderFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
-    DrawWindowChrome();
+namespace {
 
-    // The lock is held for the read only: a long map rebuild never blocks a frame.
-    if (ReadMapProcessing() == 0) {
-        DrawMapView();  // on the login screen too, behind the login form
-        DrawStarInfoPanel();
-    }
-    if (SearchBoxVisible) DrawSearchBox();
-    if (ProbeDialogVisible) DrawProbeDialog();
-    if (ScreenMode == eScreenMode::Login) DrawLoginForm();
-    if (BusyState != eBusyState::Idle) DrawMessageOverlay();
-
+void DrawStatusLine() {
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(5, 13);
     GLPrint(StatusLineText());
+}
+
+}  // namespace
+
+sFrameLayers DefaultFrameLayers() {
+    return sFrameLayers{DrawWindowChrome, DrawMapView,    DrawStarInfoPanel,  DrawSearchBox,
+                        DrawProbeDialog,  DrawLoginForm,  DrawMessageOverlay, DrawStatusLine};
+}
+
+sFrameLayers FrameLayers = DefaultFrameLayers();
+
+void RenderFrame() {
+    const sFrameLayers& draw = FrameLayers;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
+    draw.DrawWindowChrome();
+
+    // The lock is held for the read only: a long map rebuild never blocks a frame.
+    if (ReadMapProcessing() == 0) {
+        draw.DrawMapView();  // on the login screen too, behind the login form
+        draw.DrawStarInfoPanel();
+    }
+    if (SearchBoxVisible) draw.DrawSearchBox();
+    if (ProbeDialogVisible) draw.DrawProbeDialog();
+    if (ScreenMode == eScreenMode::Login) draw.DrawLoginForm();
+    if (BusyState != eBusyState::Idle) draw.DrawMessageOverlay();
+    draw.DrawStatusLine();
 
     plat::GLSwapBuffers();
     ++FrameCounter;

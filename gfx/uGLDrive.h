@@ -1,8 +1,9 @@
 // The OpenGL side of the main window (start, stop, one frame, text) and the input router.
 #pragma once
 
-#include <cstdint>  // Required for: uint16_t, int32_t
-#include <string>   // Required for: std::string
+#include <cstdint>     // Required for: uint16_t, int32_t
+#include <functional>  // Required for: std::function (the print hook)
+#include <string>      // Required for: std::string
 
 // ---- Frame and text ----
 void GLStart();      // on window creation: settings, GL state, font, pictures, star cache
@@ -14,6 +15,10 @@ void SetDrawingConventions();
 void GLPrint(const std::string& text);  // Windows-1251 bytes at the current raster position
 extern unsigned FontListBase;           // first of the 224 glyph lists (codes 32..255)
 std::string StatusLineText();           // "Kestrava - ( N FPS M Bytes )"
+// Test seam: sees every text GLPrint is given (with the GL state of that moment still current),
+// so a test can read back what pixels cannot tell apart. Empty: none.
+using PrintHook = std::function<void(const std::string& text)>;
+void SetPrintHookForTest(PrintHook hook);
 
 // Window position that centres the window on the virtual desktop (integer halves).
 struct WindowPos { int x, y; };

@@ -1,30 +1,211 @@
 // Map camera navigation: conversions, drag, wheel, minimap jump, star picking and the toolbar.
-// Pairs with map/sMapUnit.h. Until navigation lands the handlers do nothing.
+// Pairs with map/sMapUnit.h; the camera's fields are in game/sMapCamera.h.
 #include "map/sMapUnit.h"
 
-#include "data/sDataUnit.h"    // Required for: RoundEven
-#include "game/sWorldModel.h"  // Required for: Stars
+#include <cmath>    // Required for: std::hypot, std::fabs, std::floor
+#include <cstdlib>  // Required for: std::abs
+#include <string>   // Required for: std::to_string
+
+#include "data/sDataUnit.h"         // Required for: RoundEven, TimeStamp
+#include "game/sGameUnit.h"         // Required for: RequestMapOncePerDay
+#include "game/sProgramState.h"     // Required for: WindowWidth, SearchBoxVisible, ProbeDialogVisible
+#include "game/sWorldModel.h"       // Required for: Stars, MapLock, ProbeTargetText
+#include "gfx/uGLDrive.h"           // Required for: MousePos
+#include "net/sMessages.h"          // Required for: the request names
+#include "net/sNetTread.h"          // Required for: SendCommand
+
+namespace {
+
+constexpr double kFarthestPick = 60000;  // pixels: stars farther from the click are never picked
+constexpr int32_t kPickTop = 48;         // the viewport's top plus 20: no picking above
+constexpr int32_t kDragSlack = 10;       // a drag up to this far across still selects on release
+constexpr double kPlanetsAskPeriod = 600;
+
+// The toolbar: six 32-pixel buttons whose ranges overlap by 3 pixels, tested in this order.
+constexpr int32_t kToolbarTop = 52, kToolbarBottom = 84;
+constexpr int32_t kToolbarLeftFromRight[6] = {195, 165, 135, 105, 75, 45};
+constexpr int32_t kToolbarButtonSpan = 32;
+
+// A centre moved by a drag, kept inside 32 bits however often the player drags the same way.
+int32_t ClampedCenter(int64_t value) {
+    if (value < INT32_MIN) return INT32_MIN;
+    if (value > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+// The star's number for (2,7); the caller holds MapLock and has checked the index.
+std::string StarNumberText(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
+
+void RefreshSelectedStar() {
+    std::string number;
+    {
+        LockGuard guard(MapLock);
+        const int32_t selected = MapCamera.SelectedStar;
+        if (selected <= 0 || selected > HighIndex(Stars)) return;
+        number = StarNumberText(selected);
+    }
+    SendCommand(msg::kPlanetListRequest, number);
+}
+
+void RefreshFleets() {
+    SendCommand(msg::kOwnFleetsRequest, "");
+    SendCommand(msg::kAnFleetsRequest, "");
+    SendCommand(msg::kStandingFleetsRequest, "");
+    SendCommand(msg::kZondesRequest, "");
+}
+
+// One of the two dialogs opens; the other closes, so they never cover each other.
+void ToggleDialog(std::atomic<bool>& toggled, std::atomic<bool>& other) {
+    const bool opens = !toggled;
+    toggled = opens;
+    if (opens) other = false;
+}
+
+}  // namespace
+
+bool InMinimap(int32_t x, int32_t y) {
+    return x >= kMinimapLeft && x <= kMinimapLeft + kMinimapSize && y >= kMinimapTop && y <= kMinimapTop + kMinimapSize;
+}
 
 double MapScale() { return static_cast<double>(MapCamera.ViewportWidth) / MapCamera.MapZoom; }
 
-sViewOffset MapToViewport(double mapX, double mapY) {
+sViewOffset sMapTransform::Apply(double mapX, double mapY) const {
+    return {RoundEven(k * (mapX - centerX)) + width / 2, RoundEven(k * (mapY - centerY)) + height / 2};
+}
+
+namespace {
+
+// The smallest coordinate in 0..65535 whose offset Round(k * (v - center)) + half reaches target,
+// or 65536 when none does. The offset never falls as v grows, so the answer is the one place
+// where it crosses; the formula puts the guess within a step of it, the loops settle it exactly.
+int32_t FirstReaching(double k, int32_t center, int32_t half, int32_t target) {
+    auto offset = [&](int32_t v) { return RoundEven(k * (double(v) - center)) + half; };
+    const double guess = std::floor(center + (target - half - 0.5) / k);
+    int32_t v = guess < 0 ? 0 : guess > 65536 ? 65536 : static_cast<int32_t>(guess);
+    while (v > 0 && offset(v - 1) >= target) --v;
+    while (v <= 65535 && offset(v) < target) ++v;
+    return v;
+}
+
+}  // namespace
+
+sMapCullBox sMapTransform::CullBox() const {
+    sMapCullBox box;
+    box.xLo = FirstReaching(k, centerX, width / 2, kViewportLeft);
+    box.xHi = FirstReaching(k, centerX, width / 2, kViewportLeft + width + 1) - 1;
+    box.yLo = FirstReaching(k, centerY, height / 2, kViewportTop);
+    box.yHi = FirstReaching(k, centerY, height / 2, kViewportTop + height + 1) - 1;
+    return box;
+}
+
+sMapTransform CurrentMapTransform() {
+    sMapTransform t;
+    t.width = MapCamera.ViewportWidth;
+    t.height = MapCamera.ViewportHeight;
+    t.k = static_cast<double>(t.width) / MapCamera.MapZoom;
+    t.centerX = MapCamera.ViewCenterX;
+    t.centerY = MapCamera.ViewCenterY;
+    return t;
+}
+
+sViewOffset MapToViewport(double mapX, double mapY) { return CurrentMapTransform().Apply(mapX, mapY); }
+
+bool PassesCull(sViewOffset o) { return CurrentMapTransform().Passes(o); }
+
+void MapWheel(bool zoomOut) {
+    const int32_t zoom = MapCamera.MapZoom;
+    int32_t next = zoomOut ? zoom + zoom / 5 : zoom - zoom / 5;
+    if (next < kMapZoomMin) next = kMapZoomMin;
+    if (next > kMapZoomCap) next = kMapZoomCap;
+    MapCamera.MapZoom = next;
+}
+
+void MapButtonDown(int32_t x, int32_t y) {
+    MapCamera.DragStartX = x;
+    MapCamera.DragStartY = y;
+    MapCamera.DragStartCenterX = MapCamera.ViewCenterX;
+    MapCamera.DragStartCenterY = MapCamera.ViewCenterY;
+    if (MapCamera.MinimapVisible && InMinimap(x, y)) return;
+    // A press on a toolbar button starts a drag too; its release is then a click if it stayed put.
+    MapCamera.DragActive = true;
+}
+
+void MapMouseMove(int32_t x, int32_t y) {
+    if (!MapCamera.DragActive) return;
     const double k = MapScale();
-    return {RoundEven(k * (mapX - MapCamera.ViewCenterX)) + MapCamera.ViewportWidth / 2,
-            RoundEven(k * (mapY - MapCamera.ViewCenterY)) + MapCamera.ViewportHeight / 2};
+    MapCamera.ViewCenterX = ClampedCenter(int64_t{MapCamera.DragStartCenterX} - RoundEven((x - MapCamera.DragStartX) / k));
+    MapCamera.ViewCenterY = ClampedCenter(int64_t{MapCamera.DragStartCenterY} - RoundEven((y - MapCamera.DragStartY) / k));
+    // Only the distance across counts: a vertical drag of any length still selects on release.
+    if (std::abs(x - MapCamera.DragStartX) > kDragSlack) MapCamera.DragMoved = true;
 }
 
-bool PassesCull(sViewOffset o) {
-    return o.ox >= kViewportLeft && o.ox <= kViewportLeft + MapCamera.ViewportWidth && o.oy >= kViewportTop &&
-           o.oy <= kViewportTop + MapCamera.ViewportHeight;
+void MapButtonUp(int32_t x, int32_t y) {
+    MapCamera.DragActive = false;
+    if (MapCamera.MinimapVisible && InMinimap(x, y)) {
+        // The inverse of the minimap's points: 5 pixels into the frame, 340 units a pixel.
+        MapCamera.ViewCenterX = (x - kMinimapLeft - 5) * kMinimapUnitsPerPixel;
+        MapCamera.ViewCenterY = (y - kMinimapTop - 5) * kMinimapUnitsPerPixel;
+    } else if (!MapCamera.DragMoved) {
+        if (!MapToolbarClick(x, y)) SelectStarAt();
+    }
+    MapCamera.DragMoved = false;
 }
 
-void MapMouseMove(int32_t, int32_t) {}
-void MapButtonDown(int32_t, int32_t) {}
-void MapButtonUp(int32_t, int32_t) {}
-void MapWheel(bool) {}
-bool MapToolbarClick(int32_t, int32_t) { return false; }
-void SelectStarAt() {}
-void AskPlanetsIfDue(int32_t) {}
+bool MapToolbarClick(int32_t x, int32_t y) {
+    if (y < kToolbarTop || y > kToolbarBottom) return false;
+    int button = 0;
+    for (int b = 0; b < 6 && button == 0; ++b) {
+        const int32_t left = WindowWidth - kToolbarLeftFromRight[b];
+        if (x >= left && x <= left + kToolbarButtonSpan) button = b + 1;
+    }
+    switch (button) {
+    case 1: RequestMapOncePerDay(); break;
+    case 2: RefreshSelectedStar(); break;
+    case 3: RefreshFleets(); break;
+    case 4: ToggleDialog(SearchBoxVisible, ProbeDialogVisible); break;
+    case 5: ToggleDialog(ProbeDialogVisible, SearchBoxVisible); break;
+    case 6: MapCamera.MinimapVisible = !MapCamera.MinimapVisible; break;
+    default: return false;
+    }
+    return true;  // a hit is consumed even when its action does nothing
+}
+
+void SelectStarAt() {
+    LockGuard guard(MapLock);
+    const int32_t mx = MousePos.x, my = MousePos.y;
+    const sMapTransform view = CurrentMapTransform();
+    const int32_t last = HighIndex(Stars);
+    if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kPickTop && my <= kViewportTop + view.height &&
+        last >= 1) {
+        // The best distance is kept rounded: a later star wins only when strictly nearer than
+        // that whole pixel, so on a near tie the lower index stays.
+        double best = kFarthestPick;
+        int32_t picked = 0;
+        for (int32_t i = 1; i <= last; ++i) {
+            const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+            const double d = std::hypot(double(kViewportLeft + o.ox - mx), double(kViewportTop + o.oy - my));
+            if (d < best) {
+                picked = i;
+                best = RoundEven(d);
+            }
+        }
+        if (picked > 0) MapCamera.SelectedStar = picked;  // no candidate: the old selection stays
+    }
+    const int32_t selected = MapCamera.SelectedStar;
+    // A stale selection past a smaller map names no star.
+    if (selected <= 0 || selected > last) return;
+    AskPlanetsIfDue(selected);
+    ProbeTargetText.Set(StarNumberText(selected));
+}
+
+void AskPlanetsIfDue(int32_t starIndex) {
+    if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
+    sStarRec& star = Stars[starIndex];
+    const double now = TimeStamp();
+    if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;
+    star.PlanetsAsked = RoundEven(now);
+    SendCommand(msg::kPlanetListRequest, StarNumberText(starIndex));
+}
 
 void CenterViewOnStar(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;

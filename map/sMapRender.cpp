@@ -1,5 +1,330 @@
 // Drawing the galaxy map: star sprites, close-up markers, selection, search markers, the status
-// box and the minimap. Pairs with map/sMapUnit.h. Draws nothing until the map view lands.
+// box and the minimap. Pairs with map/sMapUnit.h; the positions come from sMapNavigation.cpp.
 #include "map/sMapUnit.h"
 
-void DrawMapView() {}
+#include <cmath>   // Required for: std::hypot
+#include <string>  // Required for: std::string, std::to_string
+#include <vector>  // Required for: the per-kind sprite lists
+
+#include "data/sDataUnit.h"    // Required for: RoundEven
+#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
+#include "game/sWorldModel.h"  // Required for: Stars, OwnPlanets, SearchResults, MapLock
+#include "gfx/sPictures.h"     // Required for: StarImages, WindowImages
+#include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
+#include "platform/gl.h"
+
+eSpriteBatch SpriteBatch = eSpriteBatch::VertexArray;
+
+namespace {
+
+constexpr int kSpriteKinds = 7;
+constexpr int32_t kCloseUpZoom = 1000;  // markers below this zoom only
+constexpr int kSearchMarkerImage = 21;
+constexpr double kFarthestShown = 80000;  // map units: nearer systems only in the status box
+
+GLuint minimapList = 0;
+
+// Which of the seven sprite passes draws a star (1..7), or 0 for none. The player's own stars
+// have a pass of their own, above every unknown ordinary star.
+int SpriteKind(const sStarRec& star) {
+    if (star.Own) return 2;
+    const bool known = star.Known;
+    switch (star.Kind) {
+    case 0: return known ? 3 : 1;
+    case 1: return known ? 5 : 4;
+    case 2: return known ? 7 : 6;
+    default: return 0;
+    }
+}
+
+// The window positions of one pass, in star index order; kept between frames so that a frame
+// allocates nothing once the lists have grown.
+struct SpritePass {
+    std::vector<GLfloat> corners;    // x, y of top-left, bottom-left, bottom-right, top-right
+    std::vector<GLfloat> texCoords;  // (0,1), (0,0), (1,0), (1,1) per quad, grown with corners
+};
+SpritePass passes[kSpriteKinds + 1];
+
+void UploadPicture(const sPicture& picture) {
+    const bool complete = !picture.Pixels.empty() &&
+                          picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 complete ? picture.Pixels.data() : nullptr);
+}
+
+void CollectSprites(const sMapTransform& view, int32_t h) {
+    for (SpritePass& pass : passes) pass.corners.clear();
+    const sMapCullBox box = view.CullBox();
+    const int32_t last = HighIndex(Stars);
+    for (int32_t i = 1; i <= last; ++i) {
+        const sStarRec& star = Stars[i];
+        if (!box.Holds(star.X, star.Y)) continue;  // most stars, at most zooms
+        const int kind = SpriteKind(star);
+        if (kind == 0) continue;
+        const sViewOffset o = view.Apply(star.X, star.Y);
+        // Whole pixels, exact in a float.
+        const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = GLfloat(h);
+        std::vector<GLfloat>& c = passes[kind].corners;
+        c.insert(c.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
+    }
+}
+
+void DrawPassImmediate(const SpritePass& pass) {
+    const std::vector<GLfloat>& c = pass.corners;
+    glBegin(GL_QUADS);
+    for (size_t q = 0; q < c.size(); q += 8) {
+        glTexCoord2f(0, 1); glVertex2f(c[q], c[q + 1]);
+        glTexCoord2f(0, 0); glVertex2f(c[q + 2], c[q + 3]);
+        glTexCoord2f(1, 0); glVertex2f(c[q + 4], c[q + 5]);
+        glTexCoord2f(1, 1); glVertex2f(c[q + 6], c[q + 7]);
+    }
+    glEnd();
+}
+
+// The same quads, corners and texture coordinates in the same order, handed over in one call.
+void DrawPassArray(SpritePass& pass) {
+    const size_t vertices = pass.corners.size() / 2;
+    if (vertices == 0) return;
+    std::vector<GLfloat>& t = pass.texCoords;
+    while (t.size() < vertices * 2) t.insert(t.end(), {0, 1, 0, 0, 1, 0, 1, 1});
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pass.corners.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, t.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawStarSprites(const sMapTransform& view, int32_t h) {
+    CollectSprites(view, h);
+    glEnable(GL_TEXTURE_2D);
+    for (int kind = 1; kind <= kSpriteKinds; ++kind) {
+        UploadPicture(StarImages[kind - 1]);  // once per pass, never per star
+        if (SpriteBatch == eSpriteBatch::VertexArray) {
+            DrawPassArray(passes[kind]);
+        } else {
+            DrawPassImmediate(passes[kind]);
+        }
+    }
+}
+
+// Points are given at the pixel's centre, so the point lands on the pixel (x, y) on every
+// rasteriser; the 3 x 3 square around it is centred on the same pixel.
+void PointAt(GLint x, GLint y) { glVertex2f(x + 0.5f, y + 0.5f); }
+
+void DrawCloseUpMarkers(const sMapTransform& view) {
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 1, 0.8f);
+    const sMapCullBox box = view.CullBox();
+    const int32_t last = HighIndex(Stars);
+    for (int32_t i = 1; i <= last; ++i) {
+        const sStarRec& star = Stars[i];
+        if (!box.Holds(star.X, star.Y) || (star.Tag == 0 && !star.Flagged)) continue;
+        const sViewOffset o = view.Apply(star.X, star.Y);
+        const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
+        if (star.Tag != 0) {  // the tag wins over the flag
+            glColor4f(1, 0, 0, 0.8f);
+            glBegin(GL_POINTS);
+            PointAt(x, y);
+            glEnd();
+        } else {
+            glColor4f(0, 0, 1, 0.8f);
+            glBegin(GL_QUADS);
+            glVertex2i(x - 1, y - 1);
+            glVertex2i(x - 1, y + 2);
+            glVertex2i(x + 2, y + 2);
+            glVertex2i(x + 2, y - 1);
+            glEnd();
+        }
+    }
+}
+
+void DrawSelection(const sMapTransform& view, float s) {
+    glColor4f(1, 1, 1, 1);
+    const int32_t selected = MapCamera.SelectedStar;
+    if (selected > 0 && selected <= HighIndex(Stars)) {
+        glColor4f(1, 1, 0, 1);
+        glLineWidth(2);
+        if (s < 10) s = 10;
+        const int32_t h2 = RoundEven(s / 2);
+        const sViewOffset o = view.Apply(Stars[selected].X, Stars[selected].Y);
+        if (view.Passes(o)) {
+            const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
+            glBegin(GL_LINE_STRIP);
+            glVertex2i(x - h2, y - h2);
+            glVertex2i(x - h2, y + h2);
+            glVertex2i(x + h2, y + h2);
+            glVertex2i(x + h2, y - h2);
+            glVertex2i(x - h2, y - h2);
+            glEnd();
+        }
+        glLineWidth(1);
+        glColor4f(1, 1, 1, 1);
+    }
+}
+
+// Each marker stands above and to the left of its star: the star falls 30 pixels right of and
+// 32 below the image's top-left corner.
+void DrawSearchMarkers(const sMapTransform& view) {
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    UploadPicture(WindowImages[kSearchMarkerImage]);
+    for (int32_t j = 1; j <= HighIndex(SearchResults); ++j) {
+        const sViewOffset o = view.Apply(SearchResults[j].X, SearchResults[j].Y);
+        const sViewOffset marker{o.ox - 30, o.oy - 32};
+        if (!view.Passes(marker)) continue;
+        const GLint x = kViewportLeft + marker.ox, y = kViewportTop + marker.oy;
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1); glVertex2i(x, y);
+        glTexCoord2f(0, 0); glVertex2i(x, y + 32);
+        glTexCoord2f(1, 0); glVertex2i(x + 32, y + 32);
+        glTexCoord2f(1, 1); glVertex2i(x + 32, y);
+        glEnd();
+    }
+}
+
+void FilledBox(GLint left, GLint top, GLint right, GLint bottom) {
+    glBegin(GL_QUADS);
+    glVertex2i(left, top);
+    glVertex2i(left, bottom);
+    glVertex2i(right, bottom);
+    glVertex2i(right, top);
+    glEnd();
+}
+
+void BoxBorder(GLint left, GLint top, GLint right, GLint bottom) {
+    glLineWidth(2);
+    glBegin(GL_LINE_STRIP);
+    glVertex2i(left, top);
+    glVertex2i(left, bottom);
+    glVertex2i(right, bottom);
+    glVertex2i(right, top);
+    glVertex2i(left, top);
+    glEnd();
+    glLineWidth(1);
+}
+
+void DrawStatusBackground() {
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
+    FilledBox(10, 55, 190, 103);
+    glColor4f(0.5f, 0.5f, 0.5f, 0.9f);
+    BoxBorder(10, 55, 190, 103);
+}
+
+void PrintAt(GLint x, GLint y, const std::string& text) {
+    glRasterPos2i(x, y);  // the colour in force now is the text's
+    GLPrint(text);
+}
+
+std::string SystemLine(const sStarRec& star, int32_t distance) {
+    return star.Name.Str() + " (" + std::to_string(star.Number) + ") " + std::to_string(distance) + " ly";
+}
+
+// The mouse's map point, the nearest own system and the nearest flagged one. The caller holds
+// MapLock. Distances are reals; the best is kept rounded, so a later candidate wins only when
+// strictly nearer than that whole unit.
+void DrawStatusLines(const sMapTransform& view) {
+    const double mx = MousePos.x, my = MousePos.y;
+    // The shown point lies 4 pixels left of and below the exact inverse of the conversion.
+    const int64_t X = int64_t{view.centerX} + RoundEven((mx - view.width / 2.0 + 16) / view.k);
+    const int64_t Y = int64_t{view.centerY} + RoundEven((my - view.height / 2.0 - 24) / view.k);
+    glColor4f(89 / 128.0f, 89 / 128.0f, 89 / 128.0f, 0.9f);
+    PrintAt(20, 70, std::to_string(X) + "-" + std::to_string(Y) + " zoom: " + std::to_string(MapCamera.MapZoom.load()));
+
+    const int32_t last = HighIndex(Stars);
+    auto distance = [&](const sStarRec& star) { return std::hypot(double(X) - star.X, double(Y) - star.Y); };
+
+    double best = kFarthestShown;
+    int32_t nearest = 0;
+    for (int32_t j = 1; j <= HighIndex(OwnPlanets); ++j) {
+        // An index kept from a larger map may point past this one.
+        const int32_t s = OwnPlanets[j].StarIndex;
+        if (s <= 0 || s > last) continue;
+        const double d = distance(Stars[s]);
+        if (d < best) {
+            best = RoundEven(d);
+            nearest = s;
+        }
+    }
+    if (nearest > 0) PrintAt(20, 83, SystemLine(Stars[nearest], static_cast<int32_t>(best)));
+
+    best = kFarthestShown;
+    nearest = 0;
+    for (int32_t i = 1; i <= last; ++i) {
+        if (!Stars[i].Flagged) continue;
+        const double d = distance(Stars[i]);
+        if (d < best) {
+            best = RoundEven(d);
+            nearest = i;
+        }
+    }
+    if (nearest > 0) PrintAt(20, 96, SystemLine(Stars[nearest], static_cast<int32_t>(best)));
+}
+
+// Compiled from Stars while the caller holds MapLock; drawn only by calling the list.
+void BuildMinimapList() {
+    if (minimapList == 0) minimapList = glGenLists(1);  // after the font lists, which GLStart made
+    if (minimapList == 0) return;
+    glNewList(minimapList, GL_COMPILE);
+    glDisable(GL_TEXTURE_2D);
+    const GLint right = kMinimapLeft + kMinimapSize, bottom = kMinimapTop + kMinimapSize;
+    glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
+    FilledBox(kMinimapLeft, kMinimapTop, right, bottom);
+    glColor4f(68 / 256.0f, 65 / 256.0f, 74 / 256.0f, 0.9f);
+    BoxBorder(kMinimapLeft, kMinimapTop, right, bottom);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_POINTS);
+    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+        PointAt(kMinimapLeft + 5 + RoundEven(Stars[i].X / double(kMinimapUnitsPerPixel)),
+                kMinimapTop + 5 + RoundEven(Stars[i].Y / double(kMinimapUnitsPerPixel)));
+    }
+    glEnd();
+    glEndList();
+}
+
+}  // namespace
+
+void ReleaseMinimapList() {
+    if (minimapList != 0) glDeleteLists(minimapList, 1);
+    minimapList = 0;
+    MinimapListValid = false;
+}
+
+void DrawMapView() {
+    sMapTransform view;
+    float s = 0;
+    {
+        LockGuard guard(MapLock);
+        MapCamera.ViewportWidth = WindowWidth + 40;
+        MapCamera.ViewportHeight = WindowHeight - 20;
+        view = CurrentMapTransform();
+
+        glColor4f(1, 1, 1, 1);
+        s = (16.0f / MapCamera.MapZoom) * 500;
+        if (s < 5) s = 5;
+        if (s > 16) s = 16;
+        DrawStarSprites(view, RoundEven(s / 2));
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(0, 0, 1, 0.8f);
+        if (MapCamera.MapZoom < kCloseUpZoom) DrawCloseUpMarkers(view);
+        DrawSelection(view, s);
+        DrawSearchMarkers(view);
+    }
+    DrawFleetsAndProbes();
+    DrawStatusBackground();
+    {
+        LockGuard guard(MapLock);
+        DrawStatusLines(CurrentMapTransform());
+        // A context that never compiled the list has none, whatever the flag says.
+        if (!MinimapListValid || minimapList == 0) {
+            BuildMinimapList();
+            MinimapListValid = true;
+        }
+        if (MapCamera.MinimapVisible && minimapList != 0) glCallList(minimapList);
+    }
+    // The frame's convention: colour white, line width 1, texturing off after each drawing.
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+}

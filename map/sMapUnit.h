@@ -2,9 +2,23 @@
 // overlay. The camera's state itself is in game/sMapCamera.h, since the socket thread moves it too.
 #pragma once
 
-#include <cstdint>  // Required for: int32_t
+#include <cstdint>  // Required for: int32_t, uint8_t
+#include <string>   // Required for: std::string
 
 #include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
+
+// ---- Zoom limits ----
+constexpr int32_t kMapZoomMin = 10;
+// Zooming out stops here so that MapZoom + MapZoom div 5 never leaves 32 bits. The whole
+// 65,536-unit galaxy spans the view's width at zoom 65,536; at the cap it is about 70 pixels wide,
+// and the drag and status-box arithmetic (map units per pixel times a window's width) stays far
+// inside 32 bits as well.
+constexpr int32_t kMapZoomCap = 1000000;
+
+// ---- The minimap: 200 x 200 pixels at the bottom left, 340 map units a pixel ----
+constexpr int32_t kMinimapLeft = 10, kMinimapTop = 490, kMinimapSize = 200;
+constexpr int32_t kMinimapUnitsPerPixel = 340;
+bool InMinimap(int32_t x, int32_t y);  // both edges included
 
 // ---- Map to window: every point drawn or hit-tested on the map goes through these ----
 // Pixels per map unit: the viewport's width over MapZoom (both axes).
@@ -14,6 +28,26 @@ double MapScale();
 struct sViewOffset {
     int32_t ox = 0, oy = 0;
 };
+// The map points whose position passes the cull test, as bounds on the star coordinates
+// (0..65535): a loop over the stars rejects most of them before converting anything.
+struct sMapCullBox {
+    int32_t xLo = 0, xHi = -1, yLo = 0, yHi = -1;
+    bool Holds(int32_t x, int32_t y) const { return x >= xLo && x <= xHi && y >= yLo && y <= yHi; }
+};
+// The camera read once, for a loop over many points: every field of the conversion from one moment.
+struct sMapTransform {
+    double k = 1;
+    int32_t centerX = 0, centerY = 0;
+    int32_t width = 0, height = 0;
+    sViewOffset Apply(double mapX, double mapY) const;
+    bool Passes(sViewOffset o) const {
+        return o.ox >= kViewportLeft && o.ox <= kViewportLeft + width && o.oy >= kViewportTop &&
+               o.oy <= kViewportTop + height;
+    }
+    // Holds(x, y) exactly when Passes(Apply(x, y)), for x and y in 0..65535.
+    sMapCullBox CullBox() const;
+};
+sMapTransform CurrentMapTransform();
 sViewOffset MapToViewport(double mapX, double mapY);
 // The cull test compares the offsets (not the window position) with the viewport rectangle.
 bool PassesCull(sViewOffset offset);
@@ -37,6 +71,24 @@ void DrawFleetsAndProbes();  // between the star layer and the status box; takes
 void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel first
 void UpdateHoveredStar();
 void DrawPlanetTooltip();
+// How the seven sprite passes reach GL: one client vertex array per pass, or the same quads one
+// vertex at a time. Both give the same pixels (the map tests compare them); the benchmark
+// measures both.
+enum class eSpriteBatch { Immediate, VertexArray };
+extern eSpriteBatch SpriteBatch;
+// The minimap's display list belongs to the current context: GLStop deletes it, and the next
+// context reserves a new name after its font lists.
+void ReleaseMinimapList();
+
+// The rest position and time of the pointer back to their start values (0, 0 and 0).
+void ResetHoverRest();
+
+// ---- Panel texts ----
+struct sPlanetSlot;
+std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
+// "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
+// refreshSeconds, stamping it as asked. The caller holds MapLock.
+std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds);
 
 // ---- usermap.bin ----
 void LoadStarCache();

@@ -18,17 +18,33 @@
 namespace {
 constexpr const char* kStarCacheFile = "usermap.bin";
 constexpr size_t kStagingRecords = 256;  // 56 KB, stays in the cache between read and copy
-// Every downloaded map is kept as soon as it is parsed: registered while the program's statics
-// are built, so it holds in every program and test that links the cache.
-const bool kSavesDownloadedMaps = (SetMapParsedHook(&SaveStarCache), true);
+
+// Every downloaded map is kept as soon as it is parsed. After a walk that failed, usermap.bin
+// still holds the last good map: saving now, or at exit, would replace it with nothing, so the
+// table comes back from it instead, linked to the own planets again.
+void AfterMapParse(bool walked)
+{
+    if (walked) {
+        SaveStarCache();
+        return;
+    }
+    LoadStarCache();
+    LinkOwnPlanets();
+}
+
+// Registered while the program's statics are built, so it holds in every program and test that
+// links the cache.
+const bool kSavesDownloadedMaps = (SetMapParsedHook(&AfterMapParse), true);
 }  // namespace
 
 void LoadStarCache()
 {
+    // The lock first: a save on the socket thread replaces the file under it, so a file opened
+    // before the lock could be the one that save is about to replace.
+    LockGuard guard(MapLock);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(kStarCacheFile, "rb"), &std::fclose);
     if (!file) return;  // no cache: Stars stays as it is, and the login asks for the map
 
-    LockGuard guard(MapLock);
     long size = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
     std::fseek(file.get(), 0, SEEK_SET);

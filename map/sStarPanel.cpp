@@ -1,5 +1,193 @@
-// The star info panel: the right-hand column with the toolbar icons and the selected star's
-// slots. Pairs with map/sMapUnit.h. Draws nothing until the panel lands.
+// The star info panel: the right-hand column with the header picture, the six toolbar icons and
+// the selected star's five slots, and the owner label both star panels share. Pairs with
+// map/sMapUnit.h; the planet list panel it draws first is in sPlanetPanel.cpp.
 #include "map/sMapUnit.h"
 
-void DrawStarInfoPanel() {}
+#include <cmath>   // Required for: std::fabs
+#include <string>  // Required for: std::string, std::to_string
+
+#include "data/sDataUnit.h"    // Required for: TimeStamp, DayOfMonth, RoundEven
+#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
+#include "game/sWorldModel.h"  // Required for: Stars, Alliances, MapDay, MapLock
+#include "gfx/sPictures.h"     // Required for: WindowImages, DrawPicture
+#include "gfx/uGLDrive.h"      // Required for: GLPrint
+#include "net/sMessages.h"     // Required for: msg::kAllianceRequest
+#include "net/sNetTread.h"     // Required for: SendCommand
+#include "platform/gl.h"
+
+namespace {
+
+struct Colour {
+    float r, g, b, a;
+};
+constexpr Colour kPanelFill{0.03515625f, 0.03515625f, 0.06640625f, 0.9f};
+constexpr Colour kGreyText{0.6953125f, 0.6953125f, 0.6953125f, 0.9f};
+constexpr Colour kAmberText{0.61328125f, 0.390625f, 0.06640625f, 0.9f};
+constexpr Colour kIcon{1, 1, 1, 0.8f};
+constexpr Colour kDimmedIcon{0.3f, 0.3f, 0.3f, 0.8f};
+constexpr Colour kWhite{1, 1, 1, 1};
+constexpr Colour kBadgeText{1, 0, 0, 0.9f};
+
+// "Ошибка!!!" ("Error!!!"), the marker of an alliance number beyond the table.
+constexpr const char* kAllianceErrorMarker = "\xCE\xF8\xE8\xE1\xEA\xE0!!!";
+// The degree sign of Windows-1251.
+constexpr const char* kDegreesCelsius = "\xB0" "C";
+
+constexpr int32_t kOwnerRefreshSeconds = 180000;
+
+// Left edges and window bitmaps of the toolbar icons; the clicks are MapToolbarClick's.
+struct ToolbarIcon {
+    int32_t fromRight;
+    int picture;
+};
+constexpr ToolbarIcon kToolbar[6] = {{195, 12}, {165, 13}, {135, 17}, {105, 22}, {75, 26}, {45, 27}};
+
+void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
+
+// Colour first, then the raster position, so the text takes the colour.
+void Text(const Colour& c, int32_t x, int32_t y, const std::string& text) {
+    SetColour(c);
+    glRasterPos2i(x, y);
+    GLPrint(text);
+}
+
+std::string RatingLine(const sPlanetSlot& slot) {
+    return "Rat: " + std::to_string(slot.Rating) + " (war: " + std::to_string(slot.WarRating) + ")";
+}
+
+// The picture of a block (a 128 x 128 texture) in its square, shrunk by the inset on every side.
+void DrawBlockPicture(int picture, const Colour& tint, int32_t T, int32_t a) {
+    const int32_t W = WindowWidth;
+    SetColour(tint);
+    glEnable(GL_TEXTURE_2D);
+    const float left = static_cast<float>(W - 260 + a), top = static_cast<float>(T + 20 + a);
+    const float right = static_cast<float>(W - 132 - a), bottom = static_cast<float>(T + 148 - a);
+    DrawPicture(WindowImages[picture], left, top, right - left, bottom - top);
+}
+
+Colour AtmosphereTint(uint8_t atmosphere) {
+    switch (atmosphere) {
+    case 1: return {0, 1, 0, 1};
+    case 2: return {0.2f, 0.2f, 1, 1};
+    case 3: return {1, 1, 0, 1};
+    default: return {1, 0, 0, 1};
+    }
+}
+
+// Slot n's block, 100 pixels below slot n - 1's.
+void DrawSlotBlock(const sStarRec& star, int n) {
+    const sPlanetSlot& slot = star.Slots[n - 1];
+    const int32_t W = WindowWidth;
+    const int32_t T = 100 * n;
+    const std::string title = star.Name.Str() + " " + std::to_string(n);
+
+    if (n == 5) {  // the hypergate, whatever its atmosphere; its owner lines always show
+        Text(kGreyText, W - 150, T + 50, title);
+        Text(kGreyText, W - 150, T + 63, "Fuel: " + std::to_string(slot.Amount));
+        Text(kAmberText, W - 150, T + 76, OwnerLabel(slot, kOwnerRefreshSeconds));
+        Text(kAmberText, W - 150, T + 89, RatingLine(slot));
+        DrawBlockPicture(11, kWhite, T, 0);
+    } else if (slot.Atmosphere != 0) {  // a planet
+        Text(kGreyText, W - 155, T + 50, title);
+        Text(kGreyText, W - 150, T + 63, "Atmosphere: " + AtmosphereName(slot.Atmosphere));
+        const int32_t middle = slot.Temperature;  // signed
+        Text(kGreyText, W - 150, T + 76,
+             "Temp: " + std::to_string(middle - 25) + "-" + std::to_string(middle + 25) + kDegreesCelsius);
+        Text(kGreyText, W - 150, T + 89, "Platforms: " + std::to_string(slot.Amount));
+        if (!slot.Owner.Empty()) {
+            Text(kAmberText, W - 150, T + 102, OwnerLabel(slot, kOwnerRefreshSeconds));
+            Text(kAmberText, W - 150, T + 115, RatingLine(slot));
+        }
+        // The picture grows with the platforms: 255 fills the square, 0 leaves nothing.
+        const int32_t size = RoundEven(static_cast<double>(slot.Amount) * 128.0 / 255.0);
+        DrawBlockPicture(8, AtmosphereTint(slot.Atmosphere), T, (128 - size) / 2);
+    } else {  // an asteroid field
+        Text(kGreyText, W - 155, T + 50, title);
+        Text(kGreyText, W - 150, T + 63, "raw mat.: " + std::to_string(slot.Amount));
+        DrawBlockPicture(10, kWhite, T, 0);
+    }
+
+    if (slot.Badge != 0) {
+        SetColour(kWhite);
+        DrawPicture(WindowImages[28], static_cast<float>(W - 180), static_cast<float>(T + 20), 32, 32);
+        glDisable(GL_TEXTURE_2D);
+        Text(kBadgeText, W - 145, T + 37, std::to_string(slot.Badge));
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+std::string AtmosphereName(uint8_t code) {
+    switch (code) {
+    case 0:
+    case 4: return "Vacuum";
+    case 1: return "Oxygen";
+    case 2: return "Hydrogen";
+    case 3: return "Metan";
+    default: return std::string();
+    }
+}
+
+std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds) {
+    const int32_t alliance = slot.Alliance;
+    if (alliance >= 1 && alliance <= kAllianceCount) {
+        sAllianceRec& entry = Alliances[alliance];
+        // Stamped when asked, so an entry the server never answers is asked again only after
+        // another interval.
+        const float now = TimeStamp();
+        if (std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
+            entry.Stamp = RoundEven(now);
+            SendCommand(msg::kAllianceRequest, std::to_string(alliance));
+        }
+        return slot.Owner.Str() + " [" + entry.Name.Str() + "]";
+    }
+    if (alliance > kAllianceCount) {
+        return slot.Owner.Str() + " [" + kAllianceErrorMarker + " " + std::to_string(alliance) + "]";
+    }
+    return slot.Owner.Str();
+}
+
+void DrawStarInfoPanel() {
+    DrawPlanetTooltip();
+
+    LockGuard lock(MapLock);
+    // The table may have shrunk under the selection (a new, smaller map).
+    if (MapCamera.SelectedStar > HighIndex(Stars)) MapCamera.SelectedStar = 0;
+    const int32_t W = WindowWidth, H = WindowHeight;
+
+    glDisable(GL_TEXTURE_2D);
+    SetColour(kPanelFill);
+    glBegin(GL_QUADS);
+    glVertex2i(W - 200, 48);
+    glVertex2i(W, 48);
+    glVertex2i(W, H);
+    glVertex2i(W - 200, H);
+    glEnd();
+
+    glEnable(GL_TEXTURE_2D);
+    SetColour(kWhite);
+    DrawPicture(WindowImages[23], static_cast<float>(W - 256), 48, 256, 256);
+
+    // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
+    const bool reloadSpent = MapDay == DayOfMonth();
+    for (int i = 0; i < 6; ++i) {
+        SetColour(i == 0 && reloadSpent ? kDimmedIcon : kIcon);
+        DrawPicture(WindowImages[kToolbar[i].picture], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
+    }
+    glDisable(GL_TEXTURE_2D);
+
+    const int32_t selected = MapCamera.SelectedStar;
+    if (selected > 0) {
+        const sStarRec& star = Stars[selected];
+        Text(kAmberText, W - 195, 100, "system: " + star.Name.Str() + " (" + std::to_string(star.Number) + ")");
+        Text(kAmberText, W - 195, 113, "position: " + std::to_string(star.X) + "-" + std::to_string(star.Y));
+        SetColour(kWhite);
+        if (star.PlanetsKnown) {
+            for (int n = 1; n <= 5; ++n) {
+                if (star.Slots[n - 1].Present) DrawSlotBlock(star, n);
+            }
+        }
+    }
+    SetColour(kWhite);
+}

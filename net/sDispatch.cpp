@@ -51,25 +51,23 @@ void SendLoginReply(const std::string& challenge)
 
 void LoginAccepted()
 {
-    BusyState = eBusyState::Idle;
+    // Whether the map is needed is decided and claimed in one lock section, before the busy state
+    // lets the toolbar in: a reload pressed after it finds the day claimed and sends nothing.
+    bool noStars;
     {
         LockGuard guard(MapLock);
         MapBuffer.clear();
+        MapDay = 0;
+        noStars = HighIndex(Stars) <= 0;
+        if (noStars) ClaimMapRequestLocked();
     }
+    BusyState = eBusyState::Idle;
     SendCommand(msg::kOwnFleetsRequest, "");
     SendCommand(msg::kAnFleetsRequest, "");
     SendCommand(msg::kStandingFleetsRequest, "");
     SendCommand(msg::kOwnPlanetsRequest, "");
     SendCommand(msg::kZondesRequest, "");
-    bool noStars;
-    {
-        LockGuard guard(MapLock);
-        MapDay = 0;
-        noStars = HighIndex(Stars) <= 0;
-    }
-    // RequestMap takes MapLock itself (the toolbar calls it from the main thread), so it runs
-    // after the decision has released the lock.
-    if (noStars) RequestMap();
+    if (noStars) SendMapRequest();
 }
 
 }  // namespace

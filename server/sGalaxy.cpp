@@ -20,6 +20,16 @@ constexpr int32_t kNpcPlayers = 300;
 constexpr int32_t kCenter = 32768;
 constexpr int64_t kRadius = 31000;
 
+// An account's neighbourhood: this many stars besides the home, within these map units of it
+// (the first screen at the starting zoom, left of the star panel), this far apart so that a
+// click or a resting pointer picks one.
+constexpr size_t kNeighbours = 9;
+constexpr int32_t kNearLeft = -450, kNearRight = 250, kNearTop = -250, kNearBottom = 260;
+constexpr int64_t kNearSpacing = 70;
+
+// Alliance 1's name, "Северяне" in Windows-1251, as the client keeps and shows it.
+constexpr const char* kCyrillicAllianceName = "\xD1\xE5\xE2\xE5\xF0\xFF\xED\xE5";
+
 const char* const kSyllables[] = {"ka", "ve", "ro", "an", "tis", "el", "mor", "qua", "zen", "dri",
                                   "ul", "sy", "pho", "ne", "xa", "li", "tor", "gam", "ia", "bel",
                                   "cor", "un", "es", "vy", "ra", "do", "kes", "tra", "om", "ith"};
@@ -73,6 +83,35 @@ int64_t RemainingOnLoop(int64_t now, int64_t duration, int64_t phase)
     return duration - (now + phase) % duration;
 }
 
+// A player of the galaxy who is not an account.
+struct Npc {
+    std::string Name;
+    uint16_t Alliance;
+    int32_t Rating;
+    uint16_t WarRating;
+    uint16_t Badge;
+};
+
+// A present slot without an owner.
+GalaxySlot Body(uint8_t atmosphere, int8_t temperature, int32_t amount)
+{
+    GalaxySlot slot;
+    slot.Present = true;
+    slot.Atmosphere = atmosphere;
+    slot.Temperature = temperature;
+    slot.Amount = amount;
+    return slot;
+}
+
+void Settle(GalaxySlot& slot, const Npc& owner)
+{
+    slot.Owner = owner.Name;
+    slot.Rating = owner.Rating;
+    slot.Badge = owner.Badge;
+    slot.Alliance = owner.Alliance;
+    slot.WarRating = owner.WarRating;
+}
+
 }  // namespace
 
 uint64_t GalaxyRandom::Next()
@@ -118,13 +157,6 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
         a.Aux4 = static_cast<uint16_t>(rng.Below(5000));
     }
 
-    struct Npc {
-        std::string Name;
-        uint16_t Alliance;
-        int32_t Rating;
-        uint16_t WarRating;
-        uint16_t Badge;
-    };
     std::vector<Npc> npcs(kNpcPlayers);
     for (Npc& p : npcs) {
         p.Name = MakeName(rng, 2, 3);
@@ -176,27 +208,93 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
     }
 
     // The accounts settle last, in name order, so the list order in the accounts file does not
-    // change the world. Each takes the first planet slot of a home star and of two more stars.
+    // change the world. Each gets a neighbourhood: a home and a few stars moved around it, so
+    // that the first screen after login (centred on the home) shows planets, owners, alliances,
+    // a hypergate, fleets and probes.
     std::vector<std::string> logins = accounts;
     std::sort(logins.begin(), logins.end());
+    const Npc* cyrillicMember = nullptr;  // a player of alliance 1, whose name is Cyrillic
+    for (const Npc& p : npcs)
+        if (p.Alliance == 1 && !cyrillicMember) cyrillicMember = &p;
+    alliances_[1].Name = kCyrillicAllianceName;
     for (const std::string& login : logins) {
         if (stars_.empty()) break;
         GalaxyRandom own(PlayerSeed(login, 1));
         const uint16_t alliance = static_cast<uint16_t>(own.Between(1, kUsedAlliances));
         ++alliances_[alliance].Members;
-        for (int n = 0; n < 3; ++n) {
-            GalaxyStar& star = stars_[own.Below(starCount)];
-            GalaxySlot& slot = star.Slots[0];
-            slot.Present = true;
+
+        std::vector<int32_t> near;
+        const size_t wanted = std::min<size_t>(kNeighbours + 1, starCount);
+        while (near.size() < wanted) {
+            const int32_t i = static_cast<int32_t>(own.Below(starCount));
+            if (std::find(near.begin(), near.end(), i) == near.end()) near.push_back(i);
+        }
+        // The client centres on the own star with the highest index: that one is the home.
+        const size_t ownCount = std::min<size_t>(3, near.size());
+        std::iter_swap(near.begin(), std::max_element(near.begin(), near.begin() + ownCount));
+        const GalaxyStar& home = stars_[near[0]];
+
+        std::vector<std::pair<int32_t, int32_t>> placed{{0, 0}};  // offsets from the home
+        for (size_t j = 1; j < near.size(); ++j) {
+            int32_t dx = 0, dy = 0;
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                dx = own.Between(kNearLeft, kNearRight);
+                dy = own.Between(kNearTop, kNearBottom);
+                bool apart = true;
+                for (const auto& [px, py] : placed)
+                    apart = apart && int64_t(dx - px) * (dx - px) + int64_t(dy - py) * (dy - py) >= kNearSpacing * kNearSpacing;
+                if (apart) break;
+            }
+            placed.push_back({dx, dy});
+            stars_[near[j]].X = static_cast<uint16_t>(std::clamp<int32_t>(home.X + dx, 0, 65535));
+            stars_[near[j]].Y = static_cast<uint16_t>(std::clamp<int32_t>(home.Y + dy, 0, 65535));
+        }
+
+        for (size_t j = 0; j < near.size(); ++j) {
+            GalaxyStar& star = stars_[near[j]];
+            for (int k = 0; k < 4; ++k) {
+                GalaxySlot& slot = star.Slots[k];
+                slot = GalaxySlot{};
+                slot.Present = own.Percent(75);
+                if (!slot.Present) continue;
+                slot.Atmosphere = own.Percent(25) ? 0 : static_cast<uint8_t>(own.Between(1, 4));
+                slot.Temperature = static_cast<int8_t>(own.Between(-60, 60));
+                slot.Amount = slot.Atmosphere ? own.Between(5, 60) : own.Between(1000, 90000);
+                if (slot.Atmosphere && own.Percent(70)) Settle(slot, npcs[own.Below(kNpcPlayers)]);
+            }
+            star.Slots[4] = GalaxySlot{};
+        }
+        // The home shows one of each: another player's planet of the Cyrillic alliance with a
+        // badge, an asteroid field, a hypergate with fuel and an owner.
+        GalaxyStar& homeStar = stars_[near[0]];
+        const Npc& member = cyrillicMember ? *cyrillicMember : npcs[0];
+        homeStar.Slots[1] = Body(2, -30, 24);
+        Settle(homeStar.Slots[1], member);
+        homeStar.Slots[1].Alliance = 1;
+        homeStar.Slots[1].Badge = 7;
+        homeStar.Slots[2] = Body(0, 0, 150);
+        homeStar.Slots[4] = Body(0, 0, 2500);
+        Settle(homeStar.Slots[4], member);
+        homeStar.Slots[4].Alliance = 1;
+        if (near.size() > 3) {  // a second hypergate, and an alliance number beyond the table
+            stars_[near[3]].Slots[4] = Body(0, 0, own.Between(100, 5000));
+            Settle(stars_[near[3]].Slots[4], npcs[own.Below(kNpcPlayers)]);
+            stars_[near[2]].Slots[2] = Body(4, 10, 12);
+            Settle(stars_[near[2]].Slots[2], npcs[own.Below(kNpcPlayers)]);
+            stars_[near[2]].Slots[2].Alliance = 501;
+        }
+        for (size_t n = 0; n < ownCount; ++n) {
+            GalaxySlot& slot = stars_[near[n]].Slots[0];
+            slot = Body(0, 0, 0);  // drawn one at a time: the order of the numbers is part of the world
             slot.Atmosphere = static_cast<uint8_t>(own.Between(1, 4));
             slot.Temperature = static_cast<int8_t>(own.Between(-40, 40));
             slot.Amount = own.Between(5, 40);
             slot.Owner = login;
             slot.Rating = 1000;
-            slot.Badge = 0;
             slot.Alliance = alliance;
             slot.WarRating = 10;
         }
+        neighbourhood_[login] = near;
     }
     for (int32_t i = 0; i < static_cast<int32_t>(stars_.size()); ++i)
         for (int k = 0; k < 5; ++k)
@@ -282,18 +380,28 @@ std::string Galaxy::AllianceEntry(int32_t number) const
     return w.Take();
 }
 
+std::vector<int32_t> Galaxy::Neighbourhood(const std::string& login) const
+{
+    const auto it = neighbourhood_.find(login);
+    return it != neighbourhood_.end() ? it->second : PlayerStars(login);
+}
+
+// Every fleet and probe flies within the neighbourhood, over and over, fast enough that two
+// looks a few seconds apart see it move. Some orders are not travel (missions other than 2 and 6):
+// the client must not draw those.
 std::string Galaxy::OwnFleets(const std::string& login, int64_t now) const
 {
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 3));
-    const std::vector<int32_t> home = PlayerStars(login);
-    const int count = rng.Between(4, 7);
-    for (int n = 0; n < count; ++n) {
-        const GalaxyStar& from = stars_[home[rng.Below(static_cast<uint32_t>(home.size()))]];
-        const GalaxyStar& dest = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
-        const int mission = n == 0 ? 1 : rng.Percent(70) ? 2 : 6;  // the first one stays at home
-        const int64_t duration = rng.Between(900, 14400);
+    const std::vector<int32_t> near = Neighbourhood(login);
+    const uint32_t ownStars = static_cast<uint32_t>(std::min<size_t>(3, near.size()));
+    const uint32_t count = 6;
+    for (uint32_t n = 0; n < count; ++n) {
+        const GalaxyStar& from = stars_[near[rng.Below(ownStars)]];
+        const GalaxyStar& dest = stars_[near[(1 + rng.Below(static_cast<uint32_t>(near.size()))) % near.size()]];
+        const int mission = n == 0 ? 1 : n == 1 ? 3 : n % 2 ? 6 : 2;  // the first stays at home
+        const int64_t duration = rng.Between(60, 240);
         const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
         w << (1000 + n) << rng.Below(4) << mission << from.Number << rng.Between(1, 4) << from.Name << from.X << from.Y
           << dest.Number << rng.Between(1, 4) << dest.Name << dest.X << dest.Y << RemainingOnLoop(now, duration, phase)
@@ -308,16 +416,18 @@ std::string Galaxy::OtherFleets(const std::string& login, int64_t now) const
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 4));
-    const std::vector<int32_t> home = PlayerStars(login);
-    const int count = rng.Between(6, 12);
-    for (int n = 0; n < count; ++n) {
-        const GalaxyStar& from = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
-        const GalaxyStar& dest = stars_[home[rng.Below(static_cast<uint32_t>(home.size()))]];
-        const int64_t duration = rng.Between(1800, 21600);
+    const std::vector<int32_t> near = Neighbourhood(login);
+    const uint32_t ownStars = static_cast<uint32_t>(std::min<size_t>(3, near.size()));
+    const uint32_t count = 6;
+    for (uint32_t n = 0; n < count; ++n) {
+        const GalaxyStar& from = stars_[near[near.size() - 1 - rng.Below(static_cast<uint32_t>(near.size()))]];
+        const GalaxyStar& dest = stars_[near[rng.Below(ownStars)]];
+        const int mission = n == 0 ? 4 : n % 2 ? 2 : 6;
+        const int64_t duration = rng.Between(90, 300);
         const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
-        w << (5000 + n) << rng.Below(4) << (rng.Percent(50) ? 2 : 6) << from.Number << rng.Between(1, 4) << from.Name
-          << from.X << from.Y << dest.Number << 1 << dest.Name << dest.X << dest.Y << RemainingOnLoop(now, duration, phase)
-          << duration << ("Raid " + std::to_string(n + 1)) << rng.Below(1000);
+        w << (5000 + n) << rng.Below(4) << mission << from.Number << rng.Between(1, 4) << from.Name << from.X << from.Y
+          << dest.Number << 1 << dest.Name << dest.X << dest.Y << RemainingOnLoop(now, duration, phase) << duration
+          << ("Raid " + std::to_string(n + 1)) << rng.Below(1000);
         w.EndRecord();
     }
     return w.Take();
@@ -328,11 +438,12 @@ std::string Galaxy::StandingFleets(const std::string& login) const
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 5));
-    const int count = rng.Between(3, 8);
-    for (int n = 0; n < count; ++n) {
-        const GalaxyStar& at = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
-        w << (8000 + n) << rng.Below(4) << at.X << at.Y << ("Guard " + std::to_string(n + 1)) << rng.Below(500)
-          << rng.Below(500);
+    const std::vector<int32_t> near = Neighbourhood(login);
+    const size_t count = std::min<size_t>(4, near.size());
+    for (size_t n = 0; n < count; ++n) {
+        const GalaxyStar& at = stars_[near[near.size() - 1 - n]];  // beside a star, not on it
+        w << (8000 + n) << rng.Below(4) << (at.X + 25) << (at.Y - 20) << ("Guard " + std::to_string(n + 1))
+          << rng.Below(500) << rng.Below(500);
         w.EndRecord();
     }
     return w.Take();
@@ -343,11 +454,11 @@ std::string Galaxy::Probes(const std::string& login, int64_t now) const
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 6));
-    const std::vector<int32_t> home = PlayerStars(login);
-    const int count = rng.Between(1, 3);
-    for (int n = 0; n < count; ++n) {
-        const GalaxyStar& from = stars_[home[rng.Below(static_cast<uint32_t>(home.size()))]];
-        const GalaxyStar& to = stars_[rng.Below(static_cast<uint32_t>(stars_.size()))];
+    const std::vector<int32_t> near = Neighbourhood(login);
+    const size_t count = 2;
+    for (size_t n = 0; n < count; ++n) {
+        const GalaxyStar& from = stars_[near[0]];
+        const GalaxyStar& to = stars_[near[(1 + rng.Below(static_cast<uint32_t>(near.size()))) % near.size()]];
         const int64_t duration = rng.Between(300, 1800);
         const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
         w << from.X << from.Y << to.X << to.Y << from.Number << to.Number << 0 << 0 << RemainingOnLoop(now, duration, phase);

@@ -86,11 +86,14 @@ public:
 private:
     uint64_t PlayerSeed(const std::string& login, uint64_t salt) const;
     std::vector<int32_t> PlayerStars(const std::string& login) const;  // star indexes it owns or starts from
+    // The stars around an account's home (home first), where its fleets and probes fly.
+    std::vector<int32_t> Neighbourhood(const std::string& login) const;
 
     uint32_t seed_;
     std::vector<GalaxyStar> stars_;
     std::vector<GalaxyAlliance> alliances_;  // index 0 unused
     std::map<std::string, std::vector<OwnedPlanet>> owned_;
+    std::map<std::string, std::vector<int32_t>> neighbourhood_;
     std::string mapText_;
     std::vector<std::string> mapChunks_;
 };

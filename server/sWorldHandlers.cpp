@@ -1,5 +1,7 @@
 // kestrava-server's answers about the world: the map download, own planets, the planets of a
-// star, an alliance entry, the three fleet lists and the probes in flight (net/sMessages.h). Pairs with sGalaxy.h (the world) and sServer.h (registration, log).
+// star, an alliance entry, the three fleet lists and the probes in flight (net/sMessages.h).
+// Pairs with sGalaxy.h (the world), sServer.h (registration, log) and sWorld.h (what the order
+// handlers share with these).
 #include <chrono>   // Required for: the server clock of fleets and probes
 #include <fstream>  // Required for: the accounts file
 #include <memory>   // Required for: std::unique_ptr
@@ -8,6 +10,7 @@
 #include "net/sMessages.h"  // Required for: msg::
 #include "server/sGalaxy.h"
 #include "server/sServer.h"
+#include "server/sWorld.h"
 
 namespace {
 
@@ -19,10 +22,7 @@ struct WorldState {
 };
 WorldState world;
 
-int64_t ServerSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - world.start).count();
-}
+using server::ServerSeconds;
 
 // The accounts own the planets of the galaxy, so it is made from the same list the login checks.
 std::vector<std::string> AccountLogins(const server::Options& options)
@@ -127,7 +127,8 @@ void OnStandingFleets(Session& session, const std::string&)
 
 void OnProbes(Session& session, const std::string&)
 {
-    SendCompressed(session, msg::kZondes, world.galaxy->Probes(session.Login(), ServerSeconds()));
+    const int64_t now = ServerSeconds();
+    SendCompressed(session, msg::kZondes, world.galaxy->Probes(session.Login(), now) + server::SentProbes(session.Login(), now));
     server::LogEvent("probes " + session.Login());
 }
 
@@ -142,3 +143,14 @@ server::HandlerRegistration standingFleetsHandler(msg::kStandingFleetsRequest, &
 server::HandlerRegistration probesHandler(msg::kZondesRequest, &OnProbes);
 
 }  // namespace
+
+namespace server {
+
+const Galaxy& WorldGalaxy() { return *world.galaxy; }
+
+int64_t ServerSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - world.start).count();
+}
+
+}  // namespace server

@@ -132,6 +132,7 @@ bool EditMouse(const SDL_Event& event) {
                 state.focusedEdit = e->handle;
                 e->caret = CaretFromX(*e, event.button.x);
                 state.editHoldsMouse = true;
+                SDL_CaptureMouse(SDL_TRUE);  // the release ends the hold wherever it happens
                 plat::InvalidateMainWindow();
             }
             return true;
@@ -139,6 +140,7 @@ bool EditMouse(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && state.editHoldsMouse) {
                 state.editHoldsMouse = false;
+                SDL_CaptureMouse(SDL_FALSE);
                 return true;
             }
             return FieldAt(event.button.x, event.button.y) != nullptr;

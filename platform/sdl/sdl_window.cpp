@@ -5,7 +5,8 @@
 // plat::WindowEvents (moves, left/right presses and releases, wheel, key down as a Windows virtual-key
 // code, characters as Windows-1251 bytes), merged repaints from any thread, posted destroy and minimize,
 // a system close (SDL_QUIT, window close, SIGINT/SIGTERM through SDL) running OnDestroy like WM_CLOSE,
-// input withheld from the window while a message box is open (as an owned modal box disables its owner).
+// input withheld from the window while a message box is open (as an owned modal box disables its owner),
+// no mouse capture (moves and releases outside the window are dropped) except for an edit field's drag.
 // Does not support: resizing, double-click messages (never asked for), middle button, horizontal wheel,
 // key-up messages, dead keys beyond what SDL's text input composes. OnDestroy runs at most once.
 #include <algorithm>  // Required for: std::clamp
@@ -20,6 +21,15 @@ State state;
 namespace {
 
 uint16_t ClampCoordinate(Sint32 v) { return static_cast<uint16_t>(std::clamp<Sint32>(v, 0, 0xFFFF)); }
+
+// The program has no mouse capture: on Windows a move or a release over another window goes to
+// that window. X still sends them here while a button is held (its implicit grab), so they stop
+// here; a release outside would otherwise land, clamped, on the close or minimize area.
+bool OutsideWindow(Sint32 x, Sint32 y) {
+    int width = 0, height = 0;
+    if (state.window) SDL_GetWindowSize(state.window, &width, &height);
+    return x < 0 || y < 0 || x >= width || y >= height;
+}
 
 // The Windows virtual-key code of a key, 0 for keys the program could not have seen either.
 uint8_t VirtualKey(SDL_Keycode key) {
@@ -97,10 +107,12 @@ void DeliverInput(const SDL_Event& event) {
     const plat::WindowEvents& on = state.events;
     switch (event.type) {
         case SDL_MOUSEMOTION:
+            if (OutsideWindow(event.motion.x, event.motion.y)) break;
             if (on.OnMouseMove) on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (OutsideWindow(event.button.x, event.button.y)) break;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             const uint16_t x = ClampCoordinate(event.button.x), y = ClampCoordinate(event.button.y);
             void (*handler)(uint16_t, uint16_t) = nullptr;
@@ -157,6 +169,9 @@ bool EnsureVideo() {
     if (state.videoReady) return true;
     // A click that activates the window is also a click for the program, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // No capture while a button is held, as the Windows build has none; only an edit field's own
+    // selection drag captures the mouse (sdl_edit.cpp).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // Message boxes draw into plain window surfaces; a GL-backed surface would take the current context away.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     InstallXErrorHandler();

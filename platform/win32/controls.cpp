@@ -52,7 +52,8 @@ EditHandle CreateEdit(int x, int y, int width, int height, bool password) {
     if (password) style |= ES_PASSWORD;
     HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", style, x, y, width, height, Win32.window, nullptr,
                                 Win32.instance, nullptr);
-    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Win32.editFont), TRUE);
+    // lParam 0: no redraw of its own; the field is drawn when it is first shown.
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Win32.editFont), 0);
     return reinterpret_cast<EditHandle>(edit);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>  // Required for: uint8_t, uint16_t, int32_t
 
 #include "platform/platform.h"
+#include "platform/win32/message_words.h"
 #include "platform/win32/win32_state.h"
 
 namespace plat::win32 {
@@ -22,14 +23,15 @@ using plat::win32::Win32;
 
 namespace {
 
-uint16_t LowX(LPARAM lParam) { return static_cast<uint16_t>(static_cast<uint32_t>(lParam) & 0xFFFF); }
-uint16_t HighY(LPARAM lParam) { return static_cast<uint16_t>(static_cast<uint32_t>(lParam) >> 16); }
+uint16_t LowX(LPARAM lParam) { return plat::win32::MouseX(static_cast<uint32_t>(lParam)); }
+uint16_t HighY(LPARAM lParam) { return plat::win32::MouseY(static_cast<uint32_t>(lParam)); }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const plat::WindowEvents& on = Win32.events;
     switch (message) {
     case WM_CREATE:
-        // The GL context is made on this handle before CreateWindowExA has returned it.
+        // The GL context is made on this handle before CreateWindowExA has returned it, and the
+        // timers started here read it from their own thread: this is its one write.
         Win32.window = window;
         if (on.OnCreate) on.OnCreate();
         break;
@@ -61,8 +63,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (on.OnRightButtonUp) on.OnRightButtonUp(LowX(lParam), HighY(lParam));
         break;
     case WM_MOUSEWHEEL: {
-        // The wheel delta is the high word: wParam read as signed is positive exactly when it is.
-        const int32_t forward = static_cast<int32_t>(wParam) > 0 ? -1 : 0;
+        const int32_t forward = plat::win32::WheelForward(static_cast<uint32_t>(wParam));
         if (on.OnMouseWheel) on.OnMouseWheel(LowX(lParam), HighY(lParam), forward);
         break;
     }
@@ -91,9 +92,10 @@ bool RegisterWindowClass(const char* className, const WindowEvents& events) {
 }
 
 void CreateMainWindow(const char* title, int x, int y, int width, int height) {
-    // A WS_POPUP window has no frame, so its window size is its client size.
-    Win32.window = CreateWindowExA(0, Win32.className.c_str(), title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height,
-                                   nullptr, nullptr, Win32.instance, nullptr);
+    // A WS_POPUP window has no frame, so its window size is its client size. The handle is not
+    // stored from the result: WM_CREATE has stored it already, and the timer thread reads it.
+    CreateWindowExA(0, Win32.className.c_str(), title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, nullptr, nullptr,
+                    Win32.instance, nullptr);
 }
 
 void ShowMainWindow() {
@@ -105,12 +107,13 @@ void ShowMainWindow() {
 // characters through the system's ANSI code page, losing Cyrillic on a Western system. The main
 // window's procedure stays ANSI; the system converts its messages.
 int RunMessageLoop() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    MSG message = {};
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return static_cast<int>(message.wParam);
+    return plat::win32::LoopExitCode(got, static_cast<uint32_t>(message.wParam));
 }
 
 void InvalidateMainWindow() { InvalidateRect(Win32.window, nullptr, FALSE); }

@@ -2,7 +2,4 @@
 // Pairs with server/sServer.cpp.
 #include "server/sServer.h"
 
-int main(int argc, char** argv)
-{
-    return server::RunServer(argc, argv);
-}
+int main(int argc, char** argv) { return server::RunServer(argc, argv); }

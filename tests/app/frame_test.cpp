@@ -8,7 +8,10 @@
 
 #include "app/sKestrava.h"
 #include "game/sWorldModel.h"
+#include "dialogs/uMapSearchBox.h"
+#include "dialogs/uSendZonde.h"
 #include "gfx/gfx_test_support.h"
+#include "gfx/uFrameLayers.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"
 #include "platform/offscreen/offscreen.h"
@@ -96,6 +99,11 @@ protected:
         GLStart();
     }
     void TearDown() override {
+        FrameLayers = DefaultFrameLayers();
+        SetMapProcessing(0);
+        SearchBoxVisible = false;
+        ProbeDialogVisible = false;
+        BusyState = eBusyState::Idle;
         GLStop();
         ScreenMode = eScreenMode::Login;
     }
@@ -151,6 +159,47 @@ TEST_F(Frame, EachFrameCountsAndTheSecondTickShowsTheCount) {
     EXPECT_EQ(FrameCounter.load(), 3);
     SecondTick();
     EXPECT_EQ(StatusLineText(), "Kestrava - ( 3 FPS 0 Bytes )");
+}
+
+std::vector<std::string> drawnLayers;
+
+// Every layer replaced by a recorder of its name.
+sFrameLayers RecordingLayers() {
+    return sFrameLayers{
+        [] { drawnLayers.push_back("chrome"); },        [] { drawnLayers.push_back("map"); },
+        [] { drawnLayers.push_back("star panel"); },    [] { drawnLayers.push_back("search box"); },
+        [] { drawnLayers.push_back("probe dialog"); },  [] { drawnLayers.push_back("login form"); },
+        [] { drawnLayers.push_back("overlay"); },       [] { drawnLayers.push_back("status line"); },
+    };
+}
+
+TEST_F(Frame, AMapBeingProcessedSkipsTheMapAndThePanelButNothingElse) {
+    using Layers = std::vector<std::string>;
+    struct Case {
+        int32_t processing;
+        eScreenMode screen;
+        eBusyState busy;
+        Layers layers;
+    };
+    const Case cases[] = {
+        {0, eScreenMode::InGame, eBusyState::LoadingMap,
+         Layers{"chrome", "map", "star panel", "search box", "probe dialog", "overlay", "status line"}},
+        {-1, eScreenMode::InGame, eBusyState::LoadingMap,
+         Layers{"chrome", "search box", "probe dialog", "overlay", "status line"}},
+        {-1, eScreenMode::Login, eBusyState::Idle, Layers{"chrome", "search box", "probe dialog", "login form", "status line"}},
+    };
+    FrameLayers = RecordingLayers();
+    SearchBoxVisible = true;
+    ProbeDialogVisible = true;
+    for (const Case& c : cases) {
+        drawnLayers.clear();
+        SetMapProcessing(c.processing);
+        ScreenMode = c.screen;
+        BusyState = c.busy;
+        RenderFrame();
+        EXPECT_EQ(drawnLayers, c.layers) << "MapProcessing " << c.processing;
+    }
+    EXPECT_EQ(FrameCounter.load(), 3);
 }
 
 TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {

@@ -46,7 +46,8 @@ TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault)
     const sAppSettings d;
     const char* lines[] = {
         "server = 256.0.0.1", "server = 127.0.0", "server = 127.0.0.1.5", "server = localhost",
-        "server = 1..2.3", "server = 1234.0.0.1", "server =", "server 127.0.0.3",
+        "server = 1..2.3", "server = 1234.0.0.1", "server =", "server 127.0.0.3", "server = 010.000.000.001",
+        "server = 127.0.0.01", "server = 127.00.0.1",
         "scramble_key = short", "scramble_key = abcdefghij0123456789ZZ", "scramble_key = abcdefghij 123456789Z",
         "scramble_key = abcdefghij01234567-9Z", "login_salt = 7A7345016C430C755D0D66320C154B077E4",
         "login_salt = 7A7345016C430C755D0D66320C154B077E4G", "Server = 127.0.0.9",
@@ -57,6 +58,12 @@ TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault)
         EXPECT_EQ(s.ScrambleKey, d.ScrambleKey) << line;
         EXPECT_EQ(s.LoginSalt, d.LoginSalt) << line;
     }
+}
+
+TEST_F(Settings, PartsOfALoneZeroAreAccepted)
+{
+    for (const char* address : {"10.0.0.0", "0.0.0.0", "100.200.250.1"})
+        EXPECT_EQ(ParseAppSettings(std::string("server = ") + address).ServerAddress, address);
 }
 
 TEST_F(Settings, LoadsTheFileAndFallsBackWhenItIsMissing)

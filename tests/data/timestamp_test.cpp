@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>   // Required for: NAN
+#include <ctime>   // Required for: std::time, localtime_r (today, read apart from the unit)
 #include <limits>  // Required for: std::numeric_limits
 
 #include "data/sDataUnit.h"
@@ -39,15 +40,27 @@ TEST_F(FixedClock, MonthChangeMakesStoredTimesLookFarAway)
     EXPECT_GT(stored - TimeStamp(), 2000000.0f);
 }
 
+// Today's day of the month as the C library reads the local clock.
+int Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_mday;
+}
+
 TEST_F(FixedClock, EmptyClockRestoresTheLocalClock)
 {
-    Fix(5, 1, 2, 3, 4);
+    // The injected day is never today's, so a clock left injected cannot pass for the real one.
+    const int before = Today();
+    Fix(before == 5 ? 6 : 5, 1, 2, 3, 4);
     SetLocalClock({});
     const float now = TimeStamp();
-    EXPECT_GE(now, 86400.0f);
-    EXPECT_LT(now, 2764800.0f);
-    EXPECT_GE(DayOfMonth(), 1);
-    EXPECT_LE(DayOfMonth(), 31);
+    const int day = DayOfMonth();
+    const int after = Today();  // the test may run across midnight
+    EXPECT_TRUE(day == before || day == after) << "day " << day << ", today " << before;
+    EXPECT_GE(now, 86400.0f * static_cast<float>(before));
+    EXPECT_LT(now, 86400.0f * static_cast<float>(after + 1));
 }
 
 TEST(RoundEven, TiesGoToTheEvenNeighbour)

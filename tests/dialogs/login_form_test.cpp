@@ -164,11 +164,14 @@ INSTANTIATE_TEST_SUITE_P(Edges, LoginFormAreas, ::testing::Values(
     ClickCase{86, 331, true, false},   // check box, bottom-right corner
     ClickCase{87, 315, false, false},  // one right of the box
     ClickCase{70, 314, false, false},  // one above the box
+    ClickCase{69, 320, false, false},  // one left of the box
+    ClickCase{78, 332, false, false},  // one below the box
     ClickCase{212, 349, false, true},  // connect, top-left corner
     ClickCase{270, 367, false, true},  // connect, bottom-right corner
     ClickCase{271, 360, false, false}, // one right of the connect area
     ClickCase{240, 368, false, false}, // one below the connect area
-    ClickCase{211, 349, false, false}));
+    ClickCase{211, 349, false, false}, // one left of the connect area
+    ClickCase{240, 348, false, false}));  // one above the connect area
 
 TEST_F(LoginForm, TheBoxTogglesEveryNonZeroValueOffAndZeroToMinusOne) {
     Frame();

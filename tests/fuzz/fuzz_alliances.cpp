@@ -7,14 +7,12 @@
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("alliances");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
     fuzz::WriteBytes("alliances.bin", data, size);
     LoadAlliances();
@@ -23,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (whole > 0) FUZZ_CHECK(std::memcmp(&Alliances[1], data, whole * sizeof(sAllianceRec)) == 0);
     static const sAllianceRec kEmpty{};
     FUZZ_CHECK(std::memcmp(&Alliances[0], &kEmpty, sizeof kEmpty) == 0);
-    for (size_t i = whole + 1; i <= kAllianceCount; ++i) FUZZ_CHECK(std::memcmp(&Alliances[i], &kEmpty, sizeof kEmpty) == 0);
+    for (size_t i = whole + 1; i <= kAllianceCount; ++i)
+        FUZZ_CHECK(std::memcmp(&Alliances[i], &kEmpty, sizeof kEmpty) == 0);
     return 0;
 }

@@ -10,8 +10,7 @@
 namespace {
 
 void CheckLoader(std::vector<uint8_t> (*load)(const std::string&, int&, int&), BitmapAlpha rule,
-                 const std::vector<uint8_t>& bytes)
-{
+                 const std::vector<uint8_t>& bytes) {
     int width = -7, height = -7;
     const std::vector<uint8_t> pixels = load("picture.bmp", width, height);
     const BitmapResult decoded = DecodeBitmap(bytes, rule);
@@ -21,19 +20,18 @@ void CheckLoader(std::vector<uint8_t> (*load)(const std::string&, int&, int&), B
         return;
     }
     FUZZ_CHECK(decoded.Status == BitmapStatus::Ok && width == decoded.Width && height == decoded.Height);
-    FUZZ_CHECK(width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    FUZZ_CHECK(width > 0 && height > 0 &&
+               pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("bitmap");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteBytes("picture.bmp", data, size);
     const std::vector<uint8_t> bytes(data, data + size);
     CheckLoader(&LoadBitmapKeyed, BitmapAlpha::Keyed, bytes);

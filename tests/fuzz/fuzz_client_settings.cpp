@@ -7,21 +7,20 @@
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("client-settings");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
     std::error_code ignored;
     std::filesystem::remove("alliances.bin", ignored);
     fuzz::WriteBytes("client.bin", data, size);
     LoadSettings();
     fuzz::CheckLocksFree();
-    if (size >= sizeof(ClientSettingsRec)) FUZZ_CHECK(std::memcmp(&ClientSettings, data, sizeof(ClientSettingsRec)) == 0);
+    if (size >= sizeof(ClientSettingsRec))
+        FUZZ_CHECK(std::memcmp(&ClientSettings, data, sizeof(ClientSettingsRec)) == 0);
     FUZZ_CHECK(PlayerLogin.size() <= 30 && PlayerPassword.size() <= 30);
 
     SaveSettings();

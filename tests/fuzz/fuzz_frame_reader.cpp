@@ -17,8 +17,7 @@ struct Delivered {
     int count = 0;
 };
 
-Delivered FeedInPieces(const std::string& stream, const std::vector<size_t>& pieces, FrameReader& reader)
-{
+Delivered FeedInPieces(const std::string& stream, const std::vector<size_t>& pieces, FrameReader& reader) {
     Delivered out;
     const FrameReader::Handler handler = [&](uint8_t type, uint8_t subtype, const std::string& payload) {
         // The reader hands out its own members; they must agree with the arguments.
@@ -39,8 +38,7 @@ Delivered FeedInPieces(const std::string& stream, const std::vector<size_t>& pie
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     // Up to eight piece sizes, used in turn; one byte each keeps most of the input for the stream.
     std::vector<size_t> pieces(input.ConsumeIntegralInRange<size_t>(1, 8));

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string Compress(const std::string& text)
-{
+std::string Compress(const std::string& text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::string out(size, '\0');
     FUZZ_CHECK(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
@@ -21,8 +20,7 @@ std::string Compress(const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string payload(reinterpret_cast<const char*>(data), size);
     const std::string text = InflatePayload(payload);
     FUZZ_CHECK(text.size() <= kInflateCap);

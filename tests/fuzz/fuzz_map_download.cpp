@@ -16,8 +16,7 @@
 
 namespace {
 
-std::string Compress(const std::string& text)
-{
+std::string Compress(const std::string& text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::string out(size, '\0');
     FUZZ_CHECK(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
@@ -28,16 +27,14 @@ std::string Compress(const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("map-download");
     fuzz::FixClock();
     SetMapParsedHook(&SaveStarCache);  // as the map view registers it in the program
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
     FuzzedDataProvider input(data, size);
     std::string expected;

@@ -37,8 +37,7 @@ struct Reply {
 class ClientEnd {
 public:
     explicit ClientEnd(plat::Socket s) : socket_(s) {}
-    Reply Next()
-    {
+    Reply Next() {
         char buffer[16384];
         while (!have_) {
             const long got = plat::SocketRecv(socket_, buffer, sizeof buffer);
@@ -65,8 +64,7 @@ private:
 };
 
 // The client's side of the login exchange, as the real client does it.
-bool LogIn(plat::Socket client, ClientEnd& in)
-{
+bool LogIn(plat::Socket client, ClientEnd& in) {
     SendAll(client, BuildFrame(msg::kLoginRequest.type, msg::kLoginRequest.subtype, "3"));
     const Reply challenge = in.Next();
     if (challenge.ended || MessageId{challenge.type, challenge.subtype} != msg::kLoginChallenge) return false;
@@ -78,8 +76,7 @@ bool LogIn(plat::Socket client, ClientEnd& in)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("server-connection");
     char program[] = "kestrava-server", log[] = "--log", devNull[] = "/dev/null", stars[] = "--stars", count[] = "300";
     char* argv[] = {program, log, devNull, stars, count, nullptr};
@@ -92,8 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     const bool logIn = input.ConsumeBool();
     const std::string stream = input.ConsumeRemainingBytesAsString();
@@ -111,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ::shutdown(static_cast<int>(client), SHUT_WR);
     });
     // Every answer is read, or a server blocked on a full socket would never see the end.
-    while (!in.Next().ended) {
-    }
+    while (!in.Next().ended) {}
     sender.join();
     serving.join();
     plat::SocketClose(client);

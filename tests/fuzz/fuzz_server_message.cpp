@@ -22,8 +22,7 @@ std::vector<Request> requests;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("server-message");
     fuzz::FixClock();
     SetSendHookForTest([](uint8_t type, uint8_t subtype, const std::string& payload) {
@@ -32,8 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
     offscreen::Reset();
     requests.clear();
@@ -41,13 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PlayerPassword = "demo1234";
 
     FrameReader reader;
-    reader.Feed(reinterpret_cast<const char*>(data), size, [](uint8_t type, uint8_t subtype, const std::string& payload) {
-        ProcessServerMessage(type, subtype, payload);
-        fuzz::CheckLocksFree();
-        LockGuard guard(MapLock);
-        FUZZ_CHECK(MapBuffer.size() <= kMapBufferCap);
-    });
+    reader.Feed(reinterpret_cast<const char*>(data), size,
+                [](uint8_t type, uint8_t subtype, const std::string& payload) {
+                    ProcessServerMessage(type, subtype, payload);
+                    fuzz::CheckLocksFree();
+                    LockGuard guard(MapLock);
+                    FUZZ_CHECK(MapBuffer.size() <= kMapBufferCap);
+                });
     // Whatever arrived, every request the client made fits one frame.
-    for (const Request& request : requests) FUZZ_CHECK(!BuildFrame(request.type, request.subtype, request.payload).empty());
+    for (const Request& request : requests)
+        FUZZ_CHECK(!BuildFrame(request.type, request.subtype, request.payload).empty());
     return 0;
 }

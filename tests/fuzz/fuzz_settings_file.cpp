@@ -8,21 +8,18 @@
 
 namespace {
 
-bool OnlyOf(const std::string& text, const char* allowed)
-{
+bool OnlyOf(const std::string& text, const char* allowed) {
     return text.find_first_not_of(allowed) == std::string::npos;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("settings-file");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteBytes("kestrava.ini", data, size);
     LoadAppSettings();
     const sAppSettings& read = AppSettings();
@@ -30,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(read.ServerAddress == parsed.ServerAddress && read.ScrambleKey == parsed.ScrambleKey &&
                read.LoginSalt == parsed.LoginSalt);
 
-    FUZZ_CHECK(read.ServerAddress.size() >= 7 && read.ServerAddress.size() <= 15 && OnlyOf(read.ServerAddress, "0123456789."));
+    FUZZ_CHECK(read.ServerAddress.size() >= 7 && read.ServerAddress.size() <= 15 &&
+               OnlyOf(read.ServerAddress, "0123456789."));
     FUZZ_CHECK(read.ScrambleKey.size() == 21 &&
                OnlyOf(read.ScrambleKey, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     FUZZ_CHECK(read.LoginSalt.size() == 36 && OnlyOf(read.LoginSalt, "0123456789ABCDEFabcdef"));

@@ -6,14 +6,12 @@
 #include "fuzz/fuzz_support.h"
 #include "map/sMapUnit.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("star-cache");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
     fuzz::WriteBytes("usermap.bin", data, size);
     LoadStarCache();

@@ -18,23 +18,21 @@
 namespace fuzz {
 
 // A broken property is a finding like a crash: libFuzzer keeps the input that aborted.
-#define FUZZ_CHECK(condition)                                                        \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            std::abort();                                                            \
-        }                                                                            \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);                   \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
-inline std::filesystem::path& ScratchFolder()
-{
+inline std::filesystem::path& ScratchFolder() {
     static std::filesystem::path folder;
     return folder;
 }
 
 // The client's files have fixed names in the current folder, and several targets run at once.
-inline void EnterScratchFolder(const char* target)
-{
+inline void EnterScratchFolder(const char* target) {
     std::random_device seed;
     ScratchFolder() = std::filesystem::temp_directory_path() /
                       (std::string("kestrava-fuzz-") + target + "-" + std::to_string(seed()) + std::to_string(seed()));
@@ -47,21 +45,18 @@ inline void EnterScratchFolder(const char* target)
     });
 }
 
-inline void WriteBytes(const std::string& name, const uint8_t* data, size_t size)
-{
+inline void WriteBytes(const std::string& name, const uint8_t* data, size_t size) {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-inline std::string ReadBytes(const std::string& name)
-{
+inline std::string ReadBytes(const std::string& name) {
     std::ifstream file(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The state a fresh process has, so that each input is judged on its own.
-inline void ResetWorld()
-{
+inline void ResetWorld() {
     Stars.clear();
     OwnPlanets.clear();
     for (sAllianceRec& a : Alliances) a = sAllianceRec{};
@@ -84,8 +79,7 @@ inline void ResetWorld()
 }
 
 // A small table whose star numbers repeat, so that lookups by number meet duplicates.
-inline void SmallStarTable()
-{
+inline void SmallStarTable() {
     Stars.assign(8, sStarRec{});
     for (int i = 1; i < 8; ++i) {
         Stars[i].Number = static_cast<uint16_t>(i % 4);
@@ -95,14 +89,12 @@ inline void SmallStarTable()
 }
 
 // The fixed clock of the unit tests: the 17th, 12:00:00.
-inline void FixClock()
-{
+inline void FixClock() {
     SetLocalClock([] { return LocalClockReading{17, 12, 0, 0, 0}; });
 }
 
 // No handler may return with one of the three locks held, nor leave the map flagged as parsing.
-inline void CheckLocksFree()
-{
+inline void CheckLocksFree() {
     FUZZ_CHECK(MapLock.try_lock());
     MapLock.unlock();
     FUZZ_CHECK(FleetLock.try_lock());

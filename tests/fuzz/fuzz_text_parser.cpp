@@ -13,20 +13,19 @@
 #error "KESTRAVA_FUZZ_PARSER names the parser to fuzz"
 #endif
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("text-parser");
     fuzz::FixClock();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
     fuzz::SmallStarTable();
     KESTRAVA_FUZZ_PARSER(std::string(reinterpret_cast<const char*>(data), size));
     fuzz::CheckLocksFree();
     // Own planets are linked to stars that exist, or to none.
-    for (const sOwnPlanet& planet : OwnPlanets) FUZZ_CHECK(planet.StarIndex >= 0 && planet.StarIndex <= HighIndex(Stars));
+    for (const sOwnPlanet& planet : OwnPlanets)
+        FUZZ_CHECK(planet.StarIndex >= 0 && planet.StarIndex <= HighIndex(Stars));
     return 0;
 }

@@ -8,11 +8,11 @@
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
+#include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
 #include "map/sMapUnit.h"  // Required for: SaveStarCache
-#include "config/sSettings.h"
 #include "net/sFraming.h"
 #include "net/sMessages.h"
 #include "platform/platform.h"
@@ -29,15 +29,13 @@ struct Message {
 class Link {
 public:
     explicit Link(plat::Socket s) : socket_(s) {}
-    void Send(MessageId id, const std::string& payload)
-    {
+    void Send(MessageId id, const std::string& payload) {
         const std::string frame = BuildFrame(id.type, id.subtype, payload);
         sentStream += frame;
         SendAll(socket_, frame);
     }
     // Reads until a message of this pair has arrived; false when the stream ends first.
-    bool WaitFor(MessageId id)
-    {
+    bool WaitFor(MessageId id) {
         const uint8_t type = id.type, subtype = id.subtype;
         char buffer[16384];
         while (true) {
@@ -66,15 +64,13 @@ private:
 
 fs::path outRoot;
 
-void Seed(const std::string& target, const std::string& name, const std::string& bytes)
-{
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
     const fs::path folder = outRoot / target;
     fs::create_directories(folder);
     fuzz::WriteBytes((folder / name).string(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-const Message* Find(const Link& link, MessageId id)
-{
+const Message* Find(const Link& link, MessageId id) {
     for (const Message& m : link.received)
         if (MessageId{m.type, m.subtype} == id) return &m;
     return nullptr;
@@ -82,23 +78,20 @@ const Message* Find(const Link& link, MessageId id)
 
 bool Is(const Message& m, MessageId id) { return MessageId{m.type, m.subtype} == id; }
 
-std::string Frames(const std::vector<Message>& messages)
-{
+std::string Frames(const std::vector<Message>& messages) {
     std::string stream;
     for (const Message& m : messages) stream += BuildFrame(m.type, m.subtype, m.payload);
     return stream;
 }
 
-int Fail(const char* what)
-{
+int Fail(const char* what) {
     std::fprintf(stderr, "make_fuzz_seeds: %s\n", what);
     return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) return Fail("usage: make_fuzz_seeds PORT OUTPUT_FOLDER");
     const uint16_t port = static_cast<uint16_t>(std::stoi(argv[1]));
     outRoot = fs::absolute(argv[2]);
@@ -112,13 +105,17 @@ int main(int argc, char** argv)
     if (!link.WaitFor(msg::kLoginChallenge)) return Fail("no challenge");
     const std::string challenge = link.received.back().payload;
     link.Send(msg::kLoginReply, "demo#" + MD5String("demo:demo=" + challenge + "-" + LoginSaltPlain()) + "#0");
-    if (!link.WaitFor(msg::kLoginAccepted)) return Fail("login refused (the seed server runs with the built-in account)");
+    if (!link.WaitFor(msg::kLoginAccepted))
+        return Fail("login refused (the seed server runs with the built-in account)");
     const std::string loginSent = link.sentStream;
-    const struct { MessageId ask, answer; const char* payload; } asks[] = {
-        {msg::kOwnPlanetsRequest, msg::kOwnPlanets, ""},   {msg::kOwnFleetsRequest, msg::kOwnFleets, ""},
-        {msg::kAnFleetsRequest, msg::kAnFleets, ""},       {msg::kStandingFleetsRequest, msg::kStandingFleets, ""},
-        {msg::kZondesRequest, msg::kZondes, ""},           {msg::kAllianceRequest, msg::kAlliance, "1"},
-        {msg::kAllianceRequest, msg::kAlliance, "2"},      {msg::kMapRequest, msg::kMapChunk, ""}};
+    const struct {
+        MessageId ask, answer;
+        const char* payload;
+    } asks[] = {
+        {msg::kOwnPlanetsRequest, msg::kOwnPlanets, ""}, {msg::kOwnFleetsRequest, msg::kOwnFleets, ""},
+        {msg::kAnFleetsRequest, msg::kAnFleets, ""},     {msg::kStandingFleetsRequest, msg::kStandingFleets, ""},
+        {msg::kZondesRequest, msg::kZondes, ""},         {msg::kAllianceRequest, msg::kAlliance, "1"},
+        {msg::kAllianceRequest, msg::kAlliance, "2"},    {msg::kMapRequest, msg::kMapChunk, ""}};
     for (const auto& ask : asks) {
         link.Send(ask.ask, ask.payload);
         if (!link.WaitFor(ask.answer)) return Fail("a request went unanswered");
@@ -158,11 +155,14 @@ int main(int argc, char** argv)
     Seed("fuzz_server_connection", "refused-before-login", link.sentStream.substr(loginSent.size()) + '\0');
 
     // The texts of the world messages, inflated where they come compressed.
-    const struct { MessageId id; bool compressed; const char* parser; } texts[] = {
-        {msg::kOwnPlanets, false, "ApplyOwnPlanets"},     {msg::kPlanetList, true, "ApplyPlanetList"},
-        {msg::kAlliance, true, "ApplyAlliance"},          {msg::kOwnFleets, true, "ApplyOwnFleets"},
-        {msg::kAnFleets, true, "ApplyAnFleets"},          {msg::kStandingFleets, true, "ApplyStandingFleets"},
-        {msg::kZondes, true, "ApplyZondes"}};
+    const struct {
+        MessageId id;
+        bool compressed;
+        const char* parser;
+    } texts[] = {{msg::kOwnPlanets, false, "ApplyOwnPlanets"}, {msg::kPlanetList, true, "ApplyPlanetList"},
+                 {msg::kAlliance, true, "ApplyAlliance"},      {msg::kOwnFleets, true, "ApplyOwnFleets"},
+                 {msg::kAnFleets, true, "ApplyAnFleets"},      {msg::kStandingFleets, true, "ApplyStandingFleets"},
+                 {msg::kZondes, true, "ApplyZondes"}};
     for (const auto& t : texts) {
         const Message* m = Find(link, t.id);
         if (m == nullptr) return Fail("a world message is missing");
@@ -173,7 +173,8 @@ int main(int argc, char** argv)
     }
     // The development server does not search or take probe orders: these two replies are made
     // here from their documented forms, with star numbers of the map.
-    Seed("fuzz_ApplySearchReply", "found", std::string("5\0", 2) + firstNumber + mapText.substr(mapText.find('\7', 9) + 3, 2));
+    Seed("fuzz_ApplySearchReply", "found",
+         std::string("5\0", 2) + firstNumber + mapText.substr(mapText.find('\7', 9) + 3, 2));
     Seed("fuzz_ApplySearchReply", "none", "5");
     Seed("fuzz_ApplyProbeReply", "refused", "e");
     Seed("fuzz_ApplyProbeReply", "sent", "ok");
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
     const fs::path previous = fs::current_path();
     fs::current_path(scratch);
-    SetMapParsedHook(&SaveStarCache);  // as the map view registers it in the program
+    SetMapParsedHook(&SaveStarCache);      // as the map view registers it in the program
     ParseMap(mapText.substr(0, 40 * 12));  // a few dozen stars: a small cache file
     for (const Message& m : link.received)
         if (Is(m, msg::kAlliance)) ApplyAlliance(InflatePayload(m.payload));

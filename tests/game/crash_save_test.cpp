@@ -1,6 +1,7 @@
 // Saves killed at random moments: a child process saves usermap.bin (65,535 stars), alliances.bin
 // and client.bin in a loop with two alternating contents and is killed with SIGKILL a few hundred
-// times; after each kill every file must be byte for byte the old or the new contents.
+// times; after each kill every file must be byte for byte the old or the new contents, and the
+// overwrite in place (when no temporary file can be made) loses no more than it says.
 // The child is tests/programs/save_loop.cpp.
 #include <array>       // Required for: the two expected contents of a file
 #include <chrono>      // Required for: the kill moments
@@ -31,8 +32,7 @@ using Expected = std::map<std::string, std::array<std::string, 2>>;
 
 // The bytes each file holds after the program's own save of each content, made in folders apart.
 // The whole file in one read: it is read after every kill, 14.4 MB of it.
-std::string ReadWhole(const fs::path& name)
-{
+std::string ReadWhole(const fs::path& name) {
     std::string bytes;
     std::error_code error;
     const auto size = fs::file_size(name, error);
@@ -45,8 +45,7 @@ std::string ReadWhole(const fs::path& name)
     return bytes;
 }
 
-Expected ExpectedFiles(const fs::path& root)
-{
+Expected ExpectedFiles(const fs::path& root) {
     Expected expected;
     const fs::path previous = fs::current_path();
     for (int variant = 0; variant < 2; ++variant) {
@@ -64,8 +63,7 @@ Expected ExpectedFiles(const fs::path& root)
 // random moment after it says it is about to save.
 class SaveLoop {
 public:
-    SaveLoop(const fs::path& folder, int firstContent)
-    {
+    SaveLoop(const fs::path& folder, int firstContent) {
         int fds[2];
         if (pipe(fds) != 0) {
             error_ = std::string("pipe: ") + std::strerror(errno);
@@ -76,8 +74,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const std::string program = KESTRAVA_SAVE_LOOP, where = folder.string(), first = std::to_string(firstContent);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()), const_cast<char*>(first.c_str()),
-                        nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()),
+                        const_cast<char*>(first.c_str()), nullptr};
         const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -86,16 +84,14 @@ public:
         char ready = 0;
         if (rc == 0 && read(output_, &ready, 1) != 1) error_ = "the save loop ended before it started saving";
     }
-    ~SaveLoop()
-    {
+    ~SaveLoop() {
         if (pid_ > 0) KillAfter(std::chrono::microseconds(0));
         if (output_ >= 0) close(output_);
     }
     const std::string& Error() const { return error_; }
 
     // Waits until the loop has finished this many rounds of the three saves.
-    bool WaitRounds(int rounds)
-    {
+    bool WaitRounds(int rounds) {
         char dot = 0;
         for (int i = 0; i < rounds; ++i)
             if (read(output_, &dot, 1) != 1) return false;
@@ -103,8 +99,7 @@ public:
     }
 
     // Returns whether the child was still running when it was killed (it never ends by itself).
-    bool KillAfter(std::chrono::microseconds delay)
-    {
+    bool KillAfter(std::chrono::microseconds delay) {
         std::this_thread::sleep_for(delay);
         kill(pid_, SIGKILL);
         int status = 0;
@@ -121,8 +116,7 @@ private:
 
 // How long one round of the three saves takes here and now (a busy machine is slower), so the
 // kills can be spread over about two rounds. It only chooses the moments; nothing is timed.
-std::chrono::microseconds RoundTime(const fs::path& folder)
-{
+std::chrono::microseconds RoundTime(const fs::path& folder) {
     SaveLoop loop(folder, 0);
     if (!loop.Error().empty() || !loop.WaitRounds(1)) return std::chrono::microseconds(0);
     const auto start = std::chrono::steady_clock::now();
@@ -131,56 +125,106 @@ std::chrono::microseconds RoundTime(const fs::path& folder)
 }
 
 struct KillTally {
-    std::map<std::string, std::array<int, 2>> seen;  // per file: how often each content was found
+    std::map<std::string, std::array<int, 2>> seen;  // per file: how often each content was found whole
+    std::map<std::string, int> cut;                  // per file: kills that left it a cut-off content
     int leftTemporary = 0;                           // kills that left usermap.bin.tmp: inside a save
 };
 
-// The atomic path: each save goes to name.tmp and is renamed over the old file, so a kill can only
-// leave the old file or the new one, and at worst a stale .tmp beside it that the next save
-// replaces. A save that overwrites in place would join as a second case with the same loop and its
-// own account of what a kill may cost.
-TEST_F(GameFilesTest, KilledSavesLeaveEveryFileWholeOldOrNew)
-{
-    SetAppSettingsForTest(sAppSettings());  // the child scrambles with the default key
-    const fs::path root = fs::current_path();
-    const Expected expected = ExpectedFiles(root);
-    for (const char* name : savetest::kFiles)
-        ASSERT_NE(expected.at(name)[0], expected.at(name)[1]) << name << ": the two contents must differ";
-    ASSERT_EQ(expected.at("usermap.bin")[0].size(), size_t{savetest::kStarCount} * sizeof(sStarRec));
+// Starts the save loop in a folder of its own holding the first content, kills it kKills times
+// and sorts what each file holds after each kill. A file that is neither content whole, nor (when
+// cutAllowed) the start of one of them, fails the test at once.
+class KilledSaves : public GameFilesTest {
+protected:
+    static constexpr int kKills = 200;
 
-    const fs::path live = root / "live";
-    fs::create_directories(live);
-    for (const char* name : savetest::kFiles) fs::copy_file(root / "reference-0" / name, live / name);
+    // The folder the loop saves in, with its first content; `prepare` may change it before the kills.
+    KillTally Run(bool cutAllowed, void (*prepare)(const fs::path& live) = nullptr) {
+        SetAppSettingsForTest(sAppSettings());  // the child scrambles with the default key
+        const fs::path root = fs::current_path();
+        const Expected expected = ExpectedFiles(root);
+        for (const char* name : savetest::kFiles)
+            EXPECT_NE(expected.at(name)[0], expected.at(name)[1]) << name << ": the two contents must differ";
+        EXPECT_EQ(expected.at("usermap.bin")[0].size(), size_t{savetest::kStarCount} * sizeof(sStarRec));
 
-    const std::chrono::microseconds round = RoundTime(live);
-    ASSERT_GT(round.count(), 0) << "the save loop did not finish its rounds";
-    std::mt19937 rng(20261222);
-    // Up to about two rounds of all three saves, so kills fall at every point of a round.
-    std::uniform_int_distribution<long> delayUs(0, 2 * round.count());
-    KillTally tally;
-    constexpr int kKills = 200;
-    for (int k = 0; k < kKills; ++k) {
-        SaveLoop loop(live, k % 2);
-        ASSERT_EQ(loop.Error(), "");
-        ASSERT_TRUE(loop.KillAfter(std::chrono::microseconds(delayUs(rng)))) << "the save loop ended by itself";
-        if (fs::exists(live / "usermap.bin.tmp")) ++tally.leftTemporary;
-        for (const char* name : savetest::kFiles) {
-            const std::string bytes = ReadWhole(live / name);
-            const auto& both = expected.at(name);
-            const int which = bytes == both[0] ? 0 : bytes == both[1] ? 1 : -1;
-            ASSERT_NE(which, -1) << name << " after kill " << k << " is neither content whole (" << bytes.size()
-                                 << " bytes)";
-            ++tally.seen[name][which];
+        const fs::path live = root / "live";
+        fs::create_directories(live);
+        for (const char* name : savetest::kFiles) fs::copy_file(root / "reference-0" / name, live / name);
+        if (prepare) prepare(live);
+
+        KillTally tally;
+        const std::chrono::microseconds round = RoundTime(live);
+        if (round.count() <= 0) {
+            ADD_FAILURE() << "the save loop did not finish its rounds";
+            return tally;
         }
+        std::mt19937 rng(20261222);
+        // Up to about two rounds of all three saves, so kills fall at every point of a round.
+        std::uniform_int_distribution<long> delayUs(0, 2 * round.count());
+        for (int k = 0; k < kKills; ++k) {
+            SaveLoop loop(live, k % 2);
+            if (!loop.Error().empty()) {
+                ADD_FAILURE() << loop.Error();
+                return tally;
+            }
+            if (!loop.KillAfter(std::chrono::microseconds(delayUs(rng)))) {
+                ADD_FAILURE() << "the save loop ended by itself";
+                return tally;
+            }
+            if (fs::is_regular_file(live / "usermap.bin.tmp")) ++tally.leftTemporary;
+            for (const char* name : savetest::kFiles) {
+                const std::string bytes = ReadWhole(live / name);
+                const auto& both = expected.at(name);
+                const int which = bytes == both[0] ? 0 : bytes == both[1] ? 1 : -1;
+                if (which >= 0) {
+                    ++tally.seen[name][which];
+                    continue;
+                }
+                const bool cut = bytes.size() < both[0].size() && (both[0].compare(0, bytes.size(), bytes) == 0 ||
+                                                                   both[1].compare(0, bytes.size(), bytes) == 0);
+                if (!cutAllowed || !cut) {
+                    ADD_FAILURE() << name << " after kill " << k << " is neither content whole"
+                                  << (cutAllowed ? " nor the start of one" : "") << " (" << bytes.size() << " bytes)";
+                    return tally;
+                }
+                ++tally.cut[name];
+            }
+        }
+        std::printf(
+            "killed saves: %d kills within two rounds (one round %ld us), %d inside a star cache save, %d left a "
+            "cut-off star cache\n",
+            kKills, static_cast<long>(round.count()), tally.leftTemporary, tally.cut["usermap.bin"]);
+        return tally;
     }
+};
+
+// The swap: each save goes to name.tmp and is renamed over the old file, so a kill can only leave
+// the old file or the new one, and at worst a stale .tmp beside it that the next save replaces.
+TEST_F(KilledSaves, TheSwapLeavesEveryFileWholeOldOrNew) {
+    const KillTally tally = Run(false);
     // A run whose kills never met a save in progress, or never saw both contents, proved nothing.
     EXPECT_GT(tally.leftTemporary, 0) << "no kill landed inside the star cache's save";
     for (const char* name : savetest::kFiles) {
-        EXPECT_GT(tally.seen[name][0], 0) << name << ": the first content was never found after a kill";
-        EXPECT_GT(tally.seen[name][1], 0) << name << ": the second content was never found after a kill";
+        EXPECT_GT(tally.seen.at(name)[0], 0) << name << ": the first content was never found after a kill";
+        EXPECT_GT(tally.seen.at(name)[1], 0) << name << ": the second content was never found after a kill";
     }
-    std::printf("crash save: %d kills within two rounds of the saves (one round %ld us), %d inside a star cache save\n",
-                kKills, static_cast<long>(round.count()), tally.leftTemporary);
+}
+
+// The overwrite in place, taken when no temporary file can be made (here a folder stands where
+// each one would go). What a kill costs: the file is emptied when the write opens it, so a kill
+// during the write loses the old content entirely and leaves only the start of the new one; bytes
+// of the two contents are never mixed. The next save that completes makes it whole again.
+TEST_F(KilledSaves, TheOverwriteInPlaceLosesTheOldContentAndKeepsTheStartOfTheNew) {
+    const KillTally tally = Run(true, [](const fs::path& live) {
+        for (const char* name : savetest::kFiles) fs::create_directory(live / (std::string(name) + ".tmp"));
+    });
+    EXPECT_GT(tally.cut.count("usermap.bin") ? tally.cut.at("usermap.bin") : 0, 0)
+        << "no kill cut the star cache's write: what it costs was not seen";
+    for (const char* name : savetest::kFiles) {
+        EXPECT_GT(tally.seen.count(name) ? tally.seen.at(name)[0] : 0, 0)
+            << name << ": the first content was never found whole";
+        EXPECT_GT(tally.seen.count(name) ? tally.seen.at(name)[1] : 0, 0)
+            << name << ": the second content was never found whole";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
 
 #include "game/game_test_support.h"
 #include "game/sGameUnit.h"
@@ -60,6 +63,10 @@ TEST_P(ParseMapTable, WalksTheBytes)
     EXPECT_EQ(s.X, c.x) << c.what;
     EXPECT_EQ(s.Y, c.y) << c.what;
     EXPECT_EQ(s.Name.Str(), c.name) << c.what;
+    // The stored length and the padding byte after the name field: a name cut to 11 reads back
+    // as 10 characters, but its length says 11 and its last byte runs into the padding.
+    EXPECT_EQ(s.Name.length, c.name.size()) << c.what;
+    EXPECT_EQ(s.Pad23, 0) << c.what;
     EXPECT_FALSE(s.PlanetsKnown) << c.what;
     EXPECT_FALSE(s.Own) << c.what;
     EXPECT_EQ(s.PlanetsAsked, 0) << c.what;
@@ -142,6 +149,87 @@ TEST_F(GameFilesTest, TheParseLinksOwnPlanetsAsLinkOwnPlanetsWould)
     for (size_t j = 1; j < planets.size(); ++j) EXPECT_EQ(OwnPlanets[j].StarIndex, planets[j].StarIndex) << j;
     EXPECT_EQ(MapCamera.ViewCenterX, 7);
     EXPECT_EQ(MapCamera.ViewCenterY, 0);
+}
+
+// Shortest entries (one name byte) with numbers 0, 1, 2, ... (wrapping at 65,536).
+std::string ShortEntries(size_t count)
+{
+    std::string text;
+    text.reserve(count * 10);
+    for (size_t i = 0; i < count; ++i)
+        text += Bytes({0, 0, static_cast<int>(i >> 8 & 0xFF), static_cast<int>(i & 0xFF), 0, 1, 0, 2, 'n', 7});
+    return text;
+}
+
+// The walk's allocation seam for one test, cleared on every way out.
+struct WalkAllocHook {
+    explicit WalkAllocHook(std::function<void(size_t)> hook) { SetMapWalkAllocHookForTest(std::move(hook)); }
+    ~WalkAllocHook() { SetMapWalkAllocHookForTest(nullptr); }
+};
+
+TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack)
+{
+    struct Case {
+        const char* where;
+        size_t failAtCall;  // the allocation of the walk that fails, from 1
+    };
+    // The second allocation is the table growing past its first reservation.
+    for (const Case& c : {Case{"first reservation", 1}, Case{"growing past the reservation", 2}}) {
+        gametest::ResetWorld();
+        OwnPlanets.resize(2);
+        OwnPlanets[1].StarNumber = 258;
+        ParseMap(kSol + Bytes({0, 0, 0, 9, 0, 1, 0, 2, 'A', 'b', 7}) + kSol);
+        const std::string good = gametest::ReadBytes("usermap.bin");
+        ASSERT_EQ(good.size(), 3 * sizeof(sStarRec)) << c.where;
+        MapCamera.ViewCenterX = 1;
+
+        size_t calls = 0;
+        {
+            WalkAllocHook hook([&](size_t) {
+                if (++calls == c.failAtCall) throw std::bad_alloc();
+            });
+            ParseMap(ShortEntries(70000));
+        }
+        ASSERT_EQ(calls, c.failAtCall) << c.where;
+        EXPECT_EQ(gametest::ReadBytes("usermap.bin"), good) << c.where << ": the cache was overwritten";
+        ASSERT_EQ(HighIndex(Stars), 3) << c.where;
+        EXPECT_EQ(std::memcmp(&Stars[1], good.data(), good.size()), 0) << c.where;
+        EXPECT_EQ(OwnPlanets[1].StarIndex, 3) << c.where;
+        EXPECT_EQ(MapCamera.ViewCenterX, 33000) << c.where;
+        EXPECT_EQ(ReadMapProcessing(), 0) << c.where;
+        SaveStarCache();  // what the exit does
+        EXPECT_EQ(gametest::ReadBytes("usermap.bin"), good) << c.where;
+    }
+}
+
+TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndGrowsPastIt)
+{
+    // A 4 MiB text of shortest entries: the first reservation is what 65,536 star numbers need
+    // (about 14 MB), not one record for every 10 bytes (92 MB). Stopped there.
+    std::vector<size_t> asked;
+    {
+        WalkAllocHook hook([&](size_t capacity) {
+            asked.push_back(capacity);
+            throw std::bad_alloc();
+        });
+        ParseMap(ShortEntries(kMapBufferCap / 10));
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_LE(asked[0], (size_t{1} << 16) + 1);
+    EXPECT_GE(asked[0], (size_t{1} << 16));
+
+    // Past it the table grows, never beyond what the text can hold, and every star is there.
+    asked.clear();
+    {
+        WalkAllocHook hook([&](size_t capacity) { asked.push_back(capacity); });
+        ParseMap(ShortEntries(100000));
+    }
+    ASSERT_EQ(HighIndex(Stars), 100000);
+    EXPECT_EQ(Stars[100000].Number, 99999 & 0xFFFF);
+    EXPECT_EQ(Stars[70000].Number, 69999 & 0xFFFF);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_LE(asked.back(), 100000u + 2);
+    EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 100000 * sizeof(sStarRec));
 }
 
 TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar)

@@ -1,4 +1,9 @@
 // client.bin and alliances.bin: exact layouts, round trips, short files and the safe write.
+#include <sys/types.h>  // Required for: pid_t
+#include <sys/wait.h>   // Required for: waitpid
+#include <unistd.h>     // Required for: fork, setresuid, setresgid, _exit
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -129,11 +134,13 @@ TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries)
 {
     std::string bytes(100, '\0');  // three entries and four bytes of a fourth
     for (int n = 0; n < 4 && n * 32 + 28 < 100; ++n) bytes[static_cast<size_t>(n) * 32 + 28] = static_cast<char>(n + 1);
+    bytes.replace(96, 4, "\x03" "ABC");  // the partial entry: a name length and characters
     WriteBytes("alliances.bin", bytes);
     LoadAlliances();
     EXPECT_EQ(Alliances[1].Stamp, 1);
     EXPECT_EQ(Alliances[3].Stamp, 3);
-    EXPECT_EQ(Alliances[4].Stamp, 0);
+    const sAllianceRec blank{};
+    EXPECT_EQ(std::memcmp(&Alliances[4], &blank, sizeof blank), 0) << "the partial entry was loaded";
 }
 
 TEST_F(GameFilesTest, MissingFilesKeepTheDefaults)
@@ -145,13 +152,71 @@ TEST_F(GameFilesTest, MissingFilesKeepTheDefaults)
     EXPECT_TRUE(Alliances[1].Name.Empty());
 }
 
-TEST_F(GameFilesTest, AFailedSaveLeavesTheOldFile)
+TEST_F(GameFilesTest, WhenTheTemporaryFileCannotBeMadeTheFileIsWrittenInPlace)
 {
     WriteBytes("client.bin", std::string(68, '\x11'));
     std::filesystem::create_directory("client.bin.tmp");  // the temporary file cannot be made
     PlayerLogin = "new";
     SaveSettings();
-    EXPECT_EQ(ReadBytes("client.bin"), std::string(68, '\x11'));
+    const std::string saved = ReadBytes("client.bin");
+    ASSERT_EQ(saved.size(), 68u);
+    EXPECT_EQ(saved.substr(2, saved[1]), ScrambleText("new"));
+    EXPECT_TRUE(std::filesystem::is_directory("client.bin.tmp"));
+}
+
+TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo)
+{
+    MapDay = 4;
+    Alliances[2].Stamp = 99;
+    Stars.assign(3, sStarRec{});
+    Stars[2].Number = 777;
+    SaveSettings();
+    SaveStarCache();
+    const std::string oldStars = ReadBytes("usermap.bin");
+    using std::filesystem::perms;
+    for (const char* name : {"client.bin", "alliances.bin", "usermap.bin"})
+        std::filesystem::permissions(name, perms::owner_all | perms::group_all | perms::others_read | perms::others_write);
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                             perms::others_read | perms::others_exec);
+
+    // In a child that drops root (which ignores the folder's mode) so that the folder refuses it.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) ::_exit(3);
+        if (std::FILE* probe = std::fopen("probe", "wb")) {
+            std::fclose(probe);
+            ::_exit(4);  // the folder takes new entries: this case could not be seen
+        }
+        MapDay = 21;
+        Alliances[2].Stamp = 1234;
+        Stars[2].Number = 4242;
+        SaveSettings();
+        SaveStarCache();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::permissions(folder, perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the child could not drop root";
+    ASSERT_NE(WEXITSTATUS(status), 4) << "the folder took a new file, so it does not show the fallback";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(ReadBytes("client.bin")[0], 21);
+    const std::string alliances = ReadBytes("alliances.bin");
+    ASSERT_EQ(alliances.size(), 16000u);
+    int32_t stamp = 0;
+    std::memcpy(&stamp, alliances.data() + 32 + 28, 4);
+    EXPECT_EQ(stamp, 1234);
+    const std::string stars = ReadBytes("usermap.bin");
+    ASSERT_EQ(stars.size(), oldStars.size());
+    uint16_t number = 0;
+    std::memcpy(&number, stars.data() + sizeof(sStarRec) + 10, 2);
+    EXPECT_EQ(number, 4242);
+    for (const char* name : {"client.bin.tmp", "alliances.bin.tmp", "usermap.bin.tmp", "probe"})
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
 }
 
 }  // namespace

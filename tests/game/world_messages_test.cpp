@@ -180,6 +180,33 @@ TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500)
     }
 }
 
+TEST_F(GameFilesTest, TheTopEntriesOfTheOneBasedTablesAreTaken)
+{
+    ApplyAlliance(Record({"500", "T", "1", "1", "Last", "1"}));
+    ApplyAlliance(Record({"501", "T", "1", "1", "Past", "1"}));
+    EXPECT_EQ(Alliances[500].Name.Str(), "Last");
+    EXPECT_EQ(Alliances[500].Stamp, kNow);
+
+    Stars.resize(2);
+    Stars[1].Number = 40;
+    ApplyPlanetList(Record({"40", "5", "0", "1", "", "77"}) + Record({"40", "6", "0", "1", "", "88"}));
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(Stars[1].Slots[k].Present) << k;
+    EXPECT_TRUE(Stars[1].Slots[4].Present);  // slot 5, the hypergate
+    EXPECT_EQ(Stars[1].Slots[4].Amount, 77);
+}
+
+TEST_F(GameFilesTest, OwnPlanetsKeepTheirPlanetNumbers)
+{
+    ApplyOwnPlanets("30:1:Home;30:3:Two;");
+    ASSERT_EQ(OwnPlanets.size(), 3u);
+    EXPECT_EQ(OwnPlanets[1].StarNumber, 30);
+    EXPECT_EQ(OwnPlanets[1].Aux2, 1);
+    EXPECT_EQ(OwnPlanets[1].Name.Str(), "Home");
+    EXPECT_EQ(OwnPlanets[2].StarNumber, 30);
+    EXPECT_EQ(OwnPlanets[2].Aux2, 3);
+    EXPECT_EQ(OwnPlanets[2].Name.Str(), "Two");
+}
+
 TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist)
 {
     Stars.resize(3);

@@ -170,4 +170,63 @@ TEST_F(WindowChrome, GlowTurnsWithTheAngle) {
     EXPECT_GT(differing, 1000);
 }
 
+// A picture of four opaque quadrants: top left red, top right green, bottom left blue, bottom
+// right white.
+sPicture Quadrants() {
+    sPicture p;
+    p.Width = p.Height = 64;
+    p.Pixels.resize(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y) {      // from the top
+        for (int x = 0; x < 64; ++x) {
+            const bool right = x >= 32, bottom = y >= 32;
+            uint8_t* px = &p.Pixels[(size_t(63 - y) * 64 + x) * 4];  // stored bottom row first
+            px[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            px[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
+            px[2] = bottom ? 255 : 0;
+            px[3] = 255;
+        }
+    }
+    return p;
+}
+
+// The glow's placement, probed with a quadrant picture over a black backdrop, the pixels either
+// side of each edge. It turns about
+// (312, 250) and spans 1024 x 800 from (0, 0) at angle 0: its centre (512, 400) lies 200 right
+// of and 150 below the pivot. At 90 degrees (clockwise on screen, y pointing down) the centre
+// moves to (162, 450) and the glow covers x from -238 to 562.
+TEST_F(WindowChrome, TheGlowTurnsAboutItsPivotWithItsExtent) {
+    WindowImages[7] = sPicture{64, 64, std::vector<uint8_t>(64 * 64 * 4, 0)};
+    for (size_t i = 3; i < WindowImages[7].Pixels.size(); i += 4) WindowImages[7].Pixels[i] = 255;
+    WindowImages[24] = Quadrants();
+    const gfxtest::Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255},
+        black{0, 0, 0, 255};
+    struct Probe {
+        int x, y;
+        gfxtest::Rgba want;
+    };
+    struct Case {
+        float angle;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {0, {{256, 200, red}, {768, 200, green}, {256, 550, blue}, {768, 550, white},
+             {511, 200, red}, {513, 200, green}, {256, 399, red}, {256, 401, blue}}},
+        {90, {{400, 200, red}, {400, 600, green}, {50, 200, blue}, {50, 600, white},
+              {161, 300, blue}, {163, 300, red}, {400, 449, red}, {400, 451, green},
+              {561, 300, red}, {563, 300, black}, {900, 600, black}}},
+    };
+    for (const Case& c : cases) {
+        SetBackdropAngle(c.angle);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawWindowChrome();
+        const std::vector<uint8_t> frame = offscreen::ReadPixels();
+        for (const Probe& p : c.probes) {
+            gfxtest::Rgba got = FrameAt(frame, p.x, p.y);
+            got.a = 255;
+            EXPECT_EQ(got, p.want) << "angle " << c.angle << " at (" << p.x << ", " << p.y << "): " << got.r << ","
+                                   << got.g << "," << got.b;
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // usermap.bin: records byte for byte, whole records only, and the minimap flag.
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <thread>
 
 #include "game/game_test_support.h"
 
@@ -69,6 +72,40 @@ TEST_F(GameFilesTest, AMissingCacheChangesNothing)
     LoadStarCache();
     EXPECT_EQ(HighIndex(Stars), 3);
     EXPECT_TRUE(MinimapListValid);
+}
+
+// Whether this process has usermap.bin of the current folder open (Linux: /proc/self/fd).
+bool CacheFileIsOpen()
+{
+    const std::filesystem::path cache = std::filesystem::current_path() / "usermap.bin";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored) == cache) return true;
+    }
+    return false;
+}
+
+TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile)
+{
+    ASSERT_TRUE(std::filesystem::is_directory("/proc/self/fd")) << "this check reads the open files from /proc";
+    FillRandomStars(2);
+    SaveStarCache();
+    Stars.clear();
+
+    // While another thread holds MapLock (a save replacing the file, say), the load must not have
+    // the file open: it could read the copy that save is about to replace.
+    std::unique_lock<std::mutex> held(MapLock);
+    std::thread loader([] { LoadStarCache(); });
+    bool openedUnderTheLock = false;
+    for (int i = 0; i < 200 && !openedUnderTheLock; ++i) {
+        openedUnderTheLock = CacheFileIsOpen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    held.unlock();
+    loader.join();
+    EXPECT_FALSE(openedUnderTheLock) << "usermap.bin was opened while MapLock was held elsewhere";
+    EXPECT_EQ(HighIndex(Stars), 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/sProgramState.h"
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
+#include "game/sGameUnit.h"
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
@@ -169,6 +170,23 @@ TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap)
     EXPECT_EQ(ReadMapDay(), kToday);
 }
 
+TEST_F(Dispatch, AcceptanceClaimsTheMapBeforeItsFirstRequestSoAReloadCannotAskAgain)
+{
+    SetStars(0);
+    // The toolbar's reload, pressed on the main thread while the acceptance sends its requests.
+    std::vector<bool> reloadSent;
+    SetSendHookForTest([&](uint8_t t, uint8_t s, const std::string& p) {
+        sent.push_back(Message{t, s, p});
+        if (t == 5 && s == 3) reloadSent.push_back(RequestMapOncePerDay());
+    });
+    ProcessServerMessage(1, 0, "");
+    EXPECT_EQ(reloadSent, std::vector<bool>{false});
+    EXPECT_FALSE(RequestMapOncePerDay());  // and after it
+    std::vector<Message> expected = kAfterAcceptance;
+    expected.push_back(Message{2, 5, ""});
+    EXPECT_EQ(sent, expected);
+}
+
 TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
 {
     struct Case {
@@ -228,6 +246,75 @@ TEST_F(Dispatch, EveryMessageCountsItsLengthPlusFour)
     ProcessServerMessage(255, 2, "");          // 4 in, and 4 out for the answer
     ProcessServerMessage(1, 4, "xx");          // 6
     EXPECT_EQ(TrafficBytes - before, 14);
+}
+
+// Fields joined by the byte 7, the record closed by the byte 1.
+std::string Record(std::initializer_list<std::string> fields)
+{
+    std::string out;
+    for (const std::string& f : fields) out += (out.empty() ? "" : "\x07") + f;
+    return out + '\x01';
+}
+
+void ClearDataTables()
+{
+    {
+        LockGuard guard(MapLock);
+        Stars.assign(2, sStarRec{});
+        Stars[1].Number = 10;
+        OwnPlanets.clear();
+        for (sAllianceRec& a : Alliances) a = sAllianceRec{};
+    }
+    LockGuard guard(FleetLock);
+    FloteOwnList.clear();
+    FloteAnList.clear();
+    FloteDrList.clear();
+    Zondes.clear();
+}
+
+// The tables that hold something after one message, by name.
+std::vector<std::string> FilledTables()
+{
+    std::vector<std::string> filled;
+    {
+        LockGuard guard(MapLock);
+        if (Stars[1].PlanetsKnown) filled.push_back("planets of a star");
+        if (!Alliances[7].Name.Empty()) filled.push_back("alliances");
+        if (HighIndex(OwnPlanets) > 0) filled.push_back("own planets");
+    }
+    LockGuard guard(FleetLock);
+    if (HighIndex(FloteOwnList) > 0) filled.push_back("own fleets");
+    if (HighIndex(FloteAnList) > 0) filled.push_back("other fleets");
+    if (HighIndex(FloteDrList) > 0) filled.push_back("standing fleets");
+    if (HighIndex(Zondes) > 0) filled.push_back("probes");
+    return filled;
+}
+
+TEST_F(Dispatch, EachDataMessageLandsInItsOwnTable)
+{
+    const std::string fleet =
+        Record({"77", "2", "6", "40", "1", "From", "100", "200", "41", "3", "Dest", "300", "400", "120", "600", "a", "b"});
+    struct Row {
+        uint8_t type, subtype;
+        std::string payload;  // as the server sends it
+        const char* table;
+    };
+    const Row rows[] = {
+        {2, 7, Compress(Record({"10", "1", "0", "1"})), "planets of a star"},
+        {3, 3, Compress(Record({"7", "TAG", "1", "1", "Seven", "1"})), "alliances"},
+        {5, 3, Compress(fleet), "own fleets"},
+        {5, 5, Compress(fleet), "other fleets"},
+        {5, 7, Compress(Record({"3", "1", "500", "600", "Guard", "7", "8"})), "standing fleets"},
+        {5, 11, Compress(Record({"1", "2", "3", "4", "", "", "", "", "90"})), "probes"},
+        {2, 3, "30:1:Home;", "own planets"},  // the one data message that is not compressed
+    };
+    for (const Row& row : rows) {
+        ClearDataTables();
+        ProcessServerMessage(row.type, row.subtype, row.payload);
+        EXPECT_EQ(FilledTables(), std::vector<std::string>{row.table}) << int(row.type) << "," << int(row.subtype);
+    }
+    ClearDataTables();
+    EXPECT_TRUE(sent.empty());
 }
 
 // The map arrives as compressed chunks; the empty one ends it with exactly one parse.

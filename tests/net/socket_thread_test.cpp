@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -121,18 +122,31 @@ TEST_F(SocketThread, FramesFromBothThreadsNeverInterleave)
     std::string keepAlives;
     for (int i = 0; i < kEach; ++i) keepAlives += BuildFrame(255, 2, "");
     server->SendRaw(keepAlives);  // each one answered from the socket thread
+    // Nothing is asserted until the sending thread has been joined: a failed assertion returns
+    // from the test, and a joinable thread destroyed on the way out ends the whole test binary.
     int planetRequests = 0, answers = 0;
+    std::optional<Message> wrong;
+    bool ended = false;
     while (planetRequests < kEach || answers < kEach) {
         const auto m = server->Next();
-        ASSERT_TRUE(m.has_value());
+        if (!m.has_value()) {
+            ended = true;
+            break;
+        }
         if (*m == Message{2, 7, big}) {
             ++planetRequests;
-        } else {
-            ASSERT_EQ(*m, (Message{255, 2, ""}));
+        } else if (*m == Message{255, 2, ""}) {
             ++answers;
+        } else {
+            wrong = m;
+            break;
         }
     }
+    if (ended || wrong) server->Close();  // the sends still under way fail instead of waiting
     mainThread.join();
+    EXPECT_FALSE(ended) << "the link ended after " << planetRequests << " requests and " << answers << " answers";
+    if (wrong) ADD_FAILURE() << "a frame mixed from both threads: type " << int(wrong->type) << ", subtype "
+                             << int(wrong->subtype) << ", " << wrong->payload.size() << " payload bytes";
 }
 
 TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin)

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <algorithm>  // Required for: std::min
-#include <cstdint>  // Required for: uint64_t
-#include <cstring>  // Required for: std::memcpy
-#include <string>   // Required for: std::string
-#include <vector>   // Required for: std::vector
+#include <cstdint>    // Required for: uint64_t
+#include <cstring>    // Required for: std::memcpy
+#include <string>     // Required for: std::string
+#include <vector>     // Required for: std::vector
 
 #include "game/sGameUnit.h"
 #include "game/sWorldModel.h"
@@ -24,8 +24,7 @@ struct SaveContents {
 
 // Every byte depends on the variant and its position, so two variants differ everywhere and a
 // file made of parts of both is told from either.
-inline SaveContents MakeContents(int variant)
-{
+inline SaveContents MakeContents(int variant) {
     SaveContents c;
     uint64_t state = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(variant + 1);
     // Eight bytes a step: the child makes both contents each time it starts, a few hundred times.
@@ -48,8 +47,7 @@ inline SaveContents MakeContents(int variant)
 }
 
 // The program's own saves of all three files, in the order the program makes them at exit.
-inline void SaveAll(const SaveContents& c)
-{
+inline void SaveAll(const SaveContents& c) {
     {
         LockGuard guard(MapLock);
         Stars = c.stars;

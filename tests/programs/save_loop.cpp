@@ -8,8 +8,7 @@
 
 #include "programs/save_contents.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) return 2;  // save_loop FOLDER FIRST_CONTENT
     std::filesystem::current_path(argv[1]);
     const savetest::SaveContents contents[2] = {savetest::MakeContents(0), savetest::MakeContents(1)};

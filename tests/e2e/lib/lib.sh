@@ -208,6 +208,20 @@ e2e_watch_iconify() {
     e2e_fail "the iconify watcher did not start"
 }
 
+# e2e_restore WINDOW: what a click on the taskbar entry of a minimized window does: the window is
+# mapped again in the normal state.
+e2e_restore() { python3 "$E2E_LIB/xwin.py" restore "$1"; }
+
+# e2e_frames_changed WINDOW NAME: how many pixels differ between two screenshots of WINDOW taken
+# half a second apart (kept as NAME_a and NAME_b).
+e2e_frames_changed() {
+    local a b
+    a=$(e2e_screenshot "$1" "$2_a")
+    sleep 0.5
+    b=$(e2e_screenshot "$1" "$2_b")
+    compare -metric AE "$a" "$b" null: 2>&1 || true
+}
+
 # e2e_wait_iconified WINDOW [SECONDS]: true once WINDOW asked to be minimized and is unmapped.
 e2e_wait_iconified() {
     local i

@@ -10,6 +10,7 @@ PASSWORD_FIELD="$((FORM_X + 130)) $((FORM_Y + 298))"
 SAVE_BOX="$((FORM_X + 78)) $((FORM_Y + 323))"
 CONNECT="$((FORM_X + 241)) $((FORM_Y + 358))"
 CLOSE_BUTTON="1000 10"
+MINIMIZE_BUTTON="940 10"
 BOX_CAPTION="Password check"
 MAIN_WIN=""
 CLIENT_DIR=""
@@ -68,12 +69,12 @@ field_dark_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y
 login_field_has_text() { [ "$(field_dark_pixels 260)" -gt 30 ]; }
 password_field_has_text() { [ "$(field_dark_pixels 288)" -gt 30 ]; }
 
-# The fields' texts are checked where the fields show: the Linux backend draws them over the frame;
-# Wine's Edit controls may sit hidden under the GL surface, and then still take the keys.
+# The edit fields show over the form in both builds: the Linux backend draws them over the frame,
+# and the Win32 backend keeps the GL drawing off its Edit controls. Fields that do not show are a
+# failure, not a reason to skip the checks of their texts.
 fields_visible() {
-    [ "$(e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + 264))" 'r>0.85 && g>0.85 && b>0.85')" -gt 900 ] && return 0
-    e2e_log "the edit fields do not show in $SHOT; their texts are not checked"
-    return 1
+    [ "$(e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + 264))" 'r>0.85 && g>0.85 && b>0.85')" -gt 900 ] ||
+        e2e_fail "the edit fields do not show (see $SHOT)"
 }
 
 expect() {  # expect DESCRIPTION CHECK...

@@ -4,6 +4,7 @@
 xwin.py close WINDOW    sends WINDOW the close request a window manager sends (WM_DELETE_WINDOW)
 xwin.py watch-iconify   prints "ready", then "iconify ID" for each window that asks the window
                         manager to be minimized, and unmaps it as a window manager would
+xwin.py restore WINDOW  maps WINDOW again in the normal state, as a taskbar click would
 
 Xvfb runs no window manager, and xdotool can neither send WM_DELETE_WINDOW nor see the request to
 minimize, so these speak to the X server directly.
@@ -14,6 +15,8 @@ import sys
 CLIENT_MESSAGE = 33
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19  # on the root window: receives what is sent to the WM
 ICONIC_STATE = 3
+NORMAL_STATE = 1
+PROP_MODE_REPLACE = 0
 
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -26,6 +29,9 @@ x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                              ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 x.XFlush.argtypes = [ctypes.c_void_p]
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
@@ -61,6 +67,21 @@ def close(window):
     x.XCloseDisplay(display)
 
 
+# WM_STATE, as a window manager keeps it on each window it manages: the state and no icon window.
+def set_wm_state(display, window, state):
+    atom = x.XInternAtom(display, b"WM_STATE", 0)
+    value = (ctypes.c_long * 2)(state, 0)
+    x.XChangeProperty(display, window, atom, atom, 32, PROP_MODE_REPLACE, value, 2)
+
+
+def restore(window):
+    display = open_display()
+    set_wm_state(display, window, NORMAL_STATE)
+    x.XMapRaised(display, window)
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
 def watch_iconify():
     display = open_display()
     root = x.XDefaultRootWindow(display)
@@ -74,6 +95,7 @@ def watch_iconify():
         if (event.type == CLIENT_MESSAGE and event.xclient.message_type == change_state
                 and event.xclient.data[0] == ICONIC_STATE):
             print("iconify %d" % event.xclient.window, flush=True)
+            set_wm_state(display, event.xclient.window, ICONIC_STATE)
             x.XUnmapWindow(display, event.xclient.window)
             x.XFlush(display)
 
@@ -81,10 +103,12 @@ def watch_iconify():
 def main(argv):
     if len(argv) == 3 and argv[1] == "close":
         close(int(argv[2], 0))
+    elif len(argv) == 3 and argv[1] == "restore":
+        restore(int(argv[2], 0))
     elif len(argv) == 2 and argv[1] == "watch-iconify":
         watch_iconify()
     else:
-        sys.exit("usage: xwin.py close WINDOW | xwin.py watch-iconify")
+        sys.exit("usage: xwin.py close WINDOW | xwin.py restore WINDOW | xwin.py watch-iconify")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 # Scenario: the window chrome. The close button lights up under the pointer (screenshot kept as
 # an artefact) and a click on it ends the program with exit code 0; a click on the minimize
-# button minimizes the window; a missing picture file shows a box naming it and ends the program
-# with a non-zero code. KESTRAVA_CLIENT says which client runs: linux or wine.
+# button minimizes the window; a drag released outside the window changes nothing; a missing
+# picture file shows a box naming it and ends the program with a non-zero code. KESTRAVA_CLIENT says which client runs: linux or wine.
 : "${KESTRAVA_CLIENT:?KESTRAVA_CLIENT must be linux or wine}"
 # lib_server.sh brings lib.sh and the pixel counter e2e_count_where; no server is started.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
@@ -86,6 +86,31 @@ sleep 1
 kill -0 "$PROGRAM_PID" 2>/dev/null || e2e_fail "the program ended instead of minimizing"
 e2e_close "$MAIN_WIN"  # as from the taskbar
 expect_exit "close request after minimizing" "= 0"
+
+# A drag from the backdrop released outside the window: above the top-right corner, out to the
+# right beside the title bar, and above the minimize button. There is no mouse capture, so the
+# release belongs to whatever lies there; the program neither ends nor minimizes.
+e2e_log "drags released outside the window"
+dir=$(e2e_workdir)
+start_client "$dir"
+MAIN_WIN=$(main_window)
+sleep 1
+e2e_geometry "$MAIN_WIN"
+iconified_before=$(wc -l <"$E2E_TEMP/iconify.log")  # a new window may reuse the id of the last one
+for outside in "$((W + 20)) -20" "$((W + 30)) 10" "$((W - 84)) -15"; do
+    read -r out_x out_y <<<"$outside"
+    xdotool mousemove --sync $((WIN_X + 700)) $((WIN_Y + 600)) mousedown 1
+    xdotool mousemove --sync $((WIN_X + 800)) $((WIN_Y + 300))
+    xdotool mousemove --sync $((WIN_X + out_x)) $((WIN_Y + out_y))
+    xdotool mouseup 1
+    sleep 1
+    kill -0 "$PROGRAM_PID" 2>/dev/null || e2e_fail "a drag released at ($out_x, $out_y) ended the program"
+    if tail -n +$((iconified_before + 1)) "$E2E_TEMP/iconify.log" | grep -qx "iconify $MAIN_WIN"; then
+        e2e_fail "a drag released at ($out_x, $out_y) minimized the window"
+    fi
+done
+e2e_close "$MAIN_WIN"
+expect_exit "close request after the drags" "= 0"
 
 e2e_log "a missing picture file"
 dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")

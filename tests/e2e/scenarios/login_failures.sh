@@ -17,10 +17,9 @@ click_at "$CONNECT"
 e2e_wait_event "^refuse 1,4 $DEMO_LOGIN$" 60 >/dev/null
 expect_message_box box_wrong_password "$WRONG_DIGEST_TEXT"
 form_settled login_after_refusal
-if fields_visible; then
-    expect "the typed login is back" login_field_has_text
-    expect "the typed password is back" password_field_has_text
-fi
+fields_visible
+expect "the typed login is back" login_field_has_text
+expect "the typed password is back" password_field_has_text
 
 e2e_log "no server listening"
 e2e_stop_server

@@ -1,0 +1,229 @@
+// One DrawMapView frame with 65,535 stars on the offscreen backend, measured in one run against a
+// bare loop that issues the same GL calls for the same visible stars from positions computed in
+// advance: (a) zoomed out so that every star is in view, (b) at the default zoom. Both ways of
+// handing the sprite passes to GL are measured. Prints times and ratios.
+#include <algorithm>   // Required for: std::sort, std::min_element
+#include <chrono>      // Required for: steady_clock
+#include <cstdio>      // Required for: std::printf
+#include <filesystem>  // Required for: the folder with the picture tree
+#include <functional>  // Required for: std::function
+#include <random>      // Required for: the star scatter
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
+
+#include "data/sDataUnit.h"
+#include "game/sProgramState.h"
+#include "game/sWorldModel.h"
+#include "gfx/sPictures.h"
+#include "gfx/uGLDrive.h"
+#include "map/sMapUnit.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kStars = 65535;
+constexpr int kRounds = 21;
+
+void MakeStars() {
+    std::mt19937 random(2024);
+    Stars.assign(1, sStarRec{});
+    for (int i = 1; i <= kStars; ++i) {
+        sStarRec star;
+        star.X = static_cast<uint16_t>(random());
+        star.Y = static_cast<uint16_t>(random());
+        star.Known = random() % 3 == 0;
+        star.Kind = static_cast<uint8_t>(random() % 3);
+        star.Own = i % 5000 == 0;
+        star.Number = static_cast<uint16_t>(i);
+        star.Name.Assign("Star" + std::to_string(i));
+        Stars.push_back(star);
+    }
+    OwnPlanets.assign(2, sOwnPlanet{});
+    OwnPlanets[1].StarIndex = 5000;
+}
+
+// What the frame draws, worked out once: the seven passes' quads and the status box texts.
+struct Prepared {
+    std::vector<GLfloat> corners[8];
+    std::vector<GLfloat> texCoords;
+    std::string lines[3];
+    size_t quads = 0;
+};
+
+int KindOf(const sStarRec& star) {
+    if (star.Own) return 2;
+    if (star.Kind == 0) return star.Known ? 3 : 1;
+    if (star.Kind == 1) return star.Known ? 5 : 4;
+    return star.Known ? 7 : 6;
+}
+
+Prepared Prepare() {
+    Prepared p;
+    const sMapTransform view = CurrentMapTransform();
+    float s = (16.0f / MapCamera.MapZoom) * 500;
+    s = s < 5 ? 5 : s > 16 ? 16 : s;
+    const int h = RoundEven(s / 2);
+    for (int i = 1; i <= kStars; ++i) {
+        const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+        if (!view.Passes(o)) continue;
+        const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = GLfloat(h);
+        p.corners[KindOf(Stars[i])].insert(p.corners[KindOf(Stars[i])].end(),
+                                           {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
+        ++p.quads;
+    }
+    for (size_t q = 0; q < p.quads; ++q) p.texCoords.insert(p.texCoords.end(), {0, 1, 0, 0, 1, 0, 1, 1});
+    p.lines[0] = "32996-32304 zoom: " + std::to_string(MapCamera.MapZoom.load());
+    p.lines[1] = "Star5000 (5000) 1234 ly";
+    return p;
+}
+
+void Upload(const sPicture& picture) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.Pixels.data());
+}
+
+// The frame's GL calls without the frame's work: uploads, quads, the status box and its texts.
+void BareFrame(const Prepared& p, eSpriteBatch batch) {
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    for (int kind = 1; kind <= 7; ++kind) {
+        Upload(StarImages[kind - 1]);
+        const std::vector<GLfloat>& c = p.corners[kind];
+        if (batch == eSpriteBatch::VertexArray) {
+            if (c.empty()) continue;
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(2, GL_FLOAT, 0, c.data());
+            glTexCoordPointer(2, GL_FLOAT, 0, p.texCoords.data());
+            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(c.size() / 2));
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+        } else {
+            glBegin(GL_QUADS);
+            for (size_t q = 0; q < c.size(); q += 8) {
+                glTexCoord2f(0, 1); glVertex2f(c[q], c[q + 1]);
+                glTexCoord2f(0, 0); glVertex2f(c[q + 2], c[q + 3]);
+                glTexCoord2f(1, 0); glVertex2f(c[q + 4], c[q + 5]);
+                glTexCoord2f(1, 1); glVertex2f(c[q + 6], c[q + 7]);
+            }
+            glEnd();
+        }
+    }
+    Upload(WindowImages[21]);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
+    glBegin(GL_QUADS);
+    glVertex2i(10, 55); glVertex2i(10, 103); glVertex2i(190, 103); glVertex2i(190, 55);
+    glEnd();
+    glColor4f(0.5f, 0.5f, 0.5f, 0.9f);
+    glLineWidth(2);
+    glBegin(GL_LINE_STRIP);
+    glVertex2i(10, 55); glVertex2i(10, 103); glVertex2i(190, 103); glVertex2i(190, 55); glVertex2i(10, 55);
+    glEnd();
+    glLineWidth(1);
+    glColor4f(89 / 128.0f, 89 / 128.0f, 89 / 128.0f, 0.9f);
+    glRasterPos2i(20, 70);
+    GLPrint(p.lines[0]);
+    glRasterPos2i(20, 83);
+    GLPrint(p.lines[1]);
+    glColor4f(1, 1, 1, 1);
+}
+
+double Milliseconds(const std::function<void()>& draw) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    draw();
+    glFinish();  // the software rasteriser may defer work until here
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct PairTimes {
+    double frame = 0, bare = 0, ratio = 0;  // medians, ms; the median of the pairs' ratios
+};
+
+// Interleaved pairs, their order alternating, so a change in the machine's load falls on both.
+PairTimes MeasurePair(const std::function<void()>& frame, const std::function<void()>& bare) {
+    frame();
+    bare();
+    std::vector<double> f, b, r;
+    for (int round = 0; round < kRounds; ++round) {
+        double tf = 0, tb = 0;
+        if (round % 2 == 0) {
+            tf = Milliseconds(frame);
+            tb = Milliseconds(bare);
+        } else {
+            tb = Milliseconds(bare);
+            tf = Milliseconds(frame);
+        }
+        f.push_back(tf);
+        b.push_back(tb);
+        r.push_back(tf / tb);
+    }
+    return {Median(f), Median(b), Median(r)};
+}
+
+void Report(const char* name, int32_t zoom, int32_t cx, int32_t cy) {
+    MapCamera.MapZoom = zoom;
+    MapCamera.ViewCenterX = cx;
+    MapCamera.ViewCenterY = cy;
+    MapCamera.ViewportWidth = WindowWidth + 40;
+    MapCamera.ViewportHeight = WindowHeight - 20;
+    MousePos = {512, 368};
+    const Prepared p = Prepare();
+    std::printf("%s: zoom %d, %zu of %d stars in view\n", name, zoom, p.quads, kStars);
+    for (eSpriteBatch batch : {eSpriteBatch::Immediate, eSpriteBatch::VertexArray}) {
+        SpriteBatch = batch;
+        const PairTimes t = MeasurePair([] { DrawMapView(); }, [&] { BareFrame(p, batch); });
+        std::printf("  %-13s DrawMapView %8.2f ms   bare loop %8.2f ms   ratio %.3f\n",
+                    batch == eSpriteBatch::Immediate ? "immediate:" : "vertex array:", t.frame, t.bare, t.ratio);
+    }
+}
+
+}  // namespace
+
+int main() {
+    // The picture tree the build generates: the frame's real pictures.
+    std::filesystem::current_path(KESTRAVA_BINARY_DIR);
+    plat::GLCreateContext();
+    SetDrawingConventions();
+    FontListBase = plat::GLBuildFontLists();
+    LoadTextures();
+    MakeStars();
+    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("medians of %d interleaved pairs; a ratio is the median of the pairs' ratios; frame period 30 ms\n",
+                kRounds);
+
+    // (a) Every star in view: the galaxy's 65,536 units must fit the 680-pixel height above the
+    // 28-pixel culled band, so about 110,000 units across the width and more.
+    Report("(a) whole galaxy", 120000, 32768, 32768);
+    Report("(b) default zoom", 1000, 33000, 32300);
+
+    // Where the time of (a) goes: the stars' own work without rasterising them (every quad culled
+    // by the scissor), against the full frame.
+    MapCamera.MapZoom = 120000;
+    MapCamera.ViewCenterX = 32768;
+    MapCamera.ViewCenterY = 32768;
+    for (eSpriteBatch batch : {eSpriteBatch::Immediate, eSpriteBatch::VertexArray}) {
+        SpriteBatch = batch;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        std::vector<double> t;
+        for (int round = 0; round < kRounds; ++round) t.push_back(Milliseconds([] { DrawMapView(); }));
+        glDisable(GL_SCISSOR_TEST);
+        std::printf("  (a) %s with nothing rasterised: %.2f ms\n",
+                    batch == eSpriteBatch::Immediate ? "immediate" : "vertex array", Median(t));
+    }
+
+    ReleaseMinimapList();
+    glDeleteLists(FontListBase, 224);
+    plat::GLDestroyContext();
+    FreeTextures();
+    return 0;
+}

@@ -1,0 +1,154 @@
+// kestrava-server's answers to the player's orders: the paid server search and the probe order
+// (net/sMessages.h), whose probes then fly in what (5,11) returns. Pairs with sWorld.h (the
+// galaxy, the clock, the sent probes) and sServer.h (registration, log).
+#include <cmath>    // Required for: std::hypot
+#include <map>      // Required for: sent probes by account
+#include <mutex>    // Required for: sessions run on threads of their own
+#include <vector>   // Required for: std::vector
+
+#include "data/sDataUnit.h"  // Required for: SplitBySeparator
+#include "net/sMessages.h"
+#include "server/sServer.h"
+#include "server/sWorld.h"
+
+namespace {
+
+using server::Session;
+
+// The search kind "5": the stars no player owns. Two bytes a star after a two-byte head; the cap
+// keeps the compressed reply inside one frame even where deflate cannot shrink it.
+constexpr size_t kMaxSearchStars = 30000;
+// The record and field separators.
+constexpr char kRecordSep = '\x01';
+constexpr char kFieldSep = '\x07';
+
+struct SentProbe {
+    int32_t FromX, FromY, ToX, ToY;
+    int32_t FromNumber, ToNumber, ToPlanet, Count;
+    int64_t LaunchedAt, Duration;
+};
+
+struct OrderState {
+    std::mutex lock;
+    std::map<std::string, std::vector<SentProbe>> probes;  // by account
+};
+OrderState orders;
+
+// A decimal number of at most nine digits; -1 for anything else.
+int32_t OrderNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9) return -1;
+    int32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+const server::GalaxyStar* StarByNumber(int32_t number)
+{
+    const auto& stars = server::WorldGalaxy().Stars();
+    if (number < 1 || number > static_cast<int32_t>(stars.size())) return nullptr;
+    const server::GalaxyStar& star = stars[static_cast<size_t>(number - 1)];  // index 0 is star 1
+    return star.Number == number ? &star : nullptr;
+}
+
+bool OwnedByNobody(const server::GalaxyStar& star)
+{
+    for (const server::GalaxySlot& slot : star.Slots)
+        if (slot.Present && !slot.Owner.empty()) return false;
+    return true;
+}
+
+void OnServerSearch(Session& session, const std::string& payload)
+{
+    if (payload != "5") {
+        server::LogEvent("search unknown kind " + payload + " " + session.Login());
+        return;
+    }
+    std::string reply = "5";
+    reply += '\0';  // not read by the client
+    size_t found = 0;
+    for (const server::GalaxyStar& star : server::WorldGalaxy().Stars()) {
+        if (!OwnedByNobody(star)) continue;
+        if (found == kMaxSearchStars) break;
+        reply += static_cast<char>(star.Number >> 8);
+        reply += static_cast<char>(star.Number & 0xFF);
+        ++found;
+    }
+    session.Send(msg::kSearchReply, server::CompressText(reply));
+    server::LogEvent("search no alive stars " + session.Login() + " " + std::to_string(found) + " stars");
+}
+
+// Why the order cannot fly, or empty when it can.
+std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProbe& probe)
+{
+    if (fields.Count != 5) return "not five fields";
+    const int32_t fromStar = OrderNumber(fields.Items[1]), fromPlanet = OrderNumber(fields.Items[2]);
+    const int32_t toStar = OrderNumber(fields.Items[3]), toPlanet = OrderNumber(fields.Items[4]);
+    const int32_t count = OrderNumber(fields.Items[5]);
+    if (fromStar < 0 || fromPlanet < 0 || toStar < 0 || toPlanet < 0 || count < 0) return "not numbers";
+    const server::GalaxyStar* from = StarByNumber(fromStar);
+    if (from == nullptr || fromPlanet < 1 || fromPlanet > 5 || !from->Slots[fromPlanet - 1].Present ||
+        from->Slots[fromPlanet - 1].Owner != login)
+        return "not own planet";
+    const server::GalaxyStar* to = StarByNumber(toStar);
+    if (to == nullptr) return "no such star";
+    if (toPlanet > 5) return "no such planet";
+    if (count < 1) return "no probes";
+    const double distance = std::hypot(double(to->X) - from->X, double(to->Y) - from->Y);
+    // Slow enough to be seen on the map for a while, however close the target.
+    probe = {from->X, from->Y, to->X, to->Y, fromStar, toStar, toPlanet, count, server::ServerSeconds(),
+             600 + static_cast<int64_t>(distance / 4)};
+    return std::string();
+}
+
+// The order: own star "#" own planet "#" target star "#" target planet or 0 "#" count.
+void OnProbeOrder(Session& session, const std::string& payload)
+{
+    TSepRec fields;
+    SplitBySeparator(payload, '#', fields);
+    SentProbe probe{};
+    const std::string refusal = CheckOrder(session.Login(), fields, probe);
+    if (!refusal.empty()) {
+        session.Send(msg::kProbeReply, "e " + refusal);
+        server::LogEvent("probe refused " + session.Login() + " " + payload + " " + refusal);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(orders.lock);
+        orders.probes[session.Login()].push_back(probe);
+    }
+    session.Send(msg::kProbeReply, "ok");
+    server::LogEvent("probe sent " + session.Login() + " " + payload);
+}
+
+const server::HandlerRegistration searchHandler(msg::kSearchRequest, &OnServerSearch);
+const server::HandlerRegistration probeOrderHandler(msg::kProbeOrder, &OnProbeOrder);
+
+}  // namespace
+
+namespace server {
+
+std::string SentProbes(const std::string& login, int64_t now)
+{
+    std::lock_guard<std::mutex> guard(orders.lock);
+    const auto it = orders.probes.find(login);
+    if (it == orders.probes.end()) return std::string();
+    std::string out;
+    // Arrived probes are dropped, so the list holds only what is still under way.
+    std::erase_if(it->second, [now](const SentProbe& p) { return now > p.LaunchedAt + p.Duration; });
+    for (const SentProbe& p : it->second) {
+        const int64_t fields[] = {p.FromX, p.FromY, p.ToX, p.ToY, p.FromNumber, p.ToNumber, p.ToPlanet, p.Count,
+                                  p.LaunchedAt + p.Duration - now};
+        for (size_t k = 0; k < std::size(fields); ++k) {
+            if (k > 0) out += kFieldSep;
+            out += std::to_string(fields[k]);
+        }
+        out += kRecordSep;
+    }
+    return out;
+}
+
+}  // namespace server

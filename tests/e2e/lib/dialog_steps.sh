@@ -1,0 +1,77 @@
+# The player's steps with the map search box and the probe dialog, and the checks of what they
+# show, for both builds. Source after login_steps.sh.
+
+# Window places: the toolbar buttons 4 and 5, the search box (origin 10, 55) and the probe dialog
+# (origin 10, 110).
+TOOLBAR_SEARCH="935 68"
+TOOLBAR_PROBE="965 68"
+SEARCH_FIELD="70 75"
+SEARCH_BUTTON="200 75"
+SEARCH_KIND_NAME="28 123"     # option 2
+SEARCH_KIND_SERVER="28 203"   # option 6
+PROBE_TARGET="70 130"
+PROBE_OWN="70 180"
+PROBE_COUNT="200 180"
+PROBE_SEND="200 130"
+PROBE_BLANK="200 240"         # inside the dialog, in no field
+# The star the view rests on is at the viewport's middle; its marker stands 30 left and 32 above.
+VIEW_MIDDLE="512 368"
+MARKER_BOX="32x32+482+336"
+
+# The grey (178/256 at 0.9) of the labels and texts, over the dark fill.
+grey='g>0.5 && g<0.75 && abs(r-g)<0.06 && abs(b-g)<0.08'
+# The grey label texts of each dialog (the six options; the probe dialog's two options).
+search_labels() { e2e_count_where "$SHOT" 190x110+40+87 "$grey"; }
+probe_labels() { e2e_count_where "$SHOT" 190x40+40+195 "$grey"; }
+search_box_shown() { [ "$(search_labels)" -gt 300 ]; }
+probe_dialog_shown() { [ "$(probe_labels)" -gt 150 ]; }
+search_status_shown() { [ "$(e2e_count_where "$SHOT" 230x14+20+225 "$grey")" -gt 40 ]; }
+probe_status_crop() { convert "$SHOT" -crop 230x14+20+255 +repage "$ARTIFACTS/${KESTRAVA_CLIENT}_$1.png"; }
+probe_status_shown() { [ "$(e2e_count_where "$SHOT" 230x14+20+255 "$grey")" -gt 40 ]; }
+# The closed target field draws its text in grey at (25, 134).
+probe_target_shown() { [ "$(e2e_count_where "$SHOT" 115x14+22+122 "$grey")" -gt 15 ]; }
+marker_at_middle() { [ "$(e2e_count_where "$SHOT" "$MARKER_BOX" "$amber")" -gt 80 ]; }
+
+# retype_in FIELD TEXT: a click opens the field (the caret lands where it was clicked), End and
+# enough Backspaces empty it, then the keys.
+retype_in() {
+    click_at "$1"
+    xdotool key End
+    for _ in $(seq 40); do xdotool key BackSpace; done
+    e2e_type "$2"
+    sleep 0.3
+}
+
+# The star cache the client wrote: one line "index number own x y name" per 220-byte record.
+stars_of() {
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+for i in range(len(data) // 220):
+    r = data[i * 220:(i + 1) * 220]
+    number, = struct.unpack_from("<H", r, 10)
+    name = r[13:13 + min(r[12], 10)].decode("cp1251")
+    x, y = struct.unpack_from("<HH", r, 24)
+    own, = struct.unpack_from("<i", r, 32)
+    print(i + 1, number, 1 if own else 0, x, y, name.replace(" ", "_"))
+PY
+}
+
+# press_yes_in CAPTION NAME: photographs the Yes/No box as NAME and presses its Yes button, the left
+# one of the pair centred at the bottom in both builds.
+press_yes_in() {
+    local box file X Y WIDTH HEIGHT SCREEN WINDOW
+    box=$(e2e_poll_window "$1" 30)
+    [ -n "$box" ] || e2e_fail "no message box captioned '$1'"
+    sleep 0.5
+    file="$ARTIFACTS/${KESTRAVA_CLIENT}_$2.png"
+    import -window root "$file"
+    e2e_log "message box: $file"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --sync $((X + WIDTH / 2 - 41)) $((Y + HEIGHT - 25)) click 1
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    e2e_fail "the box '$1' did not close"
+}

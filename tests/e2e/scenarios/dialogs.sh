@@ -1,0 +1,101 @@
+# Scenario: in game, the search box (toolbar 4) finds stars by name and, after the price box, on
+# the server; the probe dialog (toolbar 5) sends a probe to the star last clicked, and a dispatch
+# from a planet that is not the player's is refused. A full field takes no more characters.
+# KESTRAVA_CLIENT says which client runs: linux or wine.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/dialog_steps.sh"
+
+e2e_start_xvfb
+e2e_start_server
+dir=$(e2e_workdir)
+
+e2e_log "log in and take the map"
+client_start "$dir"
+form_settled dialogs_login
+e2e_type "$DEMO_LOGIN"
+type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+click_at "$CONNECT"
+e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
+e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
+shot_until dialogs_in_game "the waiting box stays after the download" eval '! overlay_shown'
+stars_of "$dir/usermap.bin" >"$E2E_TEMP/stars.txt"
+
+# A name part to look for: the first four letters of the last star with a long name. The search
+# ends on the last star whose name holds them (Latin letters in any case).
+query=$(awk 'length($6) >= 5 { q = tolower(substr($6, 1, 4)) } END { print q }' "$E2E_TEMP/stars.txt")
+[ -n "$query" ] || e2e_fail "no star name in the cache"
+found=$(awk -v q="$query" 'index(tolower($6), q) { n++ } END { print n }' "$E2E_TEMP/stars.txt")
+e2e_log "search by name for '$query': $found stars"
+
+e2e_log "toolbar 4 opens the search box"
+shot dialogs_before_search
+labels_before=$(search_labels)
+click_at "$TOOLBAR_SEARCH"
+shot_until dialogs_search_open "the search box does not open" search_box_shown
+[ "$(search_labels)" -gt "$((labels_before + 200))" ] || e2e_fail "the search labels were there before (see $SHOT)"
+
+e2e_log "search by name"
+click_at "$SEARCH_KIND_NAME"
+type_into "$SEARCH_FIELD" "$query"
+click_at "$SEARCH_BUTTON"
+shot_until dialogs_search_by_name "no status after the search" search_status_shown
+shot_until dialogs_search_marker "no marker over the last star found at the view's middle" marker_at_middle
+
+e2e_log "the paid server search: the price box, Yes, the request and the marked stars"
+click_at "$SEARCH_KIND_SERVER"
+e2e_server_mark
+# The press runs the search, which shows the box and waits in it; so the click cannot wait.
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + 200)) $((WIN_Y + 75)) click 1
+if [ "$KESTRAVA_CLIENT" = wine ]; then
+    sleep 1
+    wine_box_text_is "For this request need pay 100 IC. Are you sure want send it?" || e2e_fail "the price box text"
+fi
+press_yes_in "Search Request" dialogs_price_box
+e2e_wait_event "^request 2,16$" 30 >/dev/null
+e2e_wait_event "^search no alive stars $DEMO_LOGIN [0-9]+ stars$" 30 >/dev/null
+shot_until dialogs_server_search "no marker over the last unowned star" marker_at_middle
+
+own=$(awk '$3 == 1 { print $2; exit }' "$E2E_TEMP/stars.txt")
+other=$(awk '$3 == 0 { print $2; exit }' "$E2E_TEMP/stars.txt")
+[ -n "$own" ] && [ -n "$other" ] || e2e_fail "no own star or no other star in the cache"
+
+e2e_log "click the star at the view's middle, then toolbar 5: the target is that star"
+click_at "$VIEW_MIDDLE"
+click_at "$TOOLBAR_PROBE"
+shot_until dialogs_probe_open "the probe dialog does not open" probe_dialog_shown
+expect "the target field shows the clicked star" probe_target_shown
+
+e2e_log "a dispatch from a planet that is not the player's is refused, with a full count field"
+type_into "$PROBE_OWN" "$other:1"
+type_into "$PROBE_COUNT" "88888888888888888888888888888888"
+e2e_server_mark
+click_at "$PROBE_SEND"
+refused=$(e2e_wait_event "^probe refused $DEMO_LOGIN $other#1#" 30)
+count=${refused#*#*#*#*#}
+count=${count%% *}
+e2e_log "the count field kept '$count'"
+[ "${#count}" -ge 4 ] && [ "${#count}" -lt 32 ] || e2e_fail "the count field took ${#count} of 32 characters"
+shot_until dialogs_probe_refused "no status after the refusal" probe_status_shown
+probe_status_crop dialogs_status_refused
+e2e_wait_event "^request 5,11$" 30 >/dev/null
+
+e2e_log "a dispatch from the player's planet flies"
+retype_in "$PROBE_OWN" "$own:1"
+retype_in "$PROBE_COUNT" 3
+e2e_server_mark
+click_at "$PROBE_SEND"
+sent=$(e2e_wait_event "^probe sent $DEMO_LOGIN $own#1#[0-9]+#0#3$" 30)
+e2e_log "server: $sent"
+e2e_wait_event "^request 5,11$" 30 >/dev/null
+e2e_wait_event "^probes $DEMO_LOGIN$" 30 >/dev/null
+shot_until dialogs_probe_sent "no status after the dispatch" probe_status_shown
+probe_status_crop dialogs_status_sent
+if compare -metric AE "$ARTIFACTS/${KESTRAVA_CLIENT}_dialogs_status_refused.png" \
+        "$ARTIFACTS/${KESTRAVA_CLIENT}_dialogs_status_sent.png" null: 2>/dev/null; then
+    e2e_fail "the status line reads the same after the refusal and after the dispatch"
+fi
+
+client_close
+e2e_log "PASS"

@@ -1,0 +1,117 @@
+# Scenario: after the login the player clicks the home star (the view's centre) and the star panel
+# lists its planets with owners and alliances, the Cyrillic one among them; resting the pointer on
+# another star shows its planet list and asks the server for it once; fleets move on the map.
+# KESTRAVA_CLIENT says which client runs: linux or wine.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
+
+e2e_start_xvfb
+e2e_start_server
+dir=$(e2e_workdir)
+
+# The view's centre (the home star after the login) in window pixels.
+HOME_STAR="512 368"
+
+# star_near_home DIR: "NUMBER X Y" of a star on the first screen, well apart from the others and
+# with room for the planet list panel above it, from the star cache the download wrote. Window
+# positions as the client converts them at the starting zoom (1000 map units across 1064 pixels).
+star_near_home() {
+    python3 - "$1/usermap.bin" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+stars = []
+for i in range(len(data) // 220):
+    rec = data[i * 220:(i + 1) * 220]
+    number, = struct.unpack_from("<H", rec, 10)
+    x, y = struct.unpack_from("<HH", rec, 24)
+    own, = struct.unpack_from("<i", rec, 32)
+    stars.append((number, x, y, own))
+home = [s for s in stars if s[3]][-1]  # the client centres on the last of the player's stars
+k = 1064 / 1000
+def window(s):
+    return (-20 + round(k * (s[1] - home[1])) + 532, 28 + round(k * (s[2] - home[2])) + 340)
+best = None
+for s in stars:
+    if s is home:
+        continue
+    wx, wy = window(s)
+    if not (60 <= wx <= 780 and 170 <= wy <= 650):
+        continue
+    gap = min(((wx - window(o)[0]) ** 2 + (wy - window(o)[1]) ** 2) ** 0.5 for o in stars if o is not s)
+    if gap > 40 and (best is None or gap > best[0]):
+        best = (gap, s[0], wx, wy)
+if best is None:
+    sys.exit("no star apart from the others on the first screen")
+print(best[1], best[2], best[3])
+PY
+}
+
+# Pixels of the own and the other fleets' sprites inside the map (not the lines, which are plain
+# green and red), as a black and white mask.
+fleet_mask() {
+    convert "$1" -crop 800x620+10+55 +repage -alpha off \
+        -fx '(g>0.5 && r>0.2 && r<0.5 && b>0.3 && b<0.75) || (r>0.6 && g>0.25 && g<0.5 && b<0.35) ? 1 : 0' "$2"
+}
+
+e2e_log "log in as the demo account; the map downloads"
+client_start "$dir"
+form_settled panels_login
+e2e_type "$DEMO_LOGIN"
+type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+click_at "$CONNECT"
+e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
+e2e_wait_event "^request 5,11$" 60 >/dev/null
+e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
+shot_until panels_in_game "the waiting box stays after the download" eval '! overlay_shown'
+read -r other_number other_x other_y <<<"$(star_near_home "$dir")"
+[ -n "${other_y:-}" ] || e2e_fail "no second star to rest on"
+e2e_log "another star: number $other_number at $other_x,$other_y"
+
+e2e_log "fleets move: two looks four seconds apart"
+shot panels_fleets_1
+first=$SHOT
+sleep 4
+shot panels_fleets_2
+fleet_mask "$first" "$E2E_TEMP/fleets1.png"
+fleet_mask "$SHOT" "$E2E_TEMP/fleets2.png"
+sprites=$(convert "$E2E_TEMP/fleets1.png" -format '%[fx:round(mean*w*h)]' info:)
+moved=$(compare -metric AE "$E2E_TEMP/fleets1.png" "$E2E_TEMP/fleets2.png" null: 2>&1 || true)
+e2e_log "fleet sprite pixels: $sprites, changed: $moved"
+[ "$sprites" -gt 40 ] || e2e_fail "no fleets on the map (see $first)"
+[ "${moved%% *}" -gt 20 ] || e2e_fail "the fleets did not move between $first and $SHOT"
+
+e2e_log "click the home star: the panel lists its planets with owners and alliances"
+e2e_server_mark
+click_at "$HOME_STAR"
+home_line=$(e2e_wait_event "^planets star " 30)
+e2e_log "server: $home_line"
+amber_text='r>0.45 && g>0.28 && b<0.2 && r>b+0.3'
+# The header line, the owner of planet 1 (the player) and of planet 2 (the Cyrillic alliance's
+# member, "Name [Северяне]"), and the hypergate's owner, all amber.
+panel_shows() {
+    [ "$(e2e_count_where "$SHOT" 190x12+829+90 "$amber_text")" -gt 40 ] &&
+        [ "$(e2e_count_where "$SHOT" 145x12+874+192 "$amber_text")" -gt 20 ] &&
+        [ "$(e2e_count_where "$SHOT" 145x12+874+292 "$amber_text")" -gt 60 ] &&
+        [ "$(e2e_count_where "$SHOT" 145x12+874+566 "$amber_text")" -gt 40 ]
+}
+shot_until panels_home_star "the star panel does not list the home star's owners" panel_shows
+e2e_log "alliance names (look at it): $SHOT"
+
+e2e_log "rest the pointer on star $other_number: the planet list panel appears, (2,7) goes out once"
+grey_text='r>0.5 && abs(r-g)<0.06 && abs(g-b)<0.06'
+shot panels_before_rest
+before=$(e2e_count_where "$SHOT" "200x90+$((other_x - 12))+$((other_y - 105))" "$grey_text")
+e2e_server_mark
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + other_x)) $((WIN_Y + other_y))
+e2e_wait_event "^planets star $other_number$" 30 >/dev/null
+tooltip_shows() {
+    [ "$(e2e_count_where "$SHOT" "200x90+$((other_x - 12))+$((other_y - 105))" "$grey_text")" -gt $((before + 60)) ]
+}
+shot_until panels_tooltip "the planet list panel does not show over star $other_number" tooltip_shows
+sleep 2
+asked=$(e2e_server_events | grep -c '^request 2,7$' || true)
+[ "$asked" = 1 ] || e2e_fail "the resting pointer asked for planets $asked times, not once"
+
+client_close
+e2e_log "PASS"

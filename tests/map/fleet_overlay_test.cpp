@@ -1,0 +1,183 @@
+// The fleet and probe overlay: moving fleets on their routes (missions 2 and 6, up to arrival),
+// standing fleets culled and labelled near the pointer, probe lines until arrival, all clipped.
+#include "map/panel_scene.h"
+
+namespace {
+
+using namespace maptest;
+
+const Rgb kOwnSprite{0, 200, 200};
+const Rgb kOtherSprite{200, 200, 0};
+const Rgb kStandingSprite{200, 0, 200};
+const int32_t kNow = int32_t(kNoon17);
+
+struct Point {
+    int x, y;  // window pixels
+};
+
+class FleetOverlay : public PanelScene {
+protected:
+    void SetUp() override {
+        PanelScene::SetUp();
+        OnePixelPerUnit();
+    }
+    template <class Fleet>
+    static Fleet Moving(int id, int mission, Point from, Point dest, int32_t duration, int32_t arrivalFromNow) {
+        Fleet f;
+        f.Id = id;
+        f.Mission = uint8_t(mission);
+        f.From.X = MapXAt(from.x);
+        f.From.Y = MapYAt(from.y);
+        f.Dest.X = MapXAt(dest.x);
+        f.Dest.Y = MapYAt(dest.y);
+        f.Duration = duration;
+        f.ArrivalStamp = kNow + arrivalFromNow;
+        return f;
+    }
+    static void OwnFleet(int mission, Point from, Point dest, int32_t duration, int32_t arrivalFromNow) {
+        FloteOwnList.assign(1, sFlote_Own_List{});
+        FloteOwnList.push_back(Moving<sFlote_Own_List>(1001, mission, from, dest, duration, arrivalFromNow));
+    }
+    static void Standing(int id, int32_t mapX, int32_t mapY) {
+        if (FloteDrList.empty()) FloteDrList.resize(1);
+        sFlote_Dr_List f;
+        f.Id = id;
+        f.X = mapX;
+        f.Y = mapY;
+        FloteDrList.push_back(f);
+    }
+    static void Probe(Point from, Point to, int32_t arrivalFromNow) {
+        if (Zondes.empty()) Zondes.resize(1);
+        Zondes.push_back({MapXAt(from.x), MapYAt(from.y), MapXAt(to.x), MapYAt(to.y), kNow + arrivalFromNow});
+    }
+    Frame Overlay() { return Draw([] { DrawFleetsAndProbes(); }); }
+};
+
+// The first lit pixel of column x within a row of y, for one-pixel lines.
+Rgb LineAt(const Frame& f, int x, int y) {
+    for (int row = y - 1; row <= y + 1; ++row)
+        if (!Black(At(f, x, row))) return At(f, x, row);
+    return {};
+}
+
+TEST_F(FleetOverlay, MovingFleetAdvancesFromStartToDestination) {
+    struct Case {
+        const char* what;
+        int mission;
+        int32_t duration, arrivalFromNow;
+        int drawnAtX;  // -1: nothing drawn, line included
+    };
+    const Case cases[] = {
+        {"a whole route to go: on its start", 2, 100, 100, 300},
+        {"arriving now: on its destination", 2, 100, 0, 600},
+        {"half way", 6, 100, 50, 450},
+        {"arrived a second ago", 2, 100, -1, -1},
+        {"mission 3 is not under way", 3, 100, 50, -1},
+        {"mission 1 neither", 1, 100, 50, -1},
+        {"no travel time: at its destination", 2, 0, 50, 600},
+    };
+    for (const Case& c : cases) {
+        OwnFleet(c.mission, {300, 400}, {600, 400}, c.duration, c.arrivalFromNow);
+        MapCamera.MapZoom = 1064;
+        const Frame f = Overlay();
+        if (c.drawnAtX < 0) {
+            EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 699)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(At(f, c.drawnAtX, 390), kOwnSprite) << c.what;
+        EXPECT_EQ(At(f, c.drawnAtX - 15, 384), kOwnSprite) << c.what;
+        EXPECT_TRUE(Black(At(f, c.drawnAtX - 17, 390))) << c.what;
+        const int lineX = c.drawnAtX == 300 ? 500 : 350;
+        EXPECT_TRUE(Near(LineAt(f, lineX, 400), Over(0, 1, 0, 0.5f))) << c.what << " " << LineAt(f, lineX, 400);
+    }
+}
+
+TEST_F(FleetOverlay, OtherFleetsHaveTheirOwnSpriteAndARedLine) {
+    FloteAnList.assign(1, sFlote_An_List{});
+    FloteAnList.push_back(Moving<sFlote_An_List>(5001, 6, {300, 200}, {700, 200}, 400, 400));
+    const Frame f = Overlay();
+    EXPECT_EQ(At(f, 300, 190), kOtherSprite);
+    EXPECT_TRUE(Near(LineAt(f, 500, 200), Over(1, 0, 0, 0.5f))) << LineAt(f, 500, 200);
+}
+
+TEST_F(FleetOverlay, NumbersShowOnlyCloserThanZoom1500) {
+    for (const int zoom : {1499, 1500}) {
+        FloteOwnList.clear();
+        FloteDrList.clear();
+        MapCamera.MapZoom = zoom;
+        OwnFleet(2, {300, 400}, {600, 400}, 100, 50);
+        MousePos = {532, 340};  // the pointer's map point is the view centre
+        Standing(8001, MapCamera.ViewCenterX, MapCamera.ViewCenterY);
+        Overlay();
+        if (zoom < 1500) {
+            EXPECT_EQ(Texts(), (std::vector<std::string>{"1001", "8001"}));
+            ASSERT_EQ(printed.size(), 2u);
+            EXPECT_EQ(printed[0].colour, (Rgb{255, 0, 0}));
+        } else {
+            EXPECT_TRUE(printed.empty()) << printed.size();
+        }
+    }
+}
+
+TEST_F(FleetOverlay, StandingFleetLabelledWithinAHundredUnitsOfThePointer) {
+    MousePos = {500, 400};
+    // The pointer's map point leaves out the viewport's left and top.
+    const int32_t mX = MapCamera.ViewCenterX + (500 - 532), mY = MapCamera.ViewCenterY + (400 - 340);
+    struct Case {
+        int32_t dx, dy;
+        bool labelled;
+    };
+    for (const Case c : {Case{100, 0, true}, Case{101, 0, false}, Case{0, -100, true}, Case{-100, 100, true},
+                         Case{0, 101, false}}) {
+        FloteDrList.clear();
+        Standing(8001, mX + c.dx, mY + c.dy);
+        const Frame f = Overlay();
+        EXPECT_EQ(!printed.empty(), c.labelled) << c.dx << "," << c.dy;
+        const int x = mX + c.dx - MapCamera.ViewCenterX + 532 - 20, y = mY + c.dy - MapCamera.ViewCenterY + 340 + 28;
+        EXPECT_EQ(At(f, x, y - 10), kStandingSprite) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(FleetOverlay, StandingFleetsOutsideTheViewportAreCulled) {
+    Standing(8001, MapXAt(1020), MapYAt(300));  // offset 1040: inside
+    Standing(8002, MapXAt(1030), MapYAt(500));  // offset 1050: beyond the viewport's right edge
+    const Frame f = Overlay();
+    EXPECT_EQ(At(f, 1015, 290), kStandingSprite);
+    EXPECT_FALSE(AnyLit(f, 1000, 480, 1023, 520));
+}
+
+TEST_F(FleetOverlay, NothingAboveRow50OrLeftOfColumn10) {
+    OwnFleet(2, {200, 45}, {20, 45}, 100, 0);  // on its destination, half outside the box
+    Probe({100, 30}, {900, 30}, 100);
+    Probe({0, 200}, {900, 200}, 100);
+    ClockAt(3000);  // second 3: red probe lines
+    for (sFlote_Own_List& fleet : FloteOwnList) fleet.ArrivalStamp += 3;
+    const Frame f = Overlay();
+    EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 49));
+    EXPECT_FALSE(AnyLit(f, 0, 0, 9, 699));
+    EXPECT_EQ(At(f, 15, 55), kOwnSprite);
+    EXPECT_TRUE(Near(LineAt(f, 500, 200), Over(1, 0, 0, 0.5f))) << LineAt(f, 500, 200);
+}
+
+TEST_F(FleetOverlay, ProbeLinesBlinkUntilArrival) {
+    struct Case {
+        int second;
+        int32_t arrivalFromNow;  // from the moment drawn
+        Rgb line;
+    };
+    const Case cases[] = {
+        {5, 0, Over(1, 0, 1, 0.5f)},   // magenta: blue 2 is clamped to 1
+        {3, 10, Over(1, 0, 0, 0.5f)},  // red
+        {4, 10, Over(0, 0, 1, 0.5f)},  // blue
+        {5, -1, {0, 0, 0}},            // arrived: gone
+    };
+    for (const Case& c : cases) {
+        Zondes.clear();
+        ClockAt(c.second * 1000);
+        Probe({100, 300}, {900, 300}, c.second + c.arrivalFromNow);
+        const Frame f = Overlay();
+        EXPECT_TRUE(Near(LineAt(f, 500, 300), c.line)) << c.second << " " << LineAt(f, 500, 300);
+    }
+}
+
+}  // namespace

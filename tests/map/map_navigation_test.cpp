@@ -1,0 +1,405 @@
+// The map camera's mouse handling: wheel steps and the zoom cap, drag, minimap jump, star picking
+// with its 600-second rule, and the six toolbar buttons, with the requests recorded through the
+// send hook instead of a socket.
+#include <gtest/gtest.h>
+
+#include <string>  // Required for: std::string
+#include <vector>  // Required for: std::vector
+
+#include "data/sDataUnit.h"
+#include "dialogs/uMapSearchBox.h"
+#include "dialogs/uSendZonde.h"
+#include "game/game_test_support.h"
+#include "game/sGameUnit.h"
+#include "game/sProgramState.h"
+#include "game/sWorldModel.h"
+#include "gfx/uGLDrive.h"
+#include "map/sMapUnit.h"
+#include "net/net_test_support.h"
+#include "net/sNetTread.h"
+
+namespace {
+
+using nettest::Message;
+
+constexpr int W = WindowWidth;
+constexpr int kToday = 17;
+constexpr int32_t kNow = kToday * 86400 + 12 * 3600;  // the fixed clock's TimeStamp
+
+// MapZoom 1064 makes one map unit one pixel with the default viewport (1064 wide), so a star's
+// window position is (512 + X - 33000, 368 + Y - 32300).
+constexpr int32_t kOnePixelZoom = 1064;
+constexpr int32_t kCx = 33000, kCy = 32300;
+
+sStarRec StarAt(int32_t windowX, int32_t windowY, uint16_t number) {
+    sStarRec star;
+    star.X = static_cast<uint16_t>(kCx + windowX - 512);
+    star.Y = static_cast<uint16_t>(kCy + windowY - 368);
+    star.Number = number;
+    star.PlanetsAsked = kNow;  // asked just now: picking it sends nothing unless a test says so
+    return star;
+}
+
+class MapNavigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gametest::ResetWorld();
+        SearchResults.clear();
+        SearchBoxVisible = false;
+        ProbeDialogVisible = false;
+        ProbeTargetText.Set("");
+        MousePos = {};
+        SetLocalClock([] { return LocalClockReading{kToday, 12, 0, 0, 0}; });
+        SetSendHookForTest([this](uint8_t t, uint8_t s, const std::string& p) {
+            sent.push_back(Message{t, s, p});
+            busyAtSend.push_back(BusyState);
+        });
+    }
+    void TearDown() override {
+        SetSendHookForTest(nullptr);
+        SetLocalClock(nullptr);
+        gametest::ResetWorld();
+        SearchResults.clear();
+        SearchBoxVisible = false;
+        ProbeDialogVisible = false;
+        ProbeTargetText.Set("");
+        MousePos = {};
+    }
+    static void SetStars(const std::vector<sStarRec>& stars) {
+        Stars.assign(1, sStarRec{});
+        Stars.insert(Stars.end(), stars.begin(), stars.end());
+    }
+    // A press and release at one place, as the router hands them over.
+    static void Click(int x, int y) {
+        MousePos = {uint16_t(x), uint16_t(y)};
+        MapButtonDown(x, y);
+        MapButtonUp(x, y);
+    }
+    std::vector<Message> sent;
+    std::vector<eBusyState> busyAtSend;
+};
+
+TEST_F(MapNavigation, WheelStepsAndTheirLimits) {
+    struct Case {
+        int32_t from;
+        bool out;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {1000, true, 1200}, {1000, false, 800}, {800, true, 960},  {12, false, 10},
+        {11, false, 10},    {10, false, 10},    {kMapZoomCap, true, kMapZoomCap},
+        {kMapZoomCap - 1, true, kMapZoomCap},   {kMapZoomCap, false, kMapZoomCap - kMapZoomCap / 5},
+    };
+    for (const Case& c : cases) {
+        MapCamera.MapZoom = c.from;
+        MapWheel(c.out);
+        EXPECT_EQ(MapCamera.MapZoom, c.to) << c.from << (c.out ? " out" : " in");
+    }
+    // The cap is far out: the whole galaxy fits the view's width long before it.
+    EXPECT_GT(kMapZoomCap, 10 * 65536);
+    MapCamera.MapZoom = 1000;
+    for (int notch = 0; notch < 200; ++notch) MapWheel(true);
+    EXPECT_EQ(MapCamera.MapZoom, kMapZoomCap);
+    EXPECT_EQ(MapCamera.ViewCenterX, kCx);  // the view zooms about its middle
+    EXPECT_EQ(MapCamera.ViewCenterY, kCy);
+}
+
+TEST_F(MapNavigation, TheCameraCentreIsDrawnAtTheWindowMiddle) {
+    const sViewOffset o = MapToViewport(kCx, kCy);
+    EXPECT_EQ(kViewportLeft + o.ox, 512);
+    EXPECT_EQ(kViewportTop + o.oy, 368);
+    // Round(-4 / 1.064) and Round(4 / 1.064), both away from the halfway point.
+    EXPECT_EQ(RoundEven(-4 / 1.064), -4);
+    EXPECT_EQ(RoundEven(4 / 1.064), 4);
+}
+
+// The renderer rejects stars by the cull box before converting them: it must agree with the cull
+// test of the converted position for every coordinate a star can have.
+TEST_F(MapNavigation, TheCullBoxAgreesWithTheCullTestEverywhere) {
+    for (int32_t zoom : {10, 11, 999, 1000, 1064, 2000, 65536, 120000, kMapZoomCap}) {
+        for (int32_t center : {0, 33000, 65535, -100000, 200000, 12345}) {
+            sMapTransform view;
+            view.width = 1064;
+            view.height = 680;
+            view.k = 1064.0 / zoom;
+            view.centerX = center;
+            view.centerY = 65535 - center;
+            const sMapCullBox box = view.CullBox();
+            int mismatches = 0, inside = 0;
+            for (int32_t v = 0; v <= 65535; ++v) {
+                // One axis at a time, the other held at a point known to pass or fail.
+                const sViewOffset ox = view.Apply(v, view.centerY);
+                const bool xPasses = ox.ox >= kViewportLeft && ox.ox <= kViewportLeft + view.width;
+                const sViewOffset oy = view.Apply(view.centerX, v);
+                const bool yPasses = oy.oy >= kViewportTop && oy.oy <= kViewportTop + view.height;
+                mismatches += (v >= box.xLo && v <= box.xHi) != xPasses;
+                mismatches += (v >= box.yLo && v <= box.yHi) != yPasses;
+                inside += xPasses;
+            }
+            EXPECT_EQ(mismatches, 0) << "zoom " << zoom << ", centre " << center;
+            if (zoom == 1064 && center == 33000) {
+                EXPECT_EQ(inside, 1065);  // the sweep does see the viewport
+            }
+        }
+    }
+}
+
+TEST_F(MapNavigation, DragMovesTheCentreByTheMouseDistanceInMapUnits) {
+    MapCamera.MapZoom = 2128;  // two map units a pixel
+    MousePos = {500, 300};
+    MapButtonDown(500, 300);
+    MapMouseMove(530, 290);
+    EXPECT_EQ(MapCamera.ViewCenterX, kCx - 60);
+    EXPECT_EQ(MapCamera.ViewCenterY, kCy + 20);
+    MapMouseMove(480, 310);  // measured from the press, not from the last move
+    EXPECT_EQ(MapCamera.ViewCenterX, kCx + 40);
+    EXPECT_EQ(MapCamera.ViewCenterY, kCy - 20);
+    MapButtonUp(480, 310);
+    MapMouseMove(600, 600);  // no drag after the release
+    EXPECT_EQ(MapCamera.ViewCenterX, kCx + 40);
+}
+
+TEST_F(MapNavigation, OnlyADragAcrossOfMoreThanTenPixelsKeepsTheReleaseFromSelecting) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    struct Case {
+        int dx, dy;
+        bool selects;
+    };
+    const Case cases[] = {{10, 0, true}, {-10, 0, true}, {11, 0, false}, {-11, 3, false}, {0, 200, true}};
+    for (const Case& c : cases) {
+        MapCamera.ViewCenterX = kCx;
+        MapCamera.ViewCenterY = kCy;
+        MapCamera.SelectedStar = 0;
+        // The star sits where the release point lands once the map has followed the drag.
+        SetStars({StarAt(300, 300, 7)});
+        MousePos = {300, 300};
+        MapButtonDown(300, 300);
+        MapMouseMove(300 + c.dx, 300 + c.dy);
+        MousePos = {uint16_t(300 + c.dx), uint16_t(300 + c.dy)};
+        MapButtonUp(300 + c.dx, 300 + c.dy);
+        EXPECT_EQ(MapCamera.SelectedStar, c.selects ? 1 : 0) << c.dx << "," << c.dy;
+        EXPECT_FALSE(MapCamera.DragMoved);
+    }
+}
+
+TEST_F(MapNavigation, TheMinimapJumpIsTheInverseOfItsPointsAndSelectsNothing) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    SetStars({StarAt(100, 600, 1)});
+    MapCamera.MinimapVisible = true;
+    Click(100, 600);
+    EXPECT_EQ(MapCamera.ViewCenterX, (100 - 15) * 340);
+    EXPECT_EQ(MapCamera.ViewCenterY, (600 - 495) * 340);
+    EXPECT_EQ(MapCamera.SelectedStar, 0);
+    EXPECT_EQ(MapCamera.MapZoom, kOnePixelZoom);
+    // Both edges belong to the minimap; a press there starts no drag.
+    for (const auto& [x, y] : {std::pair{10, 490}, {210, 690}}) {
+        MapButtonDown(x, y);
+        EXPECT_FALSE(MapCamera.DragActive);
+        MapButtonUp(x, y);
+        EXPECT_EQ(MapCamera.ViewCenterX, (x - 15) * 340);
+        EXPECT_EQ(MapCamera.ViewCenterY, (y - 495) * 340);
+    }
+
+    // Hidden, the same click picks the star under it.
+    MapCamera.MinimapVisible = false;
+    MapCamera.ViewCenterX = kCx;
+    MapCamera.ViewCenterY = kCy;
+    Click(100, 600);
+    EXPECT_EQ(MapCamera.SelectedStar, 1);
+}
+
+TEST_F(MapNavigation, SelectStarAtKeepsTheRoundedBestDistance) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    struct Case {
+        const char* what;
+        int dx2, dy2;  // the second star's offset from the mouse; the first is at (10, 3): 10.44 px
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"10.2 is not below the rounded 10", 10, 2, 1},
+        {"9.9 is", 7, 7, 2},
+    };
+    for (const Case& c : cases) {
+        MapCamera.SelectedStar = 0;
+        SetStars({StarAt(512 + 10, 368 + 3, 11), StarAt(512 + c.dx2, 368 + c.dy2, 22)});
+        MousePos = {512, 368};
+        SelectStarAt();
+        EXPECT_EQ(MapCamera.SelectedStar, c.selected) << c.what;
+        EXPECT_EQ(ProbeTargetText.Get(), c.selected == 1 ? "11" : "22") << c.what;
+    }
+}
+
+TEST_F(MapNavigation, AClickAboveThePickingBandKeepsTheSelectionButStillAsksAndAims) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    sStarRec selected = StarAt(600, 500, 4321);
+    selected.PlanetsAsked = kNow - 700;
+    SetStars({selected, StarAt(400, 45, 99)});
+    MapCamera.SelectedStar = 1;
+    for (int y : {43, 47}) {
+        MousePos = {400, uint16_t(y)};
+        SelectStarAt();
+        EXPECT_EQ(MapCamera.SelectedStar, 1) << y;
+    }
+    EXPECT_EQ(sent, (std::vector<Message>{{2, 7, "4321"}}));  // once: the second call is within 600 s
+    EXPECT_EQ(ProbeTargetText.Get(), "4321");
+    EXPECT_EQ(Stars[1].PlanetsAsked, kNow);
+
+    MousePos = {400, 48};  // the first row that picks
+    SelectStarAt();
+    EXPECT_EQ(MapCamera.SelectedStar, 2);
+}
+
+TEST_F(MapNavigation, PlanetsAreAskedAgainOnlyAfter600Seconds) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    struct Case {
+        int32_t askedAgo;
+        bool asks;
+    };
+    for (const Case& c : {Case{599, false}, Case{600, true}, Case{-599, false}, Case{-600, true}}) {
+        sent.clear();
+        sStarRec star = StarAt(512, 368, 77);
+        star.PlanetsAsked = kNow - c.askedAgo;
+        SetStars({star});
+        Click(512, 368);
+        EXPECT_EQ(MapCamera.SelectedStar, 1);
+        EXPECT_EQ(sent.size(), c.asks ? 1u : 0u) << c.askedAgo;
+        EXPECT_EQ(Stars[1].PlanetsAsked, c.asks ? kNow : kNow - c.askedAgo) << c.askedAgo;
+        Click(512, 368);  // a second click straight after never asks again
+        EXPECT_EQ(sent.size(), c.asks ? 1u : 0u) << c.askedAgo;
+        if (c.asks) {
+            EXPECT_EQ(sent[0], (Message{2, 7, "77"}));
+        }
+    }
+    // A fresh download leaves PlanetsAsked 0: the first click asks.
+    sent.clear();
+    sStarRec fresh = StarAt(512, 368, 5);
+    fresh.PlanetsAsked = 0;
+    SetStars({fresh});
+    Click(512, 368);
+    EXPECT_EQ(sent, (std::vector<Message>{{2, 7, "5"}}));
+}
+
+TEST_F(MapNavigation, AnEmptyTableSelectsAndSendsNothing) {
+    for (int32_t stale : {0, 3}) {
+        Stars.clear();
+        MapCamera.SelectedStar = stale;
+        Click(512, 368);
+        EXPECT_EQ(MapCamera.SelectedStar, stale);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(ProbeTargetText.Get(), "");
+    }
+}
+
+TEST_F(MapNavigation, ToolbarRangesAreTestedInOrderAndTheFirstHitWins) {
+    // Which action a click at x takes, told apart by its effect.
+    enum Action { None, Reload, Refresh, Fleets, Search, Probe, Minimap };
+    auto actionAt = [&](int x, int y) {
+        gametest::ResetWorld();
+        MapCamera.MapZoom = kOnePixelZoom;
+        SetStars({StarAt(900, 300, 321)});
+        MapCamera.SelectedStar = 1;
+        MapDay = 1;
+        SearchBoxVisible = false;
+        ProbeDialogVisible = false;
+        sent.clear();
+        const bool consumed = MapToolbarClick(x, y);
+        Action a = None;
+        if (!sent.empty() && sent[0].type == 2 && sent[0].subtype == 5) a = Reload;
+        if (!sent.empty() && sent[0].type == 2 && sent[0].subtype == 7) a = Refresh;
+        if (!sent.empty() && sent[0].type == 5) a = Fleets;
+        if (SearchBoxVisible) a = Search;
+        if (ProbeDialogVisible) a = Probe;
+        if (MapCamera.MinimapVisible) a = Minimap;
+        EXPECT_EQ(consumed, a != None) << "x = W - " << W - x << ", y = " << y;
+        return a;
+    };
+    struct Case {
+        int fromRight, y;
+        Action action;
+    };
+    const Case cases[] = {
+        {196, 60, None},    {195, 60, Reload},  {165, 60, Reload},  {163, 60, Reload},  {162, 60, Refresh},
+        {133, 60, Refresh}, {132, 60, Fleets},  {103, 60, Fleets},  {102, 60, Search},  {73, 60, Search},
+        {72, 60, Probe},    {43, 60, Probe},    {42, 60, Minimap},  {13, 60, Minimap},  {12, 60, None},
+        {165, 51, None},    {165, 52, Reload},  {165, 84, Reload},  {165, 85, None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(actionAt(W - c.fromRight, c.y), c.action) << "x = W - " << c.fromRight << ", y = " << c.y;
+}
+
+TEST_F(MapNavigation, ReloadSendsTheMapRequestOnceADayWithTheLoadingStateAlreadyUp) {
+    MapDay = 3;
+    MapBuffer = "half a download";
+    Click(W - 165, 60);
+    Click(W - 180, 70);
+    EXPECT_EQ(sent, (std::vector<Message>{{2, 5, ""}}));
+    // Set before the request left, so a reply parsed at once cannot be overwritten by it.
+    EXPECT_EQ(busyAtSend, (std::vector<eBusyState>{eBusyState::LoadingMap}));
+    EXPECT_EQ(StatusText.Get(), "Loading map... ");
+    EXPECT_EQ(MapDay, kToday);
+    EXPECT_TRUE(MapBuffer.empty());
+    EXPECT_EQ(MapCamera.SelectedStar, 0);
+
+    // On the day of the last request nothing happens, and the click is still taken.
+    BusyState = eBusyState::Idle;
+    sent.clear();
+    EXPECT_TRUE(MapToolbarClick(W - 195, 52));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(BusyState, eBusyState::Idle);
+}
+
+TEST_F(MapNavigation, FleetRefreshSendsItsFourRequestsInOrder) {
+    Click(W - 120, 70);
+    EXPECT_EQ(sent, (std::vector<Message>{{5, 3, ""}, {5, 5, ""}, {5, 7, ""}, {5, 11, ""}}));
+}
+
+TEST_F(MapNavigation, StarRefreshIgnoresThe600SecondRuleAndNeedsASelection) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    // A star under the button: a consumed click must not pick it.
+    SetStars({StarAt(W - 150, 60, 808)});
+    EXPECT_TRUE(MapToolbarClick(W - 150, 60));
+    Click(W - 150, 60);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(MapCamera.SelectedStar, 0);
+
+    MapCamera.SelectedStar = 1;
+    Click(W - 150, 60);
+    Click(W - 150, 60);
+    EXPECT_EQ(sent, (std::vector<Message>{{2, 7, "808"}, {2, 7, "808"}}));
+    EXPECT_EQ(Stars[1].PlanetsAsked, kNow);  // untouched
+
+    sent.clear();
+    MapCamera.SelectedStar = 2;  // past the last star
+    Click(W - 150, 60);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(MapNavigation, SearchAndProbeButtonsToggleAndCloseEachOther) {
+    Click(W - 90, 60);
+    EXPECT_TRUE(SearchBoxVisible);
+    Click(W - 60, 60);
+    EXPECT_TRUE(ProbeDialogVisible);
+    EXPECT_FALSE(SearchBoxVisible);
+    Click(W - 60, 60);
+    EXPECT_FALSE(ProbeDialogVisible);
+    EXPECT_FALSE(SearchBoxVisible);
+    Click(W - 30, 60);
+    EXPECT_TRUE(MapCamera.MinimapVisible);
+    Click(W - 30, 60);
+    EXPECT_FALSE(MapCamera.MinimapVisible);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(MapNavigation, CenteringMovesTheViewAndOnlyTheStarVersionSelects) {
+    SetStars({StarAt(0, 0, 1), StarAt(700, 650, 2)});
+    CenterViewOnStar(2);
+    EXPECT_EQ(MapCamera.ViewCenterX, Stars[2].X);
+    EXPECT_EQ(MapCamera.ViewCenterY, Stars[2].Y);
+    EXPECT_EQ(MapCamera.SelectedStar, 2);
+    CenterViewAt(100, -5);
+    EXPECT_EQ(MapCamera.ViewCenterX, 100);
+    EXPECT_EQ(MapCamera.ViewCenterY, -5);
+    EXPECT_EQ(MapCamera.SelectedStar, 2);
+    EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The Win32 backend's message arithmetic: mouse halves of lParam, the wheel's sign and the exit
+// code of the message loop. Pairs with platform/win32/message_words.h.
+#include <gtest/gtest.h>
+
+#include "platform/win32/message_words.h"
+
+namespace {
+
+using namespace plat::win32;
+
+TEST(Win32MessageWords, MouseCoordinatesAreTheUnsignedHalvesOfLParam)
+{
+    struct Case {
+        uint32_t lParam;
+        uint16_t x, y;
+    };
+    for (const Case& c : {Case{0x00000000u, 0, 0}, Case{0x02BC03FFu, 1023, 700}, Case{0x0001FFFFu, 0xFFFF, 1},
+                          Case{0xFFF60005u, 5, 0xFFF6}, Case{0x80008000u, 0x8000, 0x8000}}) {
+        EXPECT_EQ(MouseX(c.lParam), c.x) << std::hex << c.lParam;
+        EXPECT_EQ(MouseY(c.lParam), c.y) << std::hex << c.lParam;
+    }
+}
+
+TEST(Win32MessageWords, TheWheelIsForwardWhenItsDeltaIsPositive)
+{
+    struct Case {
+        uint32_t wParam;
+        int32_t forward;
+    };
+    // The delta is the high word, the key flags the low word.
+    for (const Case& c : {Case{0x00780000u, -1}, Case{0x00780008u, -1}, Case{0x7FFF0000u, -1}, Case{0xFF880000u, 0},
+                          Case{0xFF880004u, 0}, Case{0x80000000u, 0}, Case{0x00000000u, 0}})
+        EXPECT_EQ(WheelForward(c.wParam), c.forward) << std::hex << c.wParam;
+}
+
+TEST(Win32MessageWords, TheLoopEndsWithTheQuitCodeOrOneWhenGetMessageFailed)
+{
+    EXPECT_EQ(LoopExitCode(0, 0), 0);
+    EXPECT_EQ(LoopExitCode(0, 7), 7);
+    EXPECT_EQ(LoopExitCode(-1, 0), 1);
+    EXPECT_EQ(LoopExitCode(-1, 0xCCCCCCCCu), 1);  // the message was never filled in
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The development server's world as the demo account first sees it: the client logs in to the
+// real kestrava-server (run-script galaxy) and the screen it is centred on holds the home star
+// with its owners and alliances, neighbouring stars, fleets of every list and probes.
+#include <cmath>
+#include <set>
+
+#include "game/game_test_support.h"
+#include "net/sDispatch.h"
+#include "tests/server/server_process.h"
+
+namespace {
+
+using nettest::WaitUntil;
+using servertest::ServerProcess;
+
+// "Северяне" in Windows-1251.
+const std::string kCyrillicAlliance = "\xD1\xE5\xE2\xE5\xF0\xFF\xED\xE5";
+
+// The part of the map the first screen shows at the starting zoom, left of the star panel:
+// map units around the view centre.
+bool OnFirstScreen(int32_t x, int32_t y) {
+    const int32_t dx = x - MapCamera.ViewCenterX, dy = y - MapCamera.ViewCenterY;
+    return dx >= -500 && dx <= 290 && dy >= -300 && dy <= 300;
+}
+
+class DemoWorld : public gametest::GameFilesTest {
+protected:
+    void SetUp() override {
+        GameFilesTest::SetUp();
+        SetSendHookForTest(nullptr);
+        SetLocalClock(nullptr);
+    }
+    void TearDown() override {
+        StopSocketThread();
+        ResetSocketThreadForTest();
+        SetServerPortForTest(0);
+        GameFilesTest::TearDown();
+    }
+    // Logs in and waits until the map and the lists of the login have arrived.
+    void LogIn(uint16_t port) {
+        PlayerLogin = "demo";
+        PlayerPassword = "Secret";
+        SetServerPortForTest(port);
+        StartSocketThread();
+        ASSERT_TRUE(WaitUntil([] {
+            LockGuard guard(FleetLock);
+            return HighIndex(Zondes) > 0;
+        }));
+        ASSERT_TRUE(WaitUntil([] { return HighIndex(Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
+        ASSERT_TRUE(WaitUntil([] {
+            LockGuard guard(MapLock);
+            return HighIndex(OwnPlanets) > 0 && OwnPlanets[1].StarIndex > 0;
+        }));
+    }
+    // The star the view is centred on.
+    int CentreStar() {
+        LockGuard guard(MapLock);
+        for (int i = 1; i <= HighIndex(Stars); ++i)
+            if (Stars[i].X == MapCamera.ViewCenterX && Stars[i].Y == MapCamera.ViewCenterY && Stars[i].Own) return i;
+        return 0;
+    }
+};
+
+TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
+    ServerProcess server({"--stars", "2000", "--seed", "1", "--keepalive-ms", "0"});
+    ASSERT_NE(server.Port(), 0);
+    LogIn(server.Port());
+
+    const int home = CentreStar();
+    ASSERT_GT(home, 0) << "the view is centred on one of the player's stars";
+    int neighbours = 0;
+    {
+        LockGuard guard(MapLock);
+        for (int i = 1; i <= HighIndex(Stars); ++i) neighbours += i != home && OnFirstScreen(Stars[i].X, Stars[i].Y);
+    }
+    EXPECT_GE(neighbours, 6);
+
+    SendCommand(2, 7, std::to_string(Stars[home].Number));
+    ASSERT_TRUE(WaitUntil([&] {
+        LockGuard guard(MapLock);
+        return bool(Stars[home].PlanetsKnown);
+    }));
+    std::set<uint16_t> alliances;
+    {
+        LockGuard guard(MapLock);
+        const sStarRec& star = Stars[home];
+        EXPECT_EQ(star.Slots[0].Owner.Str(), "demo");
+        bool asteroid = false, badge = false;
+        for (int k = 0; k < 4; ++k) {
+            const sPlanetSlot& s = star.Slots[k];
+            if (!s.Present) continue;
+            asteroid = asteroid || s.Atmosphere == 0;
+            badge = badge || s.Badge != 0;
+            if (!s.Owner.Empty() && s.Alliance) alliances.insert(s.Alliance);
+        }
+        EXPECT_TRUE(asteroid);
+        EXPECT_TRUE(badge);
+        const sPlanetSlot& gate = star.Slots[4];
+        EXPECT_TRUE(gate.Present);
+        EXPECT_GT(gate.Amount, 0) << "fuel";
+        EXPECT_FALSE(gate.Owner.Empty());
+        EXPECT_GT(gate.Rating, 0);
+        EXPECT_EQ(gate.Alliance, 1);
+    }
+    EXPECT_GE(alliances.size(), 2u) << "the player's own alliance and another";
+    EXPECT_TRUE(alliances.count(1));
+    SendCommand(3, 3, "1");
+    ASSERT_TRUE(WaitUntil([] {
+        LockGuard guard(MapLock);
+        return Alliances[1].Stamp != 0;
+    }));
+    EXPECT_EQ(Alliances[1].Name.Str(), kCyrillicAlliance);
+
+    LockGuard guard(FleetLock);
+    const double now = TimeStamp();
+    auto checkMoving = [&](const auto& list, const char* name) {
+        std::set<int> missions;
+        int moving = 0, moved = 0;
+        for (int i = 1; i <= HighIndex(list); ++i) {
+            const auto& f = list[i];
+            missions.insert(f.Mission);
+            EXPECT_TRUE(OnFirstScreen(f.From.X, f.From.Y)) << name << " " << f.Id;
+            EXPECT_TRUE(OnFirstScreen(f.Dest.X, f.Dest.Y)) << name << " " << f.Id;
+            if (f.Mission != 2 && f.Mission != 6) continue;
+            ++moving;
+            EXPECT_GE(f.ArrivalStamp, now - 1) << name << " " << f.Id;
+            EXPECT_GT(f.Duration, 0);
+            // Five seconds move it by this many map units (about as many pixels at the starting zoom).
+            const double route = std::hypot(f.Dest.X - f.From.X, f.Dest.Y - f.From.Y);
+            moved += route * 5 / f.Duration >= 3;
+        }
+        EXPECT_GE(moving, 3) << name;
+        EXPECT_GE(moved, 2) << name << ": seen to move between two looks seconds apart";
+        int other = 0;
+        for (const int m : missions) other += m != 2 && m != 6;
+        EXPECT_GE(other, 1) << name << ": some orders are not travel, and are not drawn";
+    };
+    checkMoving(FloteOwnList, "own fleets");
+    checkMoving(FloteAnList, "other fleets");
+    ASSERT_GT(HighIndex(FloteDrList), 0);
+    for (int i = 1; i <= HighIndex(FloteDrList); ++i)
+        EXPECT_TRUE(OnFirstScreen(FloteDrList[i].X, FloteDrList[i].Y)) << FloteDrList[i].Id;
+    ASSERT_GT(HighIndex(Zondes), 0);
+    for (int i = 1; i <= HighIndex(Zondes); ++i) {
+        EXPECT_TRUE(OnFirstScreen(Zondes[i].FromX, Zondes[i].FromY));
+        EXPECT_TRUE(OnFirstScreen(Zondes[i].ToX, Zondes[i].ToY));
+        EXPECT_GE(Zondes[i].ArrivalStamp, now - 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// kestrava-server's paid search (2,16) and probe order (5,1), spoken to over a raw connection.
+#include <gtest/gtest.h>
+
+#include <algorithm>  // Required for: std::sort
+#include <set>        // Required for: star number sets
+
+#include "config/sSettings.h"
+#include "data/sDataUnit.h"
+#include "server_process.h"
+
+namespace {
+
+using nettest::Message;
+using nettest::Peer;
+using servertest::ServerProcess;
+
+constexpr int kStars = 60;
+
+struct Records {
+    std::vector<std::vector<std::string>> rows;  // fields numbered from 1 at index 1
+};
+
+// The byte 1 between records, the byte 7 between fields; the text after the last record is ignored.
+Records Split(const std::string& text) {
+    Records out;
+    TSepRec records;
+    SplitBySeparator(text, '\x01', records);
+    for (int r = 1; r < records.Count; ++r) {
+        TSepRec fields;
+        SplitBySeparator(records.Items[r], '\x07', fields);
+        out.rows.push_back(fields.Items);
+    }
+    return out;
+}
+
+class Orders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetAppSettingsForTest(sAppSettings{});
+        ASSERT_NE(server.Port(), 0);
+        ASSERT_TRUE(peer.Connect(server.Port()));
+        peer.Send(1, 1, "3");
+        const auto challenge = peer.Next();
+        ASSERT_TRUE(challenge.has_value());
+        peer.Send(1, 2, "demo#" + MD5String("Secret:demo=" + challenge->payload + "-" + LoginSaltPlain()) + "#0");
+        ASSERT_EQ(peer.Next(), (Message{1, 0, ""}));
+    }
+    // The next message of this kind; others (none are expected) are skipped.
+    std::string NextOf(uint8_t type, uint8_t subtype) {
+        for (;;) {
+            const auto m = peer.Next();
+            if (!m) return "<closed>";
+            if (m->type == type && m->subtype == subtype) return m->payload;
+        }
+    }
+    // "star:planet:name;" records of the own-planet list.
+    std::vector<std::pair<std::string, std::string>> OwnPlanets() {
+        peer.Send(2, 3, "");
+        std::vector<std::pair<std::string, std::string>> planets;
+        TSepRec records;
+        SplitBySeparator(NextOf(2, 3), ';', records);
+        for (int r = 1; r < records.Count; ++r) {
+            TSepRec fields;
+            SplitBySeparator(records.Items[r], ':', fields);
+            planets.emplace_back(fields.Items[1], fields.Items[2]);
+        }
+        return planets;
+    }
+    Records Probes() {
+        peer.Send(5, 11, "");
+        return Split(InflatePayload(NextOf(5, 11)));
+    }
+    ServerProcess server{{"--stars", std::to_string(kStars), "--seed", "7", "--keepalive-ms", "0"}};
+    Peer peer;
+};
+
+TEST_F(Orders, TheSearchAnswersTheStarsWithNoOwnerInAnyPlanet) {
+    peer.Send(2, 16, "5");
+    const std::string reply = InflatePayload(NextOf(2, 16));
+    ASSERT_GE(reply.size(), 2u);
+    EXPECT_EQ(reply[0], '5');
+    ASSERT_EQ(reply.size() % 2, 0u);
+    std::vector<int> found;
+    for (size_t at = 2; at + 1 < reply.size(); at += 2)
+        found.push_back((static_cast<uint8_t>(reply[at]) << 8) | static_cast<uint8_t>(reply[at + 1]));
+
+    // Every star's planets, then a sentinel: a star without planets gets no (2,7) reply at all.
+    for (int n = 1; n <= kStars; ++n) peer.Send(2, 7, std::to_string(n));
+    peer.Send(2, 3, "");
+    std::set<int> owned;
+    for (;;) {
+        const auto m = peer.Next();
+        ASSERT_TRUE(m.has_value());
+        if (m->type == 2 && m->subtype == 3) break;
+        for (const auto& row : Split(InflatePayload(m->payload)).rows)
+            if (!row[7].empty()) owned.insert(std::stoi(row[1]));
+    }
+    std::vector<int> expected;
+    for (int n = 1; n <= kStars; ++n)
+        if (!owned.count(n)) expected.push_back(n);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(owned.empty());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(server.WaitForLine("search no alive stars demo " + std::to_string(expected.size()) + " stars"));
+}
+
+TEST_F(Orders, AnotherSearchKindGetsNoAnswerButALogLine) {
+    peer.Send(2, 16, "4");
+    EXPECT_TRUE(server.WaitForLine("search unknown kind 4 demo"));
+}
+
+TEST_F(Orders, AnOrderFromAnOwnPlanetFliesInTheProbesInFlight) {
+    const auto own = OwnPlanets();
+    ASSERT_FALSE(own.empty());
+    const size_t before = Probes().rows.size();
+    const std::string order = own[0].first + "#" + own[0].second + "#7#0#3";
+    peer.Send(5, 1, order);
+    const std::string reply = NextOf(5, 1);
+    ASSERT_FALSE(reply.empty());
+    EXPECT_NE(reply[0], 'e');
+    EXPECT_TRUE(server.WaitForLine("probe sent demo " + order));
+
+    const Records after = Probes();
+    ASSERT_EQ(after.rows.size(), before + 1);
+    const auto& probe = after.rows.back();
+    EXPECT_EQ(probe[5], own[0].first);
+    EXPECT_EQ(probe[6], "7");
+    EXPECT_GT(std::stoi(probe[9]), 0);
+
+    // To a planet too, and the first probe is still under way.
+    peer.Send(5, 1, own[0].first + "#" + own[0].second + "#9#2#1");
+    EXPECT_NE(NextOf(5, 1)[0], 'e');
+    EXPECT_EQ(Probes().rows.size(), before + 2);
+}
+
+TEST_F(Orders, RefusedOrdersBeginWithEAndFlyNothing) {
+    const auto own = OwnPlanets();
+    ASSERT_FALSE(own.empty());
+    const std::string star = own[0].first, planet = own[0].second;
+    // A planet slot of an own star that is none of the account's planets.
+    std::string otherSlot;
+    for (int slot = 1; slot <= 5 && otherSlot.empty(); ++slot) {
+        bool owns = false;
+        for (const auto& p : own) owns |= p.first == star && p.second == std::to_string(slot);
+        if (!owns) otherSlot = std::to_string(slot);
+    }
+    ASSERT_FALSE(otherSlot.empty());
+    const size_t before = Probes().rows.size();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {star + "#" + otherSlot + "#7#0#3", "not own planet"},
+        {"0#1#7#0#3", "not own planet"},
+        {star + "#" + planet + "#0#0#3", "no such star"},
+        {star + "#" + planet + "#" + std::to_string(kStars + 1) + "#0#3", "no such star"},
+        {star + "#" + planet + "#7#6#3", "no such planet"},
+        {star + "#" + planet + "#7#0#0", "no probes"},
+        {star + "#" + planet + "#7#0#x", "not numbers"},
+        {star + "#" + planet + "#7#0", "not five fields"},
+        {"", "not five fields"},
+    };
+    for (const auto& [order, why] : cases) {
+        peer.Send(5, 1, order);
+        const std::string reply = NextOf(5, 1);
+        ASSERT_FALSE(reply.empty()) << order;
+        EXPECT_EQ(reply[0], 'e') << order;
+        EXPECT_TRUE(server.WaitForLine("probe refused demo " + order + " " + why)) << order;
+    }
+    EXPECT_EQ(Probes().rows.size(), before);
+}
+
+}  // namespace
