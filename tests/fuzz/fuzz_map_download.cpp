@@ -30,7 +30,9 @@ std::string Compress(const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("map-download");
     fuzz::FixClock();
-    SetMapParsedHook(&SaveStarCache);  // as the map view registers it in the program
+    // Naming the star cache links its object, which registers the save after a parse as in the program.
+    static void (*const linkStarCache)() = &SaveStarCache;
+    (void)linkStarCache;
     return 0;
 }
 

@@ -112,10 +112,11 @@ int main(int argc, char** argv) {
         MessageId ask, answer;
         const char* payload;
     } asks[] = {
-        {msg::kOwnPlanetsRequest, msg::kOwnPlanets, ""}, {msg::kOwnFleetsRequest, msg::kOwnFleets, ""},
-        {msg::kAnFleetsRequest, msg::kAnFleets, ""},     {msg::kStandingFleetsRequest, msg::kStandingFleets, ""},
-        {msg::kZondesRequest, msg::kZondes, ""},         {msg::kAllianceRequest, msg::kAlliance, "1"},
-        {msg::kAllianceRequest, msg::kAlliance, "2"},    {msg::kMapRequest, msg::kMapChunk, ""}};
+        {msg::kOwnPlanetsRequest, msg::kOwnPlanets, ""},   {msg::kOwnFleetsRequest, msg::kOwnFleets, ""},
+        {msg::kAnFleetsRequest, msg::kAnFleets, ""},       {msg::kStandingFleetsRequest, msg::kStandingFleets, ""},
+        {msg::kZondesRequest, msg::kZondes, ""},           {msg::kAllianceRequest, msg::kAlliance, "1"},
+        {msg::kAllianceRequest, msg::kAlliance, "2"},      {msg::kSearchRequest, msg::kSearchReply, "5"},
+        {msg::kProbeOrder, msg::kProbeReply, "1#1#2#0#1"}, {msg::kMapRequest, msg::kMapChunk, ""}};
     for (const auto& ask : asks) {
         link.Send(ask.ask, ask.payload);
         if (!link.WaitFor(ask.answer)) return Fail("a request went unanswered");
@@ -171,10 +172,10 @@ int main(int argc, char** argv) {
         if (t.compressed)
             Seed("fuzz_inflate", "message-" + std::to_string(m->type) + "-" + std::to_string(m->subtype), m->payload);
     }
-    // The development server does not search or take probe orders: these two replies are made
-    // here from their documented forms, with star numbers of the map.
-    Seed("fuzz_ApplySearchReply", "found",
-         std::string("5\0", 2) + firstNumber + mapText.substr(mapText.find('\7', 9) + 3, 2));
+    // The two dialogs' replies as the server sent them, and the short forms it may also send.
+    if (const Message* m = Find(link, msg::kSearchReply))
+        Seed("fuzz_ApplySearchReply", "from-server", InflatePayload(m->payload));
+    if (const Message* m = Find(link, msg::kProbeReply)) Seed("fuzz_ApplyProbeReply", "from-server", m->payload);
     Seed("fuzz_ApplySearchReply", "none", "5");
     Seed("fuzz_ApplyProbeReply", "refused", "e");
     Seed("fuzz_ApplyProbeReply", "sent", "ok");
@@ -187,7 +188,9 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
     const fs::path previous = fs::current_path();
     fs::current_path(scratch);
-    SetMapParsedHook(&SaveStarCache);      // as the map view registers it in the program
+    // Naming the star cache links its object, which registers the save after a parse as in the program.
+    static void (*const linkStarCache)() = &SaveStarCache;
+    (void)linkStarCache;
     ParseMap(mapText.substr(0, 40 * 12));  // a few dozen stars: a small cache file
     for (const Message& m : link.received)
         if (Is(m, msg::kAlliance)) ApplyAlliance(InflatePayload(m.payload));
