@@ -74,10 +74,15 @@ void FreeTextures() {
     for (sPicture& picture : WindowImages) picture = sPicture{};
 }
 
-void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {
-    const bool complete = picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
+void UploadPicture(const sPicture& picture) {
+    const bool complete = !picture.Pixels.empty() &&
+                          picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 complete && !picture.Pixels.empty() ? picture.Pixels.data() : nullptr);
+                 complete ? picture.Pixels.data() : nullptr);
+}
+
+void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {
+    UploadPicture(picture);
     // The buffers hold the bottom row first, so texture row 1 is the picture's top.
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1); glVertex2f(x, y);

@@ -16,13 +16,6 @@ namespace {
 constexpr int32_t kLabelZoomLimit = 1500;  // fleet numbers show only closer in than this
 constexpr int32_t kLabelReach = 100;       // map units around the pointer for standing fleets
 
-// Each list's picture is uploaded once, before its loop; the sprites then only draw quads.
-void Upload(const sPicture& picture) {
-    const bool complete = picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 complete && !picture.Pixels.empty() ? picture.Pixels.data() : nullptr);
-}
-
 // A 32 x 32 sprite centred on window position (x, y); texturing must be on.
 void Sprite(float x, float y) {
     glBegin(GL_QUADS);
@@ -86,16 +79,16 @@ void DrawFleetsAndProbes() {
 
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
-    Upload(WindowImages[14]);
+    UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
     for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], 0, 1);
 
     glDisable(GL_TEXTURE_2D);
-    Upload(WindowImages[15]);
+    UploadPicture(WindowImages[15]);
     for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], 1, 0);
 
     glEnable(GL_TEXTURE_2D);
-    Upload(WindowImages[16]);
+    UploadPicture(WindowImages[16]);
     const int32_t zoom = MapCamera.MapZoom;
     const double k = MapScale();
     // The pointer's map point; this conversion leaves out the viewport's left and top.

@@ -45,13 +45,6 @@ struct SpritePass {
 };
 SpritePass passes[kSpriteKinds + 1];
 
-void UploadPicture(const sPicture& picture) {
-    const bool complete = !picture.Pixels.empty() &&
-                          picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 complete ? picture.Pixels.data() : nullptr);
-}
-
 void CollectSprites(const sMapTransform& view, int32_t h) {
     for (SpritePass& pass : passes) pass.corners.clear();
     const sMapCullBox box = view.CullBox();

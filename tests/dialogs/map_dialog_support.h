@@ -125,6 +125,12 @@ protected:
         MousePos = {uint16_t(x), uint16_t(y)};
         handler();
     }
+    // The one open edit field; a second or none fails the test.
+    static offscreen::EditState OnlyEdit() {
+        const auto edits = offscreen::OpenEdits();
+        EXPECT_EQ(edits.size(), 1u);
+        return edits.empty() ? offscreen::EditState{} : edits[0];
+    }
     // Pixels brighter than the fill in the rectangle, for drawn text.
     static int LitPixels(const std::vector<uint8_t>& pixels, int left, int top, int right, int bottom) {
         int lit = 0;

@@ -7,14 +7,7 @@ using namespace dialogtest;
 
 constexpr int X = kProbeDialogX, Y = kProbeDialogY;
 
-class ProbeDialog : public MapDialogTest {
-protected:
-    static offscreen::EditState OnlyEdit() {
-        const auto edits = offscreen::OpenEdits();
-        EXPECT_EQ(edits.size(), 1u);
-        return edits.empty() ? offscreen::EditState{} : edits[0];
-    }
-};
+using ProbeDialog = MapDialogTest;
 
 struct OrderCase {
     const char* name;

@@ -28,11 +28,6 @@ protected:
         LockGuard guard(MapLock);
         return SearchResults.size() == 2 && SearchResults[1].X == kEarlierMarker.X && SearchResults[1].Y == kEarlierMarker.Y;
     }
-    static offscreen::EditState OnlyEdit() {
-        const auto edits = offscreen::OpenEdits();
-        EXPECT_EQ(edits.size(), 1u);
-        return edits.empty() ? offscreen::EditState{} : edits[0];
-    }
 };
 
 struct SearchCase {
