@@ -132,11 +132,14 @@ int main()
         for (const std::string& c : chunks) AppendMapChunk(c);
         AppendMapChunk(std::string());  // the end: parse, link, write usermap.bin
     };
-    // A folder in the way of the cache's temporary file makes that write fail at once, which
-    // leaves the download and the parse alone in the first figure; the second has the write too.
+    // Folders in the way of the cache's temporary file and of the file itself make both the
+    // swap and the in-place fallback fail at once, which leaves the download and the parse alone
+    // in the first figure; the second has the write too.
     std::filesystem::create_directory("usermap.bin.tmp");
+    std::filesystem::create_directory("usermap.bin");
     const PairTimes parse = MeasurePair(downloadOnce, inflateOnce);
     std::filesystem::remove("usermap.bin.tmp");
+    std::filesystem::remove("usermap.bin");
     const PairTimes withCache = MeasurePair(downloadOnce, inflateOnce);
     if (HighIndex(Stars) != kStars || !std::filesystem::exists("usermap.bin")) {
         std::printf("error: %d stars parsed\n", HighIndex(Stars));

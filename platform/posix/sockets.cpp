@@ -8,7 +8,7 @@
 #include <arpa/inet.h>   // Required for: inet_pton, htons
 #include <cerrno>        // Required for: errno, EINTR
 #include <netinet/in.h>  // Required for: sockaddr_in
-#include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL
+#include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
 #include <sys/time.h>    // Required for: timeval (SO_SNDTIMEO)
 #include <unistd.h>      // Required for: close
 
@@ -79,7 +79,9 @@ Socket TcpListen(const std::string& ipv4, uint16_t port) {
     // Lets a restarted server bind at once while old connections sit in TIME_WAIT.
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 || ::listen(s, 16) < 0) {
+    // The system's longest queue of connections not yet accepted: with a short one, clients that
+    // connect together beyond it have their first packet dropped and wait a second or more to retry.
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 || ::listen(s, SOMAXCONN) < 0) {
         ::close(s);
         return kNoSocket;
     }

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark of bench/ and the end-to-end figures (bench/client_figures.sh:
+# the real kestrava and kestrava-server under Xvfb in a private network namespace), then prints one
+# table: each figure, measured in this run, beside its goal. Slow (a minute or two); not part of
+# scripts/test.sh. Each program's own output is kept in build/main/bench/logs/.
+# Exit code: 0 when every measurement ran, whatever the goals say; 1 when one could not be taken.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/main
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+logs="$build/bench/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+status=0
+run() {  # run NAME COMMAND...: its output in $logs/NAME.log
+    local name=$1
+    shift
+    echo "bench.sh: $name" >&2
+    if ! "$@" >"$logs/$name.log" 2>"$logs/$name.err"; then
+        echo "bench.sh: $name failed, see $logs/$name.log and $name.err" >&2
+        status=1
+    fi
+}
+run socket_reader "$build/bench/bench_socket_reader"
+run map_download "$build/bench/bench_map_download"
+if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
+run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
+
+rows="$logs/rows.txt"
+: >"$rows"
+# row MEASURE VALUE OP GOAL [NOTE]: one line of the table; OP is <= or >=, an empty VALUE is "missing".
+row() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "${5:-}" >>"$rows"; }
+pick() { sed -n "$1" "$logs/$2.log" | head -n 1; }  # pick SED-SCRIPT LOG: the first match
+
+row "socket reader / bare recv loop (throughput)" "$(pick 's/^reader \/ bare recv *\([0-9.]*\).*/\1/p' socket_reader)" ">=" 0.5
+row "socket reader / one-byte reader (throughput)" "$(pick 's/^reader \/ one-byte reader *\([0-9.]*\).*/\1/p' socket_reader)" ">=" 100
+row "map download (inflate+parse) / inflate alone" "$(pick 's/^AppendMapChunk + ParseMap, no cache write:.*ratio to inflate \([0-9.]*\)/\1/p' map_download)" "<=" 1.5
+row "  the same with usermap.bin written / inflate" "$(pick 's/^the same with usermap.bin written:.*ratio to inflate \([0-9.]*\)/\1/p' map_download)" "" "" "file-system time, shown apart"
+row "SaveStarCache / one fwrite" "$(pick 's/^SaveStarCache .*: ratio \([0-9.]*\)/\1/p' map_download)" "<=" 1.2
+row "LoadStarCache / one fread" "$(pick 's/^LoadStarCache .*: ratio \([0-9.]*\)/\1/p' map_download)" "<=" 1.2
+
+if [ -f "$logs/map_frame.log" ]; then
+    # "(a) whole galaxy: ..." heads the lines "  immediate: DrawMapView X ms   bare loop Y ms   ratio R".
+    awk '/^\([ab]\) / { view = substr($1, 2, 1) }
+         /DrawMapView .* ratio / {
+             mode = $0; sub(/^ */, "", mode); sub(/:.*/, "", mode)
+             for (i = 1; i <= NF; ++i) { if ($i == "DrawMapView") frame = $(i + 1); if ($i == "ratio") ratio = $(i + 1) }
+             printf "map frame (%s) %s / bare GL loop\t%s\t<=\t1.2\t\n", view, mode, ratio
+             if (view == "a") printf "map frame (a) %s / 30 ms frame period\t%.3f\t<=\t1\t%s ms\n", mode, frame / 30, frame
+         }' "$logs/map_frame.log" >>"$rows"
+else
+    row "map frame / bare GL loop" "" "" "" "not measured: bench/bench_map_frame.cpp is not in this tree yet (goal <= 1.2)"
+fi
+
+fig() { sed -n "s/^figure $1 //p" "$logs/client_figures.log" | head -n 1; }
+# /proc counts kB of 1,024 bytes; the table is told in MB of 10^6 bytes, as its 14.4 MB is.
+table_kb=$(awk -v b="$(fig usermap_bytes)" 'BEGIN { if (b > 0) printf "%.0f", b / 1024 }')
+bare=$(fig bare_peak_kb) form=$(fig client_peak_form_kb) map=$(fig client_peak_map_kb)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b }'; }
+mb() { awk -v k="$1" 'BEGIN { if (k != "") printf "%.1f MB", k * 1024 / 1e6 }'; }
+row "kestrava peak above bare window / star table" "$(ratio "$((${map:-0} - ${bare:-0}))" "$table_kb")" "<=" 1.5 \
+    "$(mb "$map") vs $(mb "$bare"); table $(mb "$table_kb")"
+row "  login form above bare window / star table" "$(ratio "$((${form:-0} - ${bare:-0}))" "$table_kb")" "" "" "$(mb "$form") before login"
+row "  map download's growth / star table" "$(ratio "$((${map:-0} - ${form:-0}))" "$table_kb")" "" "" "peak after map - peak at form"
+click=$(fig click_to_map_ms) cold=$(fig alone_first_ms) warm=$(fig alone_ms)
+row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click" "$cold")" "<=" 3 \
+    "$click ms vs $cold ms (first run; $warm ms warm)"
+row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
+    "$(fig click_to_usermap_ms) ms: login, download, parse, save"
+row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the next frame tick (30 ms) and its frame"
+row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
+    "all at once, login + 65,535-star map each"
+row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
+row "kestrava-server: peak memory under load / idle" "$(ratio "$(fig server_peak_kb)" "$(fig server_peak_idle_kb)")" "" "" \
+    "$(mb "$(fig server_peak_kb)") vs $(mb "$(fig server_peak_idle_kb)") idle"
+
+echo
+awk -F '\t' '
+    function met(v, op, g) { if (op == "") return ""; if (v == "") return "missing"; if (op == "<=") return (v + 0 <= g + 0) ? "yes" : "NO"; return (v + 0 >= g + 0) ? "yes" : "NO" }
+    BEGIN { printf "%-58s %9s  %-8s %-7s %s\n", "measure (one run)", "figure", "goal", "met", "detail"; printf "%s\n", "-----------------------------------------------------------------------------------------------------------" }
+    { printf "%-58s %9s  %-8s %-7s %s\n", $1, ($2 == "" ? "-" : $2), ($3 == "" ? "" : $3 " " $4), met($2, $3, $4), $5
+      if ($2 == "" && $3 != "") missing = 1 }
+    END { exit missing }' "$rows" || status=1
+echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) and the memory one (1.5 star tables)"
+echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here. Figures vary"
+echo "with the machine's load: run it on an idle machine."
+echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
+exit "$status"
