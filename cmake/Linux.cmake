@@ -55,12 +55,16 @@ target_link_libraries(kestrava PRIVATE kestrava_core platform_sdl)
 add_dependencies(kestrava art)
 
 file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
-add_executable(kestrava-server ${SERVER_SOURCES})
-# The server links nothing of the client's drawing, dialogs or world model.
-target_link_libraries(kestrava-server PRIVATE kestrava_wire platform_posix)
+# An object library, not a static one: the handler files register themselves and nothing calls
+# into them, so an archive member would be left out of the link. The fuzz target of one
+# connection links it too. The server links nothing of the client's drawing, dialogs or world model.
+add_library(kestrava_server_objects OBJECT ${SERVER_SOURCES})
+target_link_libraries(kestrava_server_objects PUBLIC kestrava_wire platform_posix)
+add_executable(kestrava-server server/main/main.cpp)
+target_link_libraries(kestrava-server PRIVATE kestrava_server_objects)
 
 # The real product, cross-compiled in a build tree of its own with the mingw-w64 toolchain.
-if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE)
+if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN AND NOT KESTRAVA_FUZZ)
   find_program(MINGW_CXX i686-w64-mingw32-g++-posix)
   if(MINGW_CXX)
     include(ExternalProject)
@@ -83,9 +87,17 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE)
   endif()
 endif()
 
+if(NOT KESTRAVA_FUZZ)
+  include(cmake/Package.cmake)
+endif()
+
 enable_testing()
-add_subdirectory(tests)
-if(NOT KESTRAVA_SANITIZE)
-  add_subdirectory(bench)
+if(KESTRAVA_FUZZ)
+  add_subdirectory(tests/fuzz)
+else()
+  add_subdirectory(tests)
+  if(NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN)
+    add_subdirectory(bench)
+  endif()
 endif()
 

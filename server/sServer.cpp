@@ -335,11 +335,8 @@ std::vector<Account> ParseAccounts(const std::string& text)
     return accounts;
 }
 
-}  // namespace server
-
-int main(int argc, char** argv)
+int Configure(int argc, char** argv)
 {
-    using namespace server;
     std::signal(SIGPIPE, SIG_IGN);  // a log pipe that goes away must not end the server
     ServerState& state = State();
     if (const int problem = ParseOptions(argc, argv, state.options); problem != 0) return problem;
@@ -362,6 +359,24 @@ int main(int argc, char** argv)
         if (!ReadFile(options.accountsFile, text)) return Usage(("cannot read " + options.accountsFile).c_str());
         state.accounts = ParseAccounts(text);
     }
+    return 0;
+}
+
+void RunStartupHooks()
+{
+    for (StartupHook hook : StartupHooks()) hook(State().options);
+}
+
+void ServeConnection(std::shared_ptr<Session> session)
+{
+    Serve(std::move(session));
+}
+
+int RunServer(int argc, char** argv)
+{
+    if (const int problem = Configure(argc, argv); problem != 0) return problem;
+    ServerState& state = State();
+    const Options& options = state.options;
 
     plat::SocketsStartup();
     const plat::Socket listener = plat::TcpListen(options.listenAddress, options.port);
@@ -369,7 +384,7 @@ int main(int argc, char** argv)
         LogEvent("cannot listen on " + options.listenAddress + ":" + std::to_string(options.port));
         return 1;
     }
-    for (StartupHook hook : StartupHooks()) hook(options);
+    RunStartupHooks();
     LogEvent("accounts " + std::to_string(state.accounts.size()));
     LogEvent("listening " + options.listenAddress + ":" + std::to_string(posix::SocketLocalPort(listener)));
 
@@ -389,3 +404,5 @@ int main(int argc, char** argv)
         std::thread(Serve, std::move(session)).detach();
     }
 }
+
+}  // namespace server

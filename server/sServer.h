@@ -103,6 +103,13 @@ struct Account {
 const Account* FindAccount(const std::string& login);  // null when unknown
 const std::string& LoginSalt();  // the plain salt, from the same setting as the client's
 
+// The steps of the program, apart so that a fuzz target can serve one connection in-process.
+int Configure(int argc, char** argv);  // options, log, settings, accounts; 0 or the exit code
+void RunStartupHooks();
+// What each connection's thread does: reads frames and answers them until the peer closes.
+void ServeConnection(std::shared_ptr<Session> session);
+int RunServer(int argc, char** argv);  // Configure, listen, then accept for ever
+
 // Parses the accounts file text: one account a line, "login password [blocked]"; blank lines
 // and lines starting with '#' are skipped.
 std::vector<Account> ParseAccounts(const std::string& text);

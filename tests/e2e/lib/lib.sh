@@ -53,18 +53,48 @@ e2e_start_xvfb() {
 # The root window's size: the bounding box of all screens.
 e2e_desktop_size() { xdotool getdisplaygeometry; }
 
-# e2e_workdir: a fresh current folder for a program, with the picture tree beside it.
+# KESTRAVA_PACKAGE says how the client comes to the player: unset, straight from the build;
+# "zip", Kestrava.exe unpacked from Kestrava-win32.zip; "install", `cmake --install` into a prefix
+# and started through its launcher, which runs it in the player's data folder.
+KESTRAVA_PACKAGE=${KESTRAVA_PACKAGE:-}
+# Set here, not in e2e_workdir (which runs in a subshell): the launcher must never reach the
+# real home folder.
+if [ "$KESTRAVA_PACKAGE" = install ]; then export XDG_DATA_HOME="$E2E_TEMP/xdg-data"; fi
+
+# e2e_workdir: the client's current folder, where its files land. From the build: a fresh folder
+# with the picture tree beside it. Unpacked: an empty folder with the archive's contents in it.
+# Installed: the data folder the launcher will make (not made here).
 e2e_workdir() {
     local dir
-    dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")
-    [ -d "$KESTRAVA_BUILD/res" ] || e2e_fail "no picture tree at $KESTRAVA_BUILD/res"
-    ln -s "$KESTRAVA_BUILD/res" "$dir/res"
+    case "$KESTRAVA_PACKAGE" in
+    zip)
+        dir=$(mktemp -d "$E2E_TEMP/unpacked.XXXXXX")
+        [ -f "$KESTRAVA_BUILD/Kestrava-win32.zip" ] || e2e_fail "no $KESTRAVA_BUILD/Kestrava-win32.zip"
+        python3 -m zipfile -e "$KESTRAVA_BUILD/Kestrava-win32.zip" "$dir" || e2e_fail "the archive does not unpack"
+        ;;
+    install)
+        cmake --install "$KESTRAVA_BUILD" --prefix "$E2E_TEMP/prefix" >"$E2E_TEMP/install.log" 2>&1 ||
+            e2e_fail "cmake --install failed: $(cat "$E2E_TEMP/install.log")"
+        dir="$XDG_DATA_HOME/kestrava"
+        ;;
+    *)
+        dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")
+        [ -d "$KESTRAVA_BUILD/res" ] || e2e_fail "no picture tree at $KESTRAVA_BUILD/res"
+        ln -s "$KESTRAVA_BUILD/res" "$dir/res"
+        ;;
+    esac
     echo "$dir"
 }
 
-# e2e_start_linux DIR: the Linux client with DIR as its current folder. Sets PROGRAM_PID.
+# e2e_start_linux DIR: the Linux client with DIR as its current folder. Sets PROGRAM_PID. The
+# installed one is started from another folder: its launcher must go to DIR by itself.
 e2e_start_linux() {
-    (cd "$1" && exec "$KESTRAVA_BUILD/kestrava") >"$1/stdout.log" 2>&1 &
+    if [ "$KESTRAVA_PACKAGE" = install ]; then
+        mkdir -p "$E2E_TEMP/elsewhere"
+        (cd "$E2E_TEMP/elsewhere" && exec "$E2E_TEMP/prefix/bin/kestrava") >"$E2E_TEMP/stdout.log" 2>&1 &
+    else
+        (cd "$1" && exec "$KESTRAVA_BUILD/kestrava") >"$1/stdout.log" 2>&1 &
+    fi
     PROGRAM_PID=$!
     E2E_PIDS+=("$PROGRAM_PID")
 }
@@ -81,8 +111,12 @@ e2e_wine_prefix() {
 # e2e_start_wine DIR: Kestrava.exe under Wine with DIR as its current folder. Sets PROGRAM_PID.
 e2e_start_wine() {
     : "${KESTRAVA_EXE:?KESTRAVA_EXE must name Kestrava.exe}"
-    [ -f "$KESTRAVA_EXE" ] || e2e_fail "no $KESTRAVA_EXE"
-    cp "$KESTRAVA_EXE" "$1/Kestrava.exe"
+    if [ "$KESTRAVA_PACKAGE" = zip ]; then
+        [ -f "$1/Kestrava.exe" ] || e2e_fail "the archive holds no Kestrava.exe"
+    else
+        [ -f "$KESTRAVA_EXE" ] || e2e_fail "no $KESTRAVA_EXE"
+        cp "$KESTRAVA_EXE" "$1/Kestrava.exe"
+    fi
     (cd "$1" && exec wine Kestrava.exe) >"$1/stdout.log" 2>&1 &
     PROGRAM_PID=$!
     E2E_PIDS+=("$PROGRAM_PID")

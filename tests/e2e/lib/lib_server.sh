@@ -29,7 +29,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_keep_logs() {
     local status=$? dir run
     if [ "$status" != 0 ] && [ -d "$E2E_TEMP" ]; then
-        dir="$ARTIFACTS/logs-$(basename "$0" .sh).${KESTRAVA_CLIENT:-}"
+        dir="$ARTIFACTS/logs-$(basename "$0" .sh).${KESTRAVA_CLIENT:-}${KESTRAVA_PACKAGE:+.$KESTRAVA_PACKAGE}"
         rm -rf "$dir"
         mkdir -p "$dir"
         cp "$E2E_TEMP"/*.log "$dir/" 2>/dev/null || true

@@ -21,7 +21,8 @@ if [ "$KESTRAVA_CLIENT" = wine ]; then e2e_wine_prefix; fi
 # client_start DIR: starts the client in DIR, talking to 127.0.0.1; sets MAIN_WIN.
 client_start() {
     CLIENT_DIR=$1
-    printf 'server = 127.0.0.1\n' >"$1/kestrava.ini"
+    # A package brings its own kestrava.ini, whose defaults must reach the local server as they are.
+    if [ -z "$KESTRAVA_PACKAGE" ]; then printf 'server = 127.0.0.1\n' >"$1/kestrava.ini"; fi
     if [ "$KESTRAVA_CLIENT" = wine ]; then
         # Wine's own trace of the boxes it shows is how the scenario reads a box's text.
         WINEDEBUG=-all,trace+msgbox e2e_start_wine "$1"
@@ -31,7 +32,7 @@ client_start() {
     MAIN_WIN=$(e2e_poll_window Kestrava 120)
     if [ -z "$MAIN_WIN" ]; then
         if kill -0 "$PROGRAM_PID" 2>/dev/null; then e2e_log "the client runs without a window"; else e2e_log "the client has ended"; fi
-        e2e_log "client output:"; cat "$1/stdout.log" >&2
+        e2e_log "client output:"; cat "$1/stdout.log" "$E2E_TEMP/stdout.log" >&2 2>/dev/null || true
         e2e_fail "no window named 'Kestrava'"
     fi
     sleep 1  # the first frames and the edit fields
@@ -55,7 +56,7 @@ type_into() {
     sleep 0.3
 }
 
-shot() { SHOT=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}_$1"); }
+shot() { SHOT=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}${KESTRAVA_PACKAGE:+_$KESTRAVA_PACKAGE}_$1"); }
 
 # What a screenshot shows. The connect button is amber and exists only while the form is drawn;
 # the waiting box has a bright red outline; the check box shows an amber tick when on; a field

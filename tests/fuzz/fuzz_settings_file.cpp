@@ -1,0 +1,38 @@
+// Fuzz target: the kestrava.ini reader on any file. Each value is the default or one of the form
+// its key allows, reading the file gives what parsing its text gives, and the salt derived from it
+// can always be computed. Pairs with config/sSettings.cpp.
+#include <string>  // Required for: std::string
+
+#include "config/sSettings.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+bool OnlyOf(const std::string& text, const char* allowed) {
+    return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::EnterScratchFolder("settings-file");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::WriteBytes("kestrava.ini", data, size);
+    LoadAppSettings();
+    const sAppSettings& read = AppSettings();
+    const sAppSettings parsed = ParseAppSettings(std::string(reinterpret_cast<const char*>(data), size));
+    FUZZ_CHECK(read.ServerAddress == parsed.ServerAddress && read.ScrambleKey == parsed.ScrambleKey &&
+               read.LoginSalt == parsed.LoginSalt);
+
+    FUZZ_CHECK(read.ServerAddress.size() >= 7 && read.ServerAddress.size() <= 15 &&
+               OnlyOf(read.ServerAddress, "0123456789."));
+    FUZZ_CHECK(read.ScrambleKey.size() == 21 &&
+               OnlyOf(read.ScrambleKey, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    FUZZ_CHECK(read.LoginSalt.size() == 36 && OnlyOf(read.LoginSalt, "0123456789ABCDEFabcdef"));
+    (void)LoginSaltPlain();
+    SetAppSettingsForTest(sAppSettings());
+    return 0;
+}
