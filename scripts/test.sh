@@ -22,7 +22,10 @@ cmake --build build/tsan -j "$jobs" --target kestrava_tests
 # Every process writes its reports to a file, so a race inside a kestrava-server child fails the run too.
 reports=$PWD/build/tsan/tsan-reports
 rm -rf "$reports" && mkdir -p "$reports"
-(cd build/tsan && TSAN_OPTIONS="log_path=$reports/report second_deadlock_stack=1" \
+# Mesa's llvmpipe rasterises on threads of its own, inside a library built without ThreadSanitizer,
+# which then reports its fence mutexes being destroyed after their last unlock. With no rasteriser
+# threads (LP_NUM_THREADS=0) Mesa draws on the calling thread and only the program's threads remain.
+(cd build/tsan && LP_NUM_THREADS=0 TSAN_OPTIONS="log_path=$reports/report second_deadlock_stack=1" \
    ctest --output-on-failure -L tsan -j "$(( jobs < 8 ? jobs : 8 ))")
 if compgen -G "$reports/*" >/dev/null; then
   cat "$reports"/*
