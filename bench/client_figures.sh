@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The figures no benchmark program can take alone, from the real programs in one run, inside a
 # private network namespace (as the end-to-end scenarios run): peak memory of kestrava after the
-# login and a 65,535-star map against a bare SDL window with a GL context, the connect click to the
+# login and a 65,535-star map against a bare SDL window with a GL context that draws as the client
+# does (and against one that only clears), the connect click to the
 # map on screen against the same bytes inflated, parsed and saved alone, and kestrava-server under
 # 200 sessions at once. Prints "figure NAME VALUE" lines; scripts/bench.sh turns them into its table.
 # Needs KESTRAVA_BUILD (the build folder). Pairs with bare_window.cpp, watch_map.py, map_alone.cpp
@@ -39,20 +40,34 @@ e2e_wait_event '^listening ' 60 >/dev/null
 e2e_server_events | grep '^galaxy ' >&2
 figure server_peak_idle_kb "$(peak_kb "$SERVER_PID" server_idle)"
 
-e2e_log "the bare window"
-bare_dir=$(e2e_workdir)
-(cd "$bare_dir" && exec "$KESTRAVA_BUILD/bench/bare_window") >"$bare_dir/stdout.log" 2>&1 &
-bare_pid=$!
-E2E_PIDS+=("$bare_pid")
-bare_win=$(e2e_find_window "Kestrava bare window" 60)
-sleep 2  # frames at the client's period, as the client draws before its peak is read
-bare_shot=$(e2e_screenshot "$bare_win" bench_bare_window)
-[ "$(e2e_count_where "$bare_shot" 100x100+400+300 'b>0.3 && r<0.1')" -gt 9000 ] ||
-    e2e_fail "the bare window shows no frames of its own (see $bare_shot)"
-figure bare_peak_kb "$(peak_kb "$bare_pid" bare)"
-e2e_close "$bare_win"
-e2e_wait_exit "$bare_pid" 30
-[ "$EXIT_CODE" = 0 ] || e2e_fail "the bare window ended with exit code $EXIT_CODE"
+# bare_run MODE TITLE FIGURE CHECK: one bare window (MODE 1 is the idle one), its peak as FIGURE once
+# it has drawn frames at the client's period; CHECK is the colour test of its frames.
+bare_run() {
+    e2e_log "the bare window ($2)"
+    local bare_dir bare_pid bare_win bare_shot
+    bare_dir=$(e2e_workdir)
+    (cd "$bare_dir" && KESTRAVA_BARE_IDLE=$1 exec "$KESTRAVA_BUILD/bench/bare_window") >"$bare_dir/stdout.log" 2>&1 &
+    bare_pid=$!
+    E2E_PIDS+=("$bare_pid")
+    bare_win=$(e2e_find_window "$2" 60)
+    sleep 2  # frames at the client's period, as the client draws before its peak is read
+    bare_shot=$(e2e_screenshot "$bare_win" "bench_$3")
+    [ "$(e2e_count_where "$bare_shot" 100x100+400+300 "$4")" -gt 9000 ] ||
+        e2e_fail "the bare window shows no frames of its own (see $bare_shot)"
+    # The drawing one also shows its line of text, white over the blue quad.
+    if [ "$1" = 0 ] && [ "$(e2e_count_where "$bare_shot" 200x12+0+2 'r>0.9 && g>0.9')" -lt 20 ]; then
+        e2e_fail "the bare window draws no text (see $bare_shot)"
+    fi
+    figure "$3_peak_kb" "$(peak_kb "$bare_pid" "$3")"
+    e2e_close "$bare_win"
+    e2e_wait_exit "$bare_pid" 30
+    [ "$EXIT_CODE" = 0 ] || e2e_fail "the bare window ended with exit code $EXIT_CODE"
+}
+# Started as the client starts: the font lists, then a textured full-window quad and a text line
+# each frame. The quad is blue (0, 0.2, 0.4) over a black clear.
+bare_run 0 "Kestrava bare window" bare 'b>0.3 && r<0.1 && g>0.1'
+# Clearing only, to blue: the software GL never builds its drawing code there.
+bare_run 1 "Kestrava bare idle window" bare_idle 'b>0.3 && r<0.1'
 
 e2e_log "the client: login form, then the demo account"
 dir=$(e2e_workdir)

@@ -2,14 +2,17 @@
 // bytes, rows without padding) to RGBA in the file's row order, bottom row first.
 #include "data/sBitmapLoaders.h"
 
-#include <cstdio>   // Required for: std::fopen, std::fread, std::ferror
-#include <utility>  // Required for: std::move
+#include <algorithm>  // Required for: std::min
+#include <cstdio>     // Required for: std::fopen, std::fread, std::ferror, std::fseek, std::ftell
+#include <utility>    // Required for: std::move
 
 #include "data/sDataUnit.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 54;  // 14-byte file header + 40-byte information header
+// A reported size past this reserves no more (a folder may report anything); reading goes on.
+constexpr long kMostReserved = 16l << 20;
 
 int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<int32_t>(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
@@ -74,8 +77,15 @@ BitmapResult ReadBitmapFile(const std::string& fileName, BitmapAlpha rule) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) return result;
     // Read to the end rather than trust a reported size: a folder opens on some systems and
-    // reports a size it cannot deliver.
+    // reports a size it cannot deliver. The reported size only reserves the buffer, so a picture
+    // is read into one block of its own size: the doubling copies of a growing buffer would leave
+    // freed blocks of up to twice the file behind in the heap for the rest of the run.
     std::vector<uint8_t> bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long reported = std::ftell(file);
+        if (reported > 0) bytes.reserve(static_cast<size_t>(std::min<long>(reported, kMostReserved)));
+    }
+    std::rewind(file);
     uint8_t chunk[65536];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);

@@ -38,12 +38,14 @@ int SpriteKind(const sStarRec& star) {
 }
 
 // The window positions of one pass, in star index order; kept between frames so that a frame
-// allocates nothing once the lists have grown.
+// allocates nothing once the lists have grown. Whole window pixels near the viewport, so shorts
+// hold them exactly, at half the memory of floats (a whole-galaxy view lists every star).
 struct SpritePass {
-    std::vector<GLfloat> corners;    // x, y of top-left, bottom-left, bottom-right, top-right
-    std::vector<GLfloat> texCoords;  // (0,1), (0,0), (1,0), (1,1) per quad, grown with corners
+    std::vector<GLshort> corners;  // x, y of top-left, bottom-left, bottom-right, top-right
 };
 SpritePass passes[kSpriteKinds + 1];
+// (0,1), (0,0), (1,0), (1,1) per quad, the same for every pass: one list, as long as the longest.
+std::vector<GLshort> spriteTexCoords;
 
 void CollectSprites(const sMapTransform& view, int32_t h) {
     for (SpritePass& pass : passes) pass.corners.clear();
@@ -55,15 +57,15 @@ void CollectSprites(const sMapTransform& view, int32_t h) {
         const int kind = SpriteKind(star);
         if (kind == 0) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
-        // Whole pixels, exact in a float.
-        const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = GLfloat(h);
-        std::vector<GLfloat>& c = passes[kind].corners;
-        c.insert(c.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
+        const int32_t x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
+        const auto at = [](int32_t v) { return static_cast<GLshort>(v); };
+        std::vector<GLshort>& c = passes[kind].corners;
+        c.insert(c.end(), {at(x - h), at(y - h), at(x - h), at(y + h), at(x + h), at(y + h), at(x + h), at(y - h)});
     }
 }
 
 void DrawPassImmediate(const SpritePass& pass) {
-    const std::vector<GLfloat>& c = pass.corners;
+    const std::vector<GLshort>& c = pass.corners;
     glBegin(GL_QUADS);
     for (size_t q = 0; q < c.size(); q += 8) {
         glTexCoord2f(0, 1); glVertex2f(c[q], c[q + 1]);
@@ -75,15 +77,15 @@ void DrawPassImmediate(const SpritePass& pass) {
 }
 
 // The same quads, corners and texture coordinates in the same order, handed over in one call.
-void DrawPassArray(SpritePass& pass) {
+void DrawPassArray(const SpritePass& pass) {
     const size_t vertices = pass.corners.size() / 2;
     if (vertices == 0) return;
-    std::vector<GLfloat>& t = pass.texCoords;
+    std::vector<GLshort>& t = spriteTexCoords;
     while (t.size() < vertices * 2) t.insert(t.end(), {0, 1, 0, 0, 1, 0, 1, 1});
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, pass.corners.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, t.data());
+    glVertexPointer(2, GL_SHORT, 0, pass.corners.data());
+    glTexCoordPointer(2, GL_SHORT, 0, t.data());
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

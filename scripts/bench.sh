@@ -58,11 +58,13 @@ fi
 fig() { sed -n "s/^figure $1 //p" "$logs/client_figures.log" | head -n 1; }
 # /proc counts kB of 1,024 bytes; the table is told in MB of 10^6 bytes, as its 14.4 MB is.
 table_kb=$(awk -v b="$(fig usermap_bytes)" 'BEGIN { if (b > 0) printf "%.0f", b / 1024 }')
-bare=$(fig bare_peak_kb) form=$(fig client_peak_form_kb) map=$(fig client_peak_map_kb)
+bare=$(fig bare_peak_kb) idle=$(fig bare_idle_peak_kb) form=$(fig client_peak_form_kb) map=$(fig client_peak_map_kb)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { if (k != "") printf "%.1f MB", k * 1024 / 1e6 }'; }
 row "kestrava peak above bare window / star table" "$(ratio "$((${map:-0} - ${bare:-0}))" "$table_kb")" "<=" 1.5 \
-    "$(mb "$map") vs $(mb "$bare"); table $(mb "$table_kb")"
+    "$(mb "$map") vs $(mb "$bare") (drawing as the client); table $(mb "$table_kb")"
+row "  kestrava peak above bare idle window / star table" "$(ratio "$((${map:-0} - ${idle:-0}))" "$table_kb")" "" "" \
+    "$(mb "$map") vs $(mb "$idle") (clears only: no GL drawing code built)"
 row "  login form above bare window / star table" "$(ratio "$((${form:-0} - ${bare:-0}))" "$table_kb")" "" "" "$(mb "$form") before login"
 row "  map download's growth / star table" "$(ratio "$((${map:-0} - ${form:-0}))" "$table_kb")" "" "" "peak after map - peak at form"
 click=$(fig click_to_map_ms) cold=$(fig alone_first_ms) warm=$(fig alone_ms)
