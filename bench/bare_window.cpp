@@ -12,8 +12,8 @@
 #include <cstring>  // Required for: std::strcmp
 #include <vector>   // Required for: the picture's pixels
 
-#include "app/sKestrava.h"     // Required for: KestravaMain, the entry this file provides
-#include "gfx/sPictures.h"     // Required for: sPicture, DrawPicture (the client's upload path)
+#include "app/sKestrava.h"      // Required for: KestravaMain, the entry this file provides
+#include "gfx/sPictures.h"      // Required for: sPicture, DrawPicture (the client's upload path)
 #include "platform/gl.h"        // Required for: glClear and the drawing state
 #include "platform/platform.h"  // Required for: the window, the timer, the context, the font
 
@@ -29,8 +29,7 @@ sPicture picture;
 
 // The state the client's frames rely on (gfx/uGLDrive.cpp SetDrawingConventions): window pixels
 // with y downward, nearest filtering of the one texture, blending, unpack alignment 1.
-void SetConventions()
-{
+void SetConventions() {
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -44,8 +43,7 @@ void SetConventions()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void OnCreate()
-{
+void OnCreate() {
     plat::GLCreateContext();
     if (idle) return;
     SetConventions();
@@ -61,8 +59,7 @@ void OnCreate()
     }
 }
 
-void DrawFrame()
-{
+void DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
@@ -76,8 +73,7 @@ void DrawFrame()
     glPopAttrib();
 }
 
-void OnPaint()
-{
+void OnPaint() {
     if (idle) {
         glClearColor(0.0f, 0.2f, 0.4f, 1.0f);  // a colour of its own, so a screenshot shows frames come
         glClear(GL_COLOR_BUFFER_BIT);
@@ -87,8 +83,7 @@ void OnPaint()
     plat::GLSwapBuffers();
 }
 
-void OnDestroy()
-{
+void OnDestroy() {
     plat::KillPeriodicTimer(frameTimer);
     plat::GLDestroyContext();
     plat::PostQuit(0);
@@ -98,8 +93,7 @@ void Repaint() { plat::InvalidateMainWindow(); }
 
 }  // namespace
 
-int KestravaMain()
-{
+int KestravaMain() {
     const char* mode = std::getenv("KESTRAVA_BARE_IDLE");
     idle = mode != nullptr && std::strcmp(mode, "1") == 0;
     plat::WindowEvents events;

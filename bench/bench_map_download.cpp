@@ -24,8 +24,7 @@ constexpr size_t kChunkRaw = 48000;  // map text per chunk, as the development s
 constexpr int kRounds = 31;
 
 // A map text like the development server's: 65,535 entries with names of 2 to 12 letters.
-std::string MakeMapText()
-{
+std::string MakeMapText() {
     uint64_t state = 42;
     auto next = [&state] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -34,8 +33,10 @@ std::string MakeMapText()
     std::string text;
     for (int i = 1; i <= kStars; ++i) {
         const uint16_t x = static_cast<uint16_t>(next()), y = static_cast<uint16_t>(next());
-        const char fixed[8] = {static_cast<char>(next() & 15), 0, static_cast<char>(i >> 8), static_cast<char>(i),
-                               static_cast<char>(x >> 8), static_cast<char>(x), static_cast<char>(y >> 8), static_cast<char>(y)};
+        const char fixed[8] = {static_cast<char>(next() & 15), 0,
+                               static_cast<char>(i >> 8),      static_cast<char>(i),
+                               static_cast<char>(x >> 8),      static_cast<char>(x),
+                               static_cast<char>(y >> 8),      static_cast<char>(y)};
         text.append(fixed, 8);
         const int length = 2 + static_cast<int>(next() % 11);
         for (int k = 0; k < length; ++k) text += static_cast<char>('a' + next() % 26);
@@ -44,8 +45,7 @@ std::string MakeMapText()
     return text;
 }
 
-std::vector<std::string> Compress(const std::string& text)
-{
+std::vector<std::string> Compress(const std::string& text) {
     std::vector<std::string> chunks;
     for (size_t at = 0; at < text.size(); at += kChunkRaw) {
         const std::string piece = text.substr(at, kChunkRaw);
@@ -59,15 +59,13 @@ std::vector<std::string> Compress(const std::string& text)
     return chunks;
 }
 
-double Milliseconds(const std::function<void()>& work)
-{
+double Milliseconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -82,8 +80,7 @@ struct PairTimes {
 // machine's load falls on both alike, and their order alternates from pair to pair: the download
 // leaves the caches full of its table, and neither side should always be the one that runs after it.
 // One untimed run of each first: the first download also allocates the table.
-PairTimes MeasurePair(const std::function<void()>& first, const std::function<void()>& second)
-{
+PairTimes MeasurePair(const std::function<void()>& first, const std::function<void()>& second) {
     first();
     second();
     std::vector<double> t1, t2, ratios;
@@ -106,12 +103,12 @@ PairTimes MeasurePair(const std::function<void()>& first, const std::function<vo
 
 }  // namespace
 
-int main()
-{
+int main() {
     // A RAM file system where there is one: the disk's writeback, which starts at its own moments
     // (a rename over an old file on ext4, for one), would blur what the code itself costs.
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                                 : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     const auto folder = base / "kestrava-bench-map";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
@@ -149,20 +146,23 @@ int main()
     // The same bytes with one call each.
     const size_t bytes = static_cast<size_t>(kStars) * sizeof(sStarRec);
     std::vector<char> copy(reinterpret_cast<const char*>(&Stars[1]), reinterpret_cast<const char*>(&Stars[1]) + bytes);
-    const PairTimes save = MeasurePair([] { SaveStarCache(); }, [&] {
-        std::FILE* f = std::fopen("plain.bin", "wb");
-        std::fwrite(copy.data(), 1, bytes, f);
-        std::fclose(f);
-    });
+    const PairTimes save = MeasurePair([] { SaveStarCache(); },
+                                       [&] {
+                                           std::FILE* f = std::fopen("plain.bin", "wb");
+                                           std::fwrite(copy.data(), 1, bytes, f);
+                                           std::fclose(f);
+                                       });
     std::vector<char> buffer(bytes);  // allocated once, as the table keeps its capacity between loads
-    const PairTimes load = MeasurePair([] { LoadStarCache(); }, [&] {
-        std::FILE* f = std::fopen("plain.bin", "rb");
-        sink += std::fread(buffer.data(), 1, bytes, f);
-        std::fclose(f);
-    });
+    const PairTimes load = MeasurePair([] { LoadStarCache(); },
+                                       [&] {
+                                           std::FILE* f = std::fopen("plain.bin", "rb");
+                                           sink += std::fread(buffer.data(), 1, bytes, f);
+                                           std::fclose(f);
+                                       });
 
-    std::printf("medians of %d interleaved pairs, the fastest run in brackets; a ratio is the median of the pairs' ratios\n",
-                kRounds);
+    std::printf(
+        "medians of %d interleaved pairs, the fastest run in brackets; a ratio is the median of the pairs' ratios\n",
+        kRounds);
     std::printf("inflate the chunks alone:                  %8.2f ms (%.2f)\n", parse.second, parse.bestSecond);
     std::printf("AppendMapChunk + ParseMap, no cache write: %8.2f ms (%.2f)  ratio to inflate %.2f\n", parse.first,
                 parse.bestFirst, parse.ratio);

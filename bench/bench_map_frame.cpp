@@ -102,10 +102,14 @@ void BareFrame(const Prepared& p, eSpriteBatch batch) {
         } else {
             glBegin(GL_QUADS);
             for (size_t q = 0; q < c.size(); q += 8) {
-                glTexCoord2f(0, 1); glVertex2f(c[q], c[q + 1]);
-                glTexCoord2f(0, 0); glVertex2f(c[q + 2], c[q + 3]);
-                glTexCoord2f(1, 0); glVertex2f(c[q + 4], c[q + 5]);
-                glTexCoord2f(1, 1); glVertex2f(c[q + 6], c[q + 7]);
+                glTexCoord2f(0, 1);
+                glVertex2f(c[q], c[q + 1]);
+                glTexCoord2f(0, 0);
+                glVertex2f(c[q + 2], c[q + 3]);
+                glTexCoord2f(1, 0);
+                glVertex2f(c[q + 4], c[q + 5]);
+                glTexCoord2f(1, 1);
+                glVertex2f(c[q + 6], c[q + 7]);
             }
             glEnd();
         }
@@ -114,12 +118,19 @@ void BareFrame(const Prepared& p, eSpriteBatch batch) {
     glDisable(GL_TEXTURE_2D);
     glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
     glBegin(GL_QUADS);
-    glVertex2i(10, 55); glVertex2i(10, 103); glVertex2i(190, 103); glVertex2i(190, 55);
+    glVertex2i(10, 55);
+    glVertex2i(10, 103);
+    glVertex2i(190, 103);
+    glVertex2i(190, 55);
     glEnd();
     glColor4f(0.5f, 0.5f, 0.5f, 0.9f);
     glLineWidth(2);
     glBegin(GL_LINE_STRIP);
-    glVertex2i(10, 55); glVertex2i(10, 103); glVertex2i(190, 103); glVertex2i(190, 55); glVertex2i(10, 55);
+    glVertex2i(10, 55);
+    glVertex2i(10, 103);
+    glVertex2i(190, 103);
+    glVertex2i(190, 55);
+    glVertex2i(10, 55);
     glEnd();
     glLineWidth(1);
     glColor4f(89 / 128.0f, 89 / 128.0f, 89 / 128.0f, 0.9f);

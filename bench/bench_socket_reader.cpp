@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr size_t kChunkPayload = 60000;     // a map chunk as the server sends it
-constexpr size_t kDownload = 4u << 20;      // one download: 4 MiB of payload
-constexpr int kBulkRepeats = 32;            // downloads per connection for the fast readers
-constexpr int kRounds = 7;                  // best of, for the fast readers
+constexpr size_t kChunkPayload = 60000;  // a map chunk as the server sends it
+constexpr size_t kDownload = 4u << 20;   // one download: 4 MiB of payload
+constexpr int kBulkRepeats = 32;         // downloads per connection for the fast readers
+constexpr int kRounds = 7;               // best of, for the fast readers
 
 struct Result {
     double seconds = 0;
@@ -25,8 +25,7 @@ struct Result {
     double MBps() const { return seconds > 0 ? bytes / seconds / 1e6 : 0; }
 };
 
-std::string MakeDownload()
-{
+std::string MakeDownload() {
     std::string stream;
     for (size_t done = 0; done < kDownload; done += kChunkPayload) {
         std::string payload(std::min(kChunkPayload, kDownload - done), '\0');
@@ -40,8 +39,7 @@ std::string MakeDownload()
 // Streams `repeats` copies of the download over a fresh loopback connection to `receive`,
 // which returns what it counted; times only the receiving.
 template <class Receiver>
-Result Measure(const std::string& download, int repeats, Receiver receive)
-{
+Result Measure(const std::string& download, int repeats, Receiver receive) {
     const plat::Socket listener = plat::TcpListen("127.0.0.1", 0);
     const uint16_t port = posix::SocketLocalPort(listener);
     std::thread sender([&] {
@@ -60,8 +58,7 @@ Result Measure(const std::string& download, int repeats, Receiver receive)
     return result;
 }
 
-Result BareRecv(plat::Socket s)
-{
+Result BareRecv(plat::Socket s) {
     static char buffer[kReceiveBuffer];
     Result r;
     long got;
@@ -69,8 +66,7 @@ Result BareRecv(plat::Socket s)
     return r;
 }
 
-Result SocketThreadReader(plat::Socket s)
-{
+Result SocketThreadReader(plat::Socket s) {
     Result r;
     FrameReader reader;
     uint64_t payloadBytes = 0;
@@ -82,8 +78,7 @@ Result SocketThreadReader(plat::Socket s)
 }
 
 // The state machine with one recv per byte and one append per payload byte.
-Result OneByteReader(plat::Socket s)
-{
+Result OneByteReader(plat::Socket s) {
     Result r;
     std::string payload;
     uint32_t length = 0;
@@ -94,11 +89,19 @@ Result OneByteReader(plat::Socket s)
         ++r.bytes;
         ++n;
         bool complete = false;
-        if (n == 1) length = byte * 256u;
-        else if (n == 2) length += byte;
-        else if (n == 3) type = byte;
-        else if (n == 4) { subtype = byte; complete = length == 0; }
-        else { payload.push_back(static_cast<char>(byte)); complete = payload.size() == length; }
+        if (n == 1)
+            length = byte * 256u;
+        else if (n == 2)
+            length += byte;
+        else if (n == 3)
+            type = byte;
+        else if (n == 4) {
+            subtype = byte;
+            complete = length == 0;
+        } else {
+            payload.push_back(static_cast<char>(byte));
+            complete = payload.size() == length;
+        }
         if (complete) {
             ++r.messages;
             payload.clear();
@@ -113,8 +116,7 @@ Result OneByteReader(plat::Socket s)
 
 // Best of several rounds, the two fast readers taking turns so that a busy moment of the machine
 // falls on both alike.
-void BestOfRounds(const std::string& download, Result& bare, Result& reader)
-{
+void BestOfRounds(const std::string& download, Result& bare, Result& reader) {
     for (int round = 0; round < kRounds; ++round) {
         const Result b = Measure(download, kBulkRepeats, BareRecv);
         const Result r = Measure(download, kBulkRepeats, SocketThreadReader);
@@ -125,8 +127,7 @@ void BestOfRounds(const std::string& download, Result& bare, Result& reader)
 
 }  // namespace
 
-int main()
-{
+int main() {
     plat::SocketsStartup();
     const std::string download = MakeDownload();
     const uint64_t framesPerDownload = (kDownload + kChunkPayload - 1) / kChunkPayload + 1;

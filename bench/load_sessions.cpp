@@ -3,13 +3,13 @@
 // session must end with the same download as the first; prints sessions a second. Bounded: a
 // session not done by the deadline is cut off and counted as failed. Pairs with scripts/bench.sh,
 // which makes the accounts file ("PREFIX1 PASSWORD" ... ) and reads the server's memory.
-#include <atomic>     // Required for: the count of finished sessions
-#include <chrono>     // Required for: steady_clock, the deadline
-#include <cstdio>     // Required for: std::printf
-#include <cstdlib>    // Required for: std::atoi
-#include <string>     // Required for: std::string
-#include <thread>     // Required for: one thread a session
-#include <vector>     // Required for: std::vector
+#include <atomic>   // Required for: the count of finished sessions
+#include <chrono>   // Required for: steady_clock, the deadline
+#include <cstdio>   // Required for: std::printf
+#include <cstdlib>  // Required for: std::atoi
+#include <string>   // Required for: std::string
+#include <thread>   // Required for: one thread a session
+#include <vector>   // Required for: std::vector
 
 #include "bench/wire_session.h"  // Required for: RunSession
 #include "data/sDataUnit.h"      // Required for: InflatePayload
@@ -26,26 +26,31 @@ struct Options {
     int seconds = 120;
 };
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: load_sessions [--port N] [--sessions N] [--prefix LOGIN] [--password P] [--seconds N]\n"
-                         "logs in as PREFIX0 alone first (inflating its map), then PREFIX1..PREFIXN at once\n");
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: load_sessions [--port N] [--sessions N] [--prefix LOGIN] [--password P] [--seconds N]\n"
+                 "logs in as PREFIX0 alone first (inflating its map), then PREFIX1..PREFIXN at once\n");
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
-        if (name == "--port") o.port = static_cast<uint16_t>(std::atoi(value.c_str()));
-        else if (name == "--sessions") o.sessions = std::atoi(value.c_str());
-        else if (name == "--prefix") o.prefix = value;
-        else if (name == "--password") o.password = value;
-        else if (name == "--seconds") o.seconds = std::atoi(value.c_str());
-        else return Usage();
+        if (name == "--port")
+            o.port = static_cast<uint16_t>(std::atoi(value.c_str()));
+        else if (name == "--sessions")
+            o.sessions = std::atoi(value.c_str());
+        else if (name == "--prefix")
+            o.prefix = value;
+        else if (name == "--password")
+            o.password = value;
+        else if (name == "--seconds")
+            o.seconds = std::atoi(value.c_str());
+        else
+            return Usage();
     }
     if (argc % 2 == 0 || o.sessions < 1 || o.sessions > 1000 || o.seconds < 1) return Usage();
     plat::SocketsStartup();
@@ -72,8 +77,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < o.sessions; ++i) {
         threads.emplace_back([&, i] {
             while (!go) std::this_thread::yield();
-            results[static_cast<size_t>(i)] = RunSession(o.port, o.prefix + std::to_string(i + 1), o.password, false,
-                                                             slots[static_cast<size_t>(i)]);
+            results[static_cast<size_t>(i)] =
+                RunSession(o.port, o.prefix + std::to_string(i + 1), o.password, false, slots[static_cast<size_t>(i)]);
             ++finished;
         });
     }

@@ -20,15 +20,13 @@ namespace {
 
 constexpr int kRounds = 9;
 
-double Milliseconds(std::chrono::steady_clock::time_point since)
-{
+double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: map_alone PORT LOGIN PASSWORD   (usermap.bin is written in the current folder)\n");
         return 2;
@@ -39,7 +37,8 @@ int main(int argc, char** argv)
     LoadStarCache();
     std::atomic<plat::Socket> slot{plat::kNoSocket};
     const auto start = std::chrono::steady_clock::now();
-    const bench::Download d = bench::RunSession(static_cast<uint16_t>(std::atoi(argv[1])), argv[2], argv[3], true, slot);
+    const bench::Download d =
+        bench::RunSession(static_cast<uint16_t>(std::atoi(argv[1])), argv[2], argv[3], true, slot);
     const double wire = Milliseconds(start);
     if (!d.ok) {
         std::printf("error: the download failed: %s\n", d.problem.c_str());
@@ -62,8 +61,9 @@ int main(int argc, char** argv)
         std::printf("error: %d stars parsed, usermap.bin %s\n", HighIndex(Stars), error ? "missing" : "written");
         return 1;
     }
-    std::printf("chunks %llu, bytes %llu, stars %d, usermap.bin %llu bytes\n", static_cast<unsigned long long>(d.chunks),
-                static_cast<unsigned long long>(d.bytes), HighIndex(Stars), static_cast<unsigned long long>(saved));
+    std::printf("chunks %llu, bytes %llu, stars %d, usermap.bin %llu bytes\n",
+                static_cast<unsigned long long>(d.chunks), static_cast<unsigned long long>(d.bytes), HighIndex(Stars),
+                static_cast<unsigned long long>(saved));
     std::printf("login and download over the wire alone: %.1f ms\n", wire);
     std::printf("inflate, parse and save alone: %.1f ms (median of %d, fastest %.1f, first %.1f)\n",
                 times[times.size() / 2], kRounds, times.front(), cold);

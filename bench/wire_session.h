@@ -22,16 +22,14 @@ struct Download {
     std::vector<std::string> payloads;  // the chunks themselves, when asked to keep them
 };
 
-inline void Mix(Download& d, const std::string& payload)
-{
+inline void Mix(Download& d, const std::string& payload) {
     for (const char c : payload) d.checksum = (d.checksum ^ static_cast<unsigned char>(c)) * 1099511628211ull;
 }
 
 // One session from connect to the end of the map download; the socket is handed out so that the
 // deadline can wake a session blocked in recv.
 inline Download RunSession(uint16_t port, const std::string& login, const std::string& password, bool keep,
-                           std::atomic<plat::Socket>& slot)
-{
+                           std::atomic<plat::Socket>& slot) {
     Download d;
     const plat::Socket s = plat::TcpConnect("127.0.0.1", port);
     if (s == plat::kNoSocket) {

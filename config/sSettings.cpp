@@ -11,16 +11,14 @@ namespace {
 
 sAppSettings currentSettings;
 
-std::string Trim(const std::string& s)
-{
+std::string Trim(const std::string& s) {
     size_t begin = 0, end = s.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(s[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
     return s.substr(begin, end - begin);
 }
 
-bool IsDottedIPv4(const std::string& s)
-{
+bool IsDottedIPv4(const std::string& s) {
     int parts = 0;
     size_t i = 0;
     while (true) {
@@ -45,29 +43,23 @@ bool IsDottedIPv4(const std::string& s)
 bool IsLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-bool AllOf(const std::string& s, bool (*test)(char))
-{
+bool AllOf(const std::string& s, bool (*test)(char)) {
     for (char c : s)
         if (!test(c)) return false;
     return true;
 }
 
 // The only writer of the settings: the scrambler always gets the key they name.
-void UseAppSettings(const sAppSettings& settings)
-{
+void UseAppSettings(const sAppSettings& settings) {
     currentSettings = settings;
     SetScrambleKey(currentSettings.ScrambleKey);
 }
 
 }  // namespace
 
-const sAppSettings& AppSettings()
-{
-    return currentSettings;
-}
+const sAppSettings& AppSettings() { return currentSettings; }
 
-sAppSettings ParseAppSettings(const std::string& text)
-{
+sAppSettings ParseAppSettings(const std::string& text) {
     sAppSettings settings;
     std::istringstream lines(text);
     std::string line;
@@ -89,8 +81,7 @@ sAppSettings ParseAppSettings(const std::string& text)
     return settings;
 }
 
-void LoadAppSettings(const std::string& fileName)
-{
+void LoadAppSettings(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         UseAppSettings(sAppSettings());
@@ -101,12 +92,6 @@ void LoadAppSettings(const std::string& fileName)
     UseAppSettings(ParseAppSettings(content.str()));
 }
 
-void SetAppSettingsForTest(const sAppSettings& settings)
-{
-    UseAppSettings(settings);
-}
+void SetAppSettingsForTest(const sAppSettings& settings) { UseAppSettings(settings); }
 
-std::string LoginSaltPlain()
-{
-    return UnscrambleText(UnscrambleText(AppSettings().LoginSalt));
-}
+std::string LoginSaltPlain() { return UnscrambleText(UnscrambleText(AppSettings().LoginSalt)); }

@@ -7,7 +7,7 @@
 #include "data/sDataUnit.h"  // Required for: kDefaultScrambleKey
 
 struct sAppSettings {
-    std::string ServerAddress = "127.0.0.1";          // IPv4, dotted decimal; the port is always 443
+    std::string ServerAddress = "127.0.0.1";        // IPv4, dotted decimal; the port is always 443
     std::string ScrambleKey = kDefaultScrambleKey;  // 21 letters and digits
     // 36 hexadecimal digits: the salt scrambled twice with the default key (see docs/settings.md).
     std::string LoginSalt = "7A7345016C430C755D0D66320C154B077E48";

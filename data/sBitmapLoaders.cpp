@@ -15,8 +15,8 @@ constexpr size_t kHeaderBytes = 54;  // 14-byte file header + 40-byte informatio
 constexpr long kMostReserved = 16l << 20;
 
 int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<int32_t>(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
-                                uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24);
+    return static_cast<int32_t>(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                                uint32_t(bytes[at + 3]) << 24);
 }
 
 void ApplyKeyed(uint8_t* out, uint8_t r, uint8_t g, uint8_t b) {
@@ -52,8 +52,7 @@ BitmapResult DecodeBitmap(const std::vector<uint8_t>& bytes, BitmapAlpha rule) {
     result.Height = ReadInt32(bytes, 22);
     // Sizes come from outside: check them against the bytes present before allocating anything.
     const int64_t pixelCount = int64_t(result.Width) * int64_t(result.Height);
-    if (result.Width <= 0 || result.Height <= 0 ||
-        uint64_t(pixelCount) * 3 > uint64_t(bytes.size() - kHeaderBytes)) {
+    if (result.Width <= 0 || result.Height <= 0 || uint64_t(pixelCount) * 3 > uint64_t(bytes.size() - kHeaderBytes)) {
         result.Status = BitmapStatus::BadPixels;
         return result;
     }

@@ -10,15 +10,15 @@ enum class BitmapAlpha { Keyed, Luminance };
 
 enum class BitmapStatus {
     Ok,
-    Unopenable,   // missing or unreadable
-    TooShort,     // shorter than the 54 header bytes
-    NotBitmap,    // does not begin with "BM"
-    BadPixels,    // width or height not positive, or fewer than width x height x 3 pixel bytes
+    Unopenable,  // missing or unreadable
+    TooShort,    // shorter than the 54 header bytes
+    NotBitmap,   // does not begin with "BM"
+    BadPixels,   // width or height not positive, or fewer than width x height x 3 pixel bytes
 };
 
 struct BitmapResult {
     BitmapStatus Status = BitmapStatus::Unopenable;
-    int Width = 0;   // from the header whenever the signature was "BM"
+    int Width = 0;  // from the header whenever the signature was "BM"
     int Height = 0;
     std::vector<uint8_t> Pixels;  // RGBA, bottom row first; empty unless Status is Ok
 };

@@ -13,13 +13,14 @@ struct InflateStream {
     z_stream zs{};
     bool ready = false;
     InflateStream() { ready = inflateInit(&zs) == Z_OK; }
-    ~InflateStream() { if (ready) inflateEnd(&zs); }
+    ~InflateStream() {
+        if (ready) inflateEnd(&zs);
+    }
     InflateStream(const InflateStream&) = delete;
     InflateStream& operator=(const InflateStream&) = delete;
 };
 
-bool InflateInto(const std::string& payload, std::string& out)
-{
+bool InflateInto(const std::string& payload, std::string& out) {
     InflateStream stream;
     if (!stream.ready) return false;
     z_stream& zs = stream.zs;
@@ -44,7 +45,7 @@ bool InflateInto(const std::string& payload, std::string& out)
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const size_t produced = sizeof chunk - zs.avail_out;
         if (out.size() + produced > kInflateCap) return false;  // a bomb, not a map
-        if (out.size() + produced > out.capacity())  // doubling, but never reserving past the cap
+        if (out.size() + produced > out.capacity())             // doubling, but never reserving past the cap
             out.reserve(std::min(kInflateCap, std::max(out.capacity() * 2, out.size() + produced)));
         out.append(reinterpret_cast<const char*>(chunk), produced);
         if (rc == Z_STREAM_END) return true;  // bytes after the stream are ignored
@@ -55,8 +56,7 @@ bool InflateInto(const std::string& payload, std::string& out)
 
 }  // namespace
 
-void InflatePayload(const std::string& payload, std::string& result)
-{
+void InflatePayload(const std::string& payload, std::string& result) {
     std::string out;
     bool ok = false;
     try {
@@ -71,8 +71,7 @@ void InflatePayload(const std::string& payload, std::string& result)
     result = std::move(out);
 }
 
-std::string InflatePayload(const std::string& payload)
-{
+std::string InflatePayload(const std::string& payload) {
     std::string result;
     InflatePayload(payload, result);
     return result;

@@ -3,14 +3,12 @@
 
 namespace {
 
-std::string& Key()
-{
+std::string& Key() {
     static std::string key = kDefaultScrambleKey;
     return key;
 }
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -18,20 +16,15 @@ int HexValue(char c)
 }
 
 // An empty key (only possible through a test) leaves bytes unchanged instead of dividing by zero.
-uint8_t KeyByte(const std::string& key, size_t i)
-{
+uint8_t KeyByte(const std::string& key, size_t i) {
     return key.empty() ? 0 : static_cast<uint8_t>(key[i % key.size()]);
 }
 
 }  // namespace
 
-void SetScrambleKey(const std::string& key)
-{
-    Key() = key;
-}
+void SetScrambleKey(const std::string& key) { Key() = key; }
 
-void ScrambleText(const std::string& text, std::string& result)
-{
+void ScrambleText(const std::string& text, std::string& result) {
     static const char kHex[] = "0123456789ABCDEF";
     const std::string& key = Key();
     std::string out;
@@ -44,8 +37,7 @@ void ScrambleText(const std::string& text, std::string& result)
     result = std::move(out);
 }
 
-void UnscrambleText(const std::string& text, std::string& result)
-{
+void UnscrambleText(const std::string& text, std::string& result) {
     const std::string& key = Key();
     const size_t n = text.size() / 2;  // a trailing odd digit is ignored
     std::string out;
@@ -62,15 +54,13 @@ void UnscrambleText(const std::string& text, std::string& result)
     result = std::move(out);
 }
 
-std::string ScrambleText(const std::string& text)
-{
+std::string ScrambleText(const std::string& text) {
     std::string result;
     ScrambleText(text, result);
     return result;
 }
 
-std::string UnscrambleText(const std::string& text)
-{
+std::string UnscrambleText(const std::string& text) {
     std::string result;
     UnscrambleText(text, result);
     return result;

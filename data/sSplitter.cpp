@@ -1,8 +1,7 @@
 // Field splitter: cuts a text at every occurrence of one separator byte.
 #include "data/sDataUnit.h"
 
-void SplitBySeparator(const std::string& text, char separator, TSepRec& result)
-{
+void SplitBySeparator(const std::string& text, char separator, TSepRec& result) {
     // First pass: the separator positions, bracketed by the start and one past the end.
     std::vector<size_t> cuts;
     cuts.push_back(0);
@@ -14,6 +13,5 @@ void SplitBySeparator(const std::string& text, char separator, TSepRec& result)
     result.Count = static_cast<int32_t>(cuts.size() - 1);
     result.Items.assign(cuts.size(), std::string());
     result.Items[0] = std::to_string(result.Count);
-    for (size_t k = 1; k < cuts.size(); ++k)
-        result.Items[k].assign(text, cuts[k - 1], cuts[k] - cuts[k - 1] - 1);
+    for (size_t k = 1; k < cuts.size(); ++k) result.Items[k].assign(text, cuts[k - 1], cuts[k] - cuts[k - 1] - 1);
 }

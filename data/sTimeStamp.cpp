@@ -9,13 +9,12 @@
 namespace {
 
 struct ClockState {
-    std::mutex lock;   // guards the injected clock and std::localtime's shared buffer
+    std::mutex lock;  // guards the injected clock and std::localtime's shared buffer
     LocalClock injected;
 };
 ClockState clockState;
 
-LocalClockReading ReadSystemClock()
-{
+LocalClockReading ReadSystemClock() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -33,14 +32,12 @@ LocalClockReading ReadSystemClock()
 
 }  // namespace
 
-void SetLocalClock(LocalClock clock)
-{
+void SetLocalClock(LocalClock clock) {
     std::lock_guard<std::mutex> guard(clockState.lock);
     clockState.injected = std::move(clock);
 }
 
-LocalClockReading ReadLocalClock()
-{
+LocalClockReading ReadLocalClock() {
     LocalClock injected;
     {
         std::lock_guard<std::mutex> guard(clockState.lock);
@@ -49,20 +46,15 @@ LocalClockReading ReadLocalClock()
     return injected ? injected() : ReadSystemClock();
 }
 
-float TimeStamp()
-{
+float TimeStamp() {
     const LocalClockReading t = ReadLocalClock();
     const double seconds = t.day * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
     return static_cast<float>(seconds);
 }
 
-int DayOfMonth()
-{
-    return ReadLocalClock().day;
-}
+int DayOfMonth() { return ReadLocalClock().day; }
 
-int32_t RoundEven(double value)
-{
+int32_t RoundEven(double value) {
     // nearbyint honours the current rounding mode, which is to-nearest-even unless someone changed it;
     // out-of-range values are clamped and NaN gives 0 rather than undefined behaviour.
     if (std::isnan(value)) return 0;

@@ -3,10 +3,10 @@
 #include "dialogs/uLoginForm.h"
 
 #include "game/sProgramState.h"  // Required for: EditActive, ScreenMode, BusyState
-#include "game/sWorldModel.h"  // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
-#include "gfx/sPictures.h"     // Required for: WindowImages, DrawPicture
-#include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
-#include "net/sNetTread.h"     // Required for: StartSocketThread
+#include "game/sWorldModel.h"    // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
+#include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
+#include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
+#include "net/sNetTread.h"       // Required for: StartSocketThread
 #include "platform/gl.h"
 
 plat::EditHandle LoginEdit = 0;
@@ -31,13 +31,9 @@ void CreateLoginEdits() {
 }
 
 // The click areas, inclusive on every side.
-bool InSavePasswordBox(int32_t x, int32_t y) {
-    return x >= X + 70 && x <= X + 86 && y >= Y + 315 && y <= Y + 331;
-}
+bool InSavePasswordBox(int32_t x, int32_t y) { return x >= X + 70 && x <= X + 86 && y >= Y + 315 && y <= Y + 331; }
 
-bool InConnectArea(int32_t x, int32_t y) {
-    return x >= X + 212 && x <= X + 270 && y >= Y + 349 && y <= Y + 367;
-}
+bool InConnectArea(int32_t x, int32_t y) { return x >= X + 212 && x <= X + 270 && y >= Y + 349 && y <= Y + 367; }
 
 }  // namespace
 

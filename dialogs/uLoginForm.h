@@ -9,7 +9,7 @@
 constexpr int32_t kLoginFormX = 260;
 constexpr int32_t kLoginFormY = 170;
 
-extern plat::EditHandle LoginEdit;     // 0 while the form is not on screen
+extern plat::EditHandle LoginEdit;  // 0 while the form is not on screen
 extern plat::EditHandle PasswordEdit;
 
 void DrawLoginForm();

@@ -4,7 +4,7 @@
 
 #include <charconv>  // Required for: std::from_chars
 
-#include "data/sDataUnit.h"      // Required for: SplitBySeparator
+#include "data/sDataUnit.h"  // Required for: SplitBySeparator
 #include "dialogs/uDialogKit.h"
 #include "game/sMapCamera.h"     // Required for: MapCamera
 #include "game/sProgramState.h"  // Required for: EditActive
@@ -81,9 +81,8 @@ void MoveToCoordinates() {
 }
 
 void AskServer() {
-    const plat::MsgResult answer =
-        plat::ShowMessageBox("For this request need pay 100 IC. Are you sure want send it?", "Search Request",
-                             plat::MsgButtons::YesNo);
+    const plat::MsgResult answer = plat::ShowMessageBox("For this request need pay 100 IC. Are you sure want send it?",
+                                                        "Search Request", plat::MsgButtons::YesNo);
     if (answer != plat::MsgResult::Yes) return;
     SendCommand(msg::kSearchRequest, "5");
     SearchStatus.Set("Waiting for Server reply...");
@@ -121,8 +120,10 @@ std::string ReplaceChar(const std::string& text, char what, const std::string& w
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c == what) out += with;
-        else out += c;
+        if (c == what)
+            out += with;
+        else
+            out += c;
     }
     return out;
 }

@@ -24,13 +24,13 @@ enum eSearchKind : int32_t {
 };
 
 // Main thread only.
-extern int32_t SearchKind;          // 1..6
-extern std::string SearchText;      // kept while the field is closed
+extern int32_t SearchKind;           // 1..6
+extern std::string SearchText;       // kept while the field is closed
 extern plat::EditHandle SearchEdit;  // 0 while the field is closed
 
 void DrawSearchBox();
-bool SearchBoxMouseDown();  // reads MousePos; true when the press lies inside the box
-bool SearchBoxMouseUp();    // true when the release lies inside the box
+bool SearchBoxMouseDown();                       // reads MousePos; true when the press lies inside the box
+bool SearchBoxMouseUp();                         // true when the release lies inside the box
 void ApplySearchReply(const std::string& text);  // socket thread
 
 // The search button. Nothing escapes it: a text that is not a decimal integer (a number outside

@@ -5,8 +5,8 @@
 #include <string>  // Required for: std::string
 
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
-#include "game/sWorldModel.h"  // Required for: StatusText
-#include "gfx/uGLDrive.h"      // Required for: GLPrint
+#include "game/sWorldModel.h"    // Required for: StatusText
+#include "gfx/uGLDrive.h"        // Required for: GLPrint
 #include "platform/gl.h"
 
 namespace {

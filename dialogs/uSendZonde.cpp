@@ -2,7 +2,7 @@
 // its reply. Pairs with uSendZonde.h and uDialogKit.h (the pieces it shares with the search box).
 #include "dialogs/uSendZonde.h"
 
-#include "data/sDataUnit.h"         // Required for: SplitBySeparator
+#include "data/sDataUnit.h"  // Required for: SplitBySeparator
 #include "dialogs/uDialogKit.h"
 #include "dialogs/uMapSearchBox.h"  // Required for: ReplaceChar
 #include "game/sProgramState.h"     // Required for: EditActive
@@ -105,7 +105,8 @@ void SendProbeOrThrow() {
             return;
         }
     }
-    SendCommand(msg::kProbeOrder, own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeCountText);
+    SendCommand(msg::kProbeOrder,
+                own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeCountText);
 }
 
 void DrawFieldText(const sFieldPlace& f, const std::string& text) { PrintAt(f.textX, f.textY, text); }

@@ -29,8 +29,8 @@ extern plat::EditHandle ProbeOwnPlanetEdit;
 extern plat::EditHandle ProbeCountEdit;
 
 void DrawProbeDialog();
-bool ProbeDialogMouseDown();  // reads MousePos; true when the press lies inside the dialog
-bool ProbeDialogMouseUp();    // true when the release lies inside the dialog
+bool ProbeDialogMouseDown();                    // reads MousePos; true when the press lies inside the dialog
+bool ProbeDialogMouseUp();                      // true when the release lies inside the dialog
 void ApplyProbeReply(const std::string& text);  // socket thread; the payload as received
 
 // The send button: (5,1) "star#planet#target star#target planet or 0#count", or a status line

@@ -8,12 +8,12 @@
 // ---- Map download ----
 // The request is claimed under MapLock (MapDay today, MapBuffer emptied) and sent after the lock
 // is released; the decision whether to ask and the claim share one lock section.
-void ClaimMapRequestLocked();                 // the caller holds MapLock
-void SendMapRequest();                        // loading state first, then (2,5)
-void RequestMap();                            // claim and send
-bool RequestMapOncePerDay();                  // the toolbar's reload: at most once a day of the month
+void ClaimMapRequestLocked();                     // the caller holds MapLock
+void SendMapRequest();                            // loading state first, then (2,5)
+void RequestMap();                                // claim and send
+bool RequestMapOncePerDay();                      // the toolbar's reload: at most once a day of the month
 void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty = end of the download
-void ParseMap(const std::string& mapText);    // replaces Stars
+void ParseMap(const std::string& mapText);        // replaces Stars
 // The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
 // Called after every parse of a downloaded map, outside MapLock, with whether the walk built the

@@ -11,8 +11,8 @@
 struct sMapCamera {
     std::atomic<int32_t> ViewCenterX{33000};  // map point shown at the middle of the viewport
     std::atomic<int32_t> ViewCenterY{32300};
-    std::atomic<int32_t> MapZoom{1000};       // map units across the viewport's width; never below 10
-    std::atomic<int32_t> SelectedStar{0};     // index into Stars; 0 none
+    std::atomic<int32_t> MapZoom{1000};    // map units across the viewport's width; never below 10
+    std::atomic<int32_t> SelectedStar{0};  // index into Stars; 0 none
     std::atomic<bool> MinimapVisible{false};
 
     // The viewport: left -20 and top 28 are fixed; the size follows the window every map frame.

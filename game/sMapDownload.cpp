@@ -40,8 +40,7 @@ std::function<void(size_t)> walkAllocHook;
 using MapParsedHook = void (*)(bool walked);
 constinit MapParsedHook mapParsedHook = nullptr;
 
-void ReserveStars(size_t capacity)
-{
+void ReserveStars(size_t capacity) {
     if (walkAllocHook) walkAllocHook(capacity);
     Stars.reserve(capacity);
 }
@@ -55,8 +54,7 @@ struct ProcessingFlag {
     ProcessingFlag& operator=(const ProcessingFlag&) = delete;
 };
 
-void SetFlags(sStarRec& star, uint8_t flags)
-{
+void SetFlags(sStarRec& star, uint8_t flags) {
     star.Known = (flags & 1) != 0;
     star.Flagged = (flags & 2) != 0;
     star.Kind = (flags & 4) ? 1 : (flags & 8) ? 2 : 0;
@@ -67,8 +65,7 @@ void SetFlags(sStarRec& star, uint8_t flags)
 // same stars as going byte by byte with a position counter, in one pass over the text. Each new
 // record is linked to the own planets as soon as its fields are set: the table is far larger than
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
-void WalkMapText(const std::string& text)
-{
+void WalkMapText(const std::string& text) {
     Stars.clear();
     if (text.empty()) {
         Stars.shrink_to_fit();
@@ -127,19 +124,14 @@ void WalkMapText(const std::string& text)
 
 }  // namespace
 
-void SetMapParsedHook(void (*hook)(bool walked))
-{
-    mapParsedHook = hook;
-}
+void SetMapParsedHook(void (*hook)(bool walked)) { mapParsedHook = hook; }
 
-void ClaimMapRequestLocked()
-{
+void ClaimMapRequestLocked() {
     MapDay = static_cast<uint8_t>(DayOfMonth());
     MapBuffer.clear();
 }
 
-void SendMapRequest()
-{
+void SendMapRequest() {
     // The loading state goes up before the request leaves: a small map can arrive and be parsed
     // on the socket thread before this thread would get to it, and the idle state set at the
     // end of that parse would then be overwritten, leaving the overlay up for good.
@@ -148,8 +140,7 @@ void SendMapRequest()
     SendCommand(msg::kMapRequest, std::string());
 }
 
-void RequestMap()
-{
+void RequestMap() {
     {
         LockGuard guard(MapLock);
         ClaimMapRequestLocked();
@@ -157,8 +148,7 @@ void RequestMap()
     SendMapRequest();
 }
 
-bool RequestMapOncePerDay()
-{
+bool RequestMapOncePerDay() {
     {
         // Decided and claimed in one section, so two callers never both find the day unclaimed.
         LockGuard guard(MapLock);
@@ -169,8 +159,7 @@ bool RequestMapOncePerDay()
     return true;
 }
 
-void AppendMapChunk(const std::string& payload)
-{
+void AppendMapChunk(const std::string& payload) {
     if (payload.empty()) {
         FinishMapDownload();
         return;
@@ -190,8 +179,7 @@ void AppendMapChunk(const std::string& payload)
     }
 }
 
-void FinishMapDownload()
-{
+void FinishMapDownload() {
     std::string text;
     {
         LockGuard guard(MapLock);
@@ -203,13 +191,9 @@ void FinishMapDownload()
     MapDay = static_cast<uint8_t>(DayOfMonth());
 }
 
-void SetMapWalkAllocHookForTest(std::function<void(size_t)> hook)
-{
-    walkAllocHook = std::move(hook);
-}
+void SetMapWalkAllocHookForTest(std::function<void(size_t)> hook) { walkAllocHook = std::move(hook); }
 
-void ParseMap(const std::string& mapText)
-{
+void ParseMap(const std::string& mapText) {
     ProcessingFlag processing;
     try {
         bool walked = true;

@@ -10,8 +10,7 @@ namespace {
 
 enum class eWriteResult { Written, CannotCreate, WriteFailed };
 
-eWriteResult WriteWhole(const std::string& fileName, const void* data, size_t size)
-{
+eWriteResult WriteWhole(const std::string& fileName, const void* data, size_t size) {
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file) return eWriteResult::CannotCreate;
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
@@ -23,8 +22,7 @@ eWriteResult WriteWhole(const std::string& fileName, const void* data, size_t si
 
 }  // namespace
 
-bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
-{
+bool WriteFileSafely(const std::string& fileName, const void* data, size_t size) {
     const std::string tempName = fileName + ".tmp";
     std::error_code error;
     switch (WriteWhole(tempName, data, size)) {
@@ -33,8 +31,7 @@ bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
         if (!error) return true;
         std::filesystem::remove(tempName, error);
         break;  // the rename was refused: Windows, with the file held open by another program
-    case eWriteResult::CannotCreate:
-        break;  // a folder whose files are writable but that takes no new entry
+    case eWriteResult::CannotCreate: break;  // a folder whose files are writable but that takes no new entry
     case eWriteResult::WriteFailed:
         // A full disk, most likely: writing the file itself would lose the old one as well.
         std::filesystem::remove(tempName, error);
@@ -44,8 +41,7 @@ bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
     return WriteWhole(fileName, data, size) == eWriteResult::Written;
 }
 
-long ReadFileHead(const std::string& fileName, void* buffer, size_t maxBytes)
-{
+long ReadFileHead(const std::string& fileName, void* buffer, size_t maxBytes) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) return -1;
     const size_t got = maxBytes == 0 ? 0 : std::fread(buffer, 1, maxBytes, file);

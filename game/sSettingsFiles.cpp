@@ -21,15 +21,14 @@ static_assert(sizeof(Alliances) == sizeof(sAllianceRec) * (kAllianceCount + 1));
 
 // Copies the field at [offset, offset + width) from the bytes read, only if all of it was there.
 template <class Field>
-void LoadWholeField(Field& field, size_t offset, const unsigned char* bytes, long got)
-{
-    if (got >= 0 && offset + sizeof(Field) <= static_cast<size_t>(got)) std::memcpy(&field, bytes + offset, sizeof(Field));
+void LoadWholeField(Field& field, size_t offset, const unsigned char* bytes, long got) {
+    if (got >= 0 && offset + sizeof(Field) <= static_cast<size_t>(got))
+        std::memcpy(&field, bytes + offset, sizeof(Field));
 }
 
 }  // namespace
 
-void LoadAlliances()
-{
+void LoadAlliances() {
     LockGuard guard(MapLock);
     unsigned char bytes[kAlliancesBytes];
     const long got = ReadFileHead(kAlliancesFile, bytes, sizeof bytes);
@@ -38,14 +37,12 @@ void LoadAlliances()
     std::memcpy(&Alliances[1], bytes, whole);
 }
 
-void SaveAlliances()
-{
+void SaveAlliances() {
     LockGuard guard(MapLock);
     WriteFileSafely(kAlliancesFile, &Alliances[1], kAlliancesBytes);
 }
 
-void LoadSettings()
-{
+void LoadSettings() {
     LoadAlliances();
 
     unsigned char bytes[sizeof(ClientSettingsRec)] = {};
@@ -65,8 +62,7 @@ void LoadSettings()
     if (!rec.PasswordText.Empty()) PlayerPassword = UnscrambleText(rec.PasswordText.Str());
 }
 
-void SaveSettings()
-{
+void SaveSettings() {
     SaveAlliances();
 
     // A fresh record, so the bytes after each string's length are zero; only the padding byte is

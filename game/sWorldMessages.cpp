@@ -20,16 +20,14 @@ constexpr char kRecordSep = '\x01';
 constexpr char kFieldSep = '\x07';
 
 // Field k of a split, empty when the record has fewer fields.
-const std::string& Field(const TSepRec& rec, int k)
-{
+const std::string& Field(const TSepRec& rec, int k) {
     static const std::string empty;
     return k >= 1 && k <= rec.Count && k < static_cast<int>(rec.Items.size()) ? rec.Items[k] : empty;
 }
 
 // A decimal integer with an optional minus sign, nothing else; anything else reads as 0. A number
 // wider than 32 bits keeps its low-order bits, as a narrow target field does.
-int32_t Number(const std::string& text)
-{
+int32_t Number(const std::string& text) {
     size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
     if (i == text.size()) return 0;
     uint32_t value = 0;
@@ -48,8 +46,7 @@ int32_t NumberField(const TSepRec& rec, int k) { return Number(Field(rec, k)); }
 int32_t StampIn(int32_t seconds) { return RoundEven(static_cast<double>(TimeStamp()) + seconds); }
 
 template <class Fleet>
-void FillMovingFleet(Fleet& f, const TSepRec& rec)
-{
+void FillMovingFleet(Fleet& f, const TSepRec& rec) {
     f.Id = NumberField(rec, 1);
     f.Aux2 = static_cast<uint8_t>(NumberField(rec, 2));
     f.Mission = static_cast<uint8_t>(NumberField(rec, 3));
@@ -77,8 +74,7 @@ void FillField17(sFlote_An_List& f, const TSepRec& rec) { f.Aux17 = NumberField(
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
 template <class Fleet>
-void ApplyMovingFleets(const std::string& text, std::vector<Fleet>& list)
-{
+void ApplyMovingFleets(const std::string& text, std::vector<Fleet>& list) {
     TSepRec records, fields;
     SplitBySeparator(text, kRecordSep, records);
     std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
@@ -95,18 +91,15 @@ void ApplyMovingFleets(const std::string& text, std::vector<Fleet>& list)
 // Runs a parser body so that nothing it raises (out of memory) reaches the dispatcher; the
 // lock guards inside have released their locks by then.
 template <class Body>
-void Guarded(Body body)
-{
+void Guarded(Body body) {
     try {
         body();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
 
-void ApplyOwnPlanets(const std::string& text)
-{
+void ApplyOwnPlanets(const std::string& text) {
     Guarded([&] {
         TSepRec records, fields;
         SplitBySeparator(text, ';', records);
@@ -124,8 +117,7 @@ void ApplyOwnPlanets(const std::string& text)
     });
 }
 
-void ApplyPlanetList(const std::string& text)
-{
+void ApplyPlanetList(const std::string& text) {
     if (text.empty()) return;
     Guarded([&] {
         TSepRec records, fields;
@@ -135,7 +127,7 @@ void ApplyPlanetList(const std::string& text)
 
         LockGuard guard(MapLock);
         if (Stars.empty()) return;  // no table to hold it, not even entry 0
-        int star = 0;  // a star that is not found collects the list in entry 0, never shown
+        int star = 0;               // a star that is not found collects the list in entry 0, never shown
         for (int i = 1; i <= HighIndex(Stars); ++i)
             if (Stars[i].Number == number) star = i;
         sStarRec& rec = Stars[star];
@@ -164,8 +156,7 @@ void ApplyPlanetList(const std::string& text)
     });
 }
 
-void ApplyAlliance(const std::string& text)
-{
+void ApplyAlliance(const std::string& text) {
     if (text.empty()) return;
     Guarded([&] {
         TSepRec records, fields;
@@ -184,18 +175,15 @@ void ApplyAlliance(const std::string& text)
     });
 }
 
-void ApplyOwnFleets(const std::string& text)
-{
+void ApplyOwnFleets(const std::string& text) {
     Guarded([&] { ApplyMovingFleets(text, FloteOwnList); });
 }
 
-void ApplyAnFleets(const std::string& text)
-{
+void ApplyAnFleets(const std::string& text) {
     Guarded([&] { ApplyMovingFleets(text, FloteAnList); });
 }
 
-void ApplyStandingFleets(const std::string& text)
-{
+void ApplyStandingFleets(const std::string& text) {
     Guarded([&] {
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
@@ -216,8 +204,7 @@ void ApplyStandingFleets(const std::string& text)
     });
 }
 
-void ApplyZondes(const std::string& text)
-{
+void ApplyZondes(const std::string& text) {
     Guarded([&] {
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);

@@ -31,20 +31,17 @@ namespace {
 std::mutex sharedTextLock;
 }  // namespace
 
-int32_t ReadMapProcessing()
-{
+int32_t ReadMapProcessing() {
     LockGuard guard(ProcessingLock);
     return MapProcessing;
 }
 
-void SetMapProcessing(int32_t value)
-{
+void SetMapProcessing(int32_t value) {
     LockGuard guard(ProcessingLock);
     MapProcessing = value;
 }
 
-void SharedText::Set(std::string text)
-{
+void SharedText::Set(std::string text) {
     // Swap under the lock so the old text is freed after it is released.
     {
         LockGuard guard(sharedTextLock);
@@ -52,8 +49,7 @@ void SharedText::Set(std::string text)
     }
 }
 
-std::string SharedText::Get() const
-{
+std::string SharedText::Get() const {
     LockGuard guard(sharedTextLock);
     return text_;
 }
@@ -63,8 +59,7 @@ SharedText SearchStatus;
 SharedText ProbeStatus;
 SharedText ProbeTargetText;
 
-OwnPlanetLinks::OwnPlanetLinks()
-{
+OwnPlanetLinks::OwnPlanetLinks() {
     // Sorted by star number, so a star finds its entries without a scan of the list.
     for (int32_t j = 1; j <= HighIndex(OwnPlanets); ++j) byNumber_.emplace_back(OwnPlanets[j].StarNumber, j);
     std::sort(byNumber_.begin(), byNumber_.end());
@@ -74,15 +69,15 @@ OwnPlanetLinks::OwnPlanetLinks()
     }
 }
 
-void OwnPlanetLinks::Link(int32_t starIndex)
-{
+void OwnPlanetLinks::Link(int32_t starIndex) {
     sStarRec& star = Stars[starIndex];
     star.Own = false;
     // One bit settles nearly every star, so linking a whole map costs one step per star plus one
     // per own planet.
     if (!Names(star.Number)) return;
-    const auto range = std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<uint16_t, int32_t>(star.Number, 0),
-                                        [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto range =
+        std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<uint16_t, int32_t>(star.Number, 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     // Called in ascending star index: a later match overwrites the links and the view centre of an
     // earlier one.
     for (auto it = range.first; it != range.second; ++it) {
@@ -93,8 +88,7 @@ void OwnPlanetLinks::Link(int32_t starIndex)
     }
 }
 
-void LinkOwnPlanetsLocked()
-{
+void LinkOwnPlanetsLocked() {
     OwnPlanetLinks links;
     for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
         Stars[i].Own = false;
@@ -102,8 +96,7 @@ void LinkOwnPlanetsLocked()
     }
 }
 
-void LinkOwnPlanets()
-{
+void LinkOwnPlanets() {
     LockGuard guard(MapLock);
     LinkOwnPlanetsLocked();
 }

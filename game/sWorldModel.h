@@ -2,15 +2,15 @@
 // that keep the socket thread (writer) and the main thread (reader) apart.
 #pragma once
 
-#include <algorithm>  // Required for: std::min
-#include <cstddef>    // Required for: offsetof
-#include <cstdint>    // Required for: fixed-width integers
-#include <cstring>    // Required for: std::memcpy, std::memset
-#include <mutex>      // Required for: std::mutex, std::lock_guard
-#include <string>     // Required for: std::string
+#include <algorithm>    // Required for: std::min
+#include <cstddef>      // Required for: offsetof
+#include <cstdint>      // Required for: fixed-width integers
+#include <cstring>      // Required for: std::memcpy, std::memset
+#include <mutex>        // Required for: std::mutex, std::lock_guard
+#include <string>       // Required for: std::string
 #include <string_view>  // Required for: std::string_view
-#include <utility>    // Required for: std::pair
-#include <vector>     // Required for: std::vector
+#include <utility>      // Required for: std::pair
+#include <vector>       // Required for: std::vector
 
 // A 32-bit boolean as stored in the files: 0 false, -1 true; any non-zero value reads as true.
 struct LongBool {
@@ -187,18 +187,20 @@ struct sSearchResult {
     int32_t X = 0;
     int32_t Y = 0;
 };
-extern std::vector<sSearchResult> SearchResults;    // MapLock
+extern std::vector<sSearchResult> SearchResults;  // MapLock
 
 // Highest index in use of a 1-based table (0 when empty or only element 0).
 template <class T>
-int HighIndex(const std::vector<T>& table) { return table.empty() ? 0 : static_cast<int>(table.size()) - 1; }
+int HighIndex(const std::vector<T>& table) {
+    return table.empty() ? 0 : static_cast<int>(table.size()) - 1;
+}
 
 extern std::string PlayerLogin;
 extern std::string PlayerPassword;
-extern std::string MapBuffer;       // MapLock
-extern uint8_t MapDay;              // MapLock for the map-request decisions
+extern std::string MapBuffer;  // MapLock
+extern uint8_t MapDay;         // MapLock for the map-request decisions
 extern ClientSettingsRec ClientSettings;
-extern int32_t MapProcessing;       // ProcessingLock; -1 while a downloaded map is parsed
+extern int32_t MapProcessing;  // ProcessingLock; -1 while a downloaded map is parsed
 
 // ---- Locks: no code holds two at once ----
 extern std::mutex MapLock;
@@ -215,6 +217,7 @@ class SharedText {
 public:
     void Set(std::string text);
     std::string Get() const;
+
 private:
     std::string text_;
 };
@@ -238,6 +241,7 @@ public:
     void Link(int32_t starIndex);
     // Whether some own planet is on a star with this number; nearly every star is someone else's.
     bool Names(uint16_t starNumber) const { return !hasNumber_.empty() && hasNumber_[starNumber]; }
+
 private:
     std::vector<std::pair<uint16_t, int32_t>> byNumber_;  // (star number, own planet index), sorted
     std::vector<bool> hasNumber_;                         // by star number: some own planet has it

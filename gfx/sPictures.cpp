@@ -16,16 +16,16 @@ sPicture WindowImages[29];
 
 namespace {
 
-struct PictureSize { int width, height; };
+struct PictureSize {
+    int width, height;
+};
 
 // Every drawing unit uploads its picture with these fixed sizes, so a file of any other size is
 // refused here rather than read past its buffer at draw time.
 constexpr PictureSize kWindowSizes[29] = {
-    {0, 0},
-    {16, 32},   {128, 32},  {128, 32},  {128, 32},  {128, 32},  {256, 32},  {512, 512},
-    {128, 128}, {512, 512}, {128, 128}, {128, 128}, {32, 32},   {32, 32},   {32, 32},
-    {32, 32},   {32, 32},   {32, 32},   {128, 32},  {16, 16},   {16, 16},   {32, 32},
-    {32, 32},   {128, 128}, {512, 512}, {128, 32},  {32, 32},   {32, 32},   {32, 32},
+    {0, 0},     {16, 32},   {128, 32}, {128, 32},  {128, 32},  {128, 32}, {256, 32}, {512, 512}, {128, 128}, {512, 512},
+    {128, 128}, {128, 128}, {32, 32},  {32, 32},   {32, 32},   {32, 32},  {32, 32},  {32, 32},   {128, 32},  {16, 16},
+    {16, 16},   {32, 32},   {32, 32},  {128, 128}, {512, 512}, {128, 32}, {32, 32},  {32, 32},   {32, 32},
 };
 constexpr PictureSize kStarSize{16, 16};
 
@@ -46,12 +46,11 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
         // Not fatal: the picture stays empty and its texture shows undefined content.
         picture = sPicture{size.width, size.height, {}};
         return;
-    case BitmapStatus::Ok:
-        break;
+    case BitmapStatus::Ok: break;
     }
     if (result.Width != size.width || result.Height != size.height) {
-        FailPicture(fileName, ("is not " + std::to_string(size.width) + " x " +
-                               std::to_string(size.height) + " pixels").c_str());
+        FailPicture(fileName,
+                    ("is not " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels").c_str());
     }
     picture = sPicture{result.Width, result.Height, std::move(result.Pixels)};
 }
@@ -75,8 +74,8 @@ void FreeTextures() {
 }
 
 void UploadPicture(const sPicture& picture) {
-    const bool complete = !picture.Pixels.empty() &&
-                          picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
+    const bool complete =
+        !picture.Pixels.empty() && picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  complete ? picture.Pixels.data() : nullptr);
 }
@@ -85,9 +84,13 @@ void DrawPicture(const sPicture& picture, float x, float y, float width, float h
     UploadPicture(picture);
     // The buffers hold the bottom row first, so texture row 1 is the picture's top.
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 1); glVertex2f(x, y);
-    glTexCoord2f(0, 0); glVertex2f(x, y + height);
-    glTexCoord2f(1, 0); glVertex2f(x + width, y + height);
-    glTexCoord2f(1, 1); glVertex2f(x + width, y);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y + height);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + width, y + height);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + width, y);
     glEnd();
 }

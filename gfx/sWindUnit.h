@@ -2,6 +2,6 @@
 #pragma once
 
 void DrawWindowChrome();
-void ChromeClick();    // on a left release: the close and minimize areas, tested at MousePos
-float BackdropAngle();  // current angle of the turning glow, in degrees
+void ChromeClick();                    // on a left release: the close and minimize areas, tested at MousePos
+float BackdropAngle();                 // current angle of the turning glow, in degrees
 void SetBackdropAngle(float degrees);  // for tests of the wrap

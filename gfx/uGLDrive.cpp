@@ -30,9 +30,7 @@ constexpr int kFontListCount = 224;  // codes 32..255
 
 // The glyph lists are made before the first frame, so the minimap list the map reserves later
 // through glGenLists never collides with them.
-void BuildFont() {
-    FontListBase = plat::GLBuildFontLists();
-}
+void BuildFont() { FontListBase = plat::GLBuildFontLists(); }
 
 }  // namespace
 
@@ -97,8 +95,8 @@ void GLPrint(const std::string& text) {
 }
 
 std::string StatusLineText() {
-    return "Kestrava - ( " + std::to_string(FramesPerSecond.load()) + " FPS " +
-           std::to_string(TrafficBytes.load()) + " Bytes )";
+    return "Kestrava - ( " + std::to_string(FramesPerSecond.load()) + " FPS " + std::to_string(TrafficBytes.load()) +
+           " Bytes )";
 }
 
 namespace {
@@ -112,8 +110,8 @@ void DrawStatusLine() {
 }  // namespace
 
 sFrameLayers DefaultFrameLayers() {
-    return sFrameLayers{DrawWindowChrome, DrawMapView,    DrawStarInfoPanel,  DrawSearchBox,
-                        DrawProbeDialog,  DrawLoginForm,  DrawMessageOverlay, DrawStatusLine};
+    return sFrameLayers{DrawWindowChrome, DrawMapView,   DrawStarInfoPanel,  DrawSearchBox,
+                        DrawProbeDialog,  DrawLoginForm, DrawMessageOverlay, DrawStatusLine};
 }
 
 sFrameLayers FrameLayers = DefaultFrameLayers();

@@ -21,11 +21,15 @@ using PrintHook = std::function<void(const std::string& text)>;
 void SetPrintHookForTest(PrintHook hook);
 
 // Window position that centres the window on the virtual desktop (integer halves).
-struct WindowPos { int x, y; };
+struct WindowPos {
+    int x, y;
+};
 WindowPos CenteredWindowPos(int virtualWidth, int virtualHeight);
 
 // ---- Input router ----
-struct sMousePos { uint16_t x = 0, y = 0; };
+struct sMousePos {
+    uint16_t x = 0, y = 0;
+};
 extern sMousePos MousePos;
 constexpr int kMapTopLine = 43;  // the map begins at this window row
 

@@ -15,9 +15,9 @@
 sMousePos MousePos;
 
 sRouterTargets DefaultRouterTargets() {
-    return sRouterTargets{ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp,
-                          ChromeClick,          MapMouseMove,       MapButtonDown,      MapButtonUp,
-                          MapWheel,             LoginFormClick};
+    return sRouterTargets{
+        ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp, ChromeClick,
+        MapMouseMove,         MapButtonDown,      MapButtonUp,        MapWheel,         LoginFormClick};
 }
 
 sRouterTargets RouterTargets = DefaultRouterTargets();

@@ -19,10 +19,14 @@ constexpr int32_t kLabelReach = 100;       // map units around the pointer for s
 // A 32 x 32 sprite centred on window position (x, y); texturing must be on.
 void Sprite(float x, float y) {
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 1); glVertex2f(x - 16, y - 16);
-    glTexCoord2f(0, 0); glVertex2f(x - 16, y + 16);
-    glTexCoord2f(1, 0); glVertex2f(x + 16, y + 16);
-    glTexCoord2f(1, 1); glVertex2f(x + 16, y - 16);
+    glTexCoord2f(0, 1);
+    glVertex2f(x - 16, y - 16);
+    glTexCoord2f(0, 0);
+    glVertex2f(x - 16, y + 16);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + 16, y + 16);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + 16, y - 16);
     glEnd();
 }
 

@@ -6,13 +6,13 @@
 #include <cstdlib>  // Required for: std::abs
 #include <string>   // Required for: std::to_string
 
-#include "data/sDataUnit.h"         // Required for: RoundEven, TimeStamp
-#include "game/sGameUnit.h"         // Required for: RequestMapOncePerDay
-#include "game/sProgramState.h"     // Required for: WindowWidth, SearchBoxVisible, ProbeDialogVisible
-#include "game/sWorldModel.h"       // Required for: Stars, MapLock, ProbeTargetText
-#include "gfx/uGLDrive.h"           // Required for: MousePos
-#include "net/sMessages.h"          // Required for: the request names
-#include "net/sNetTread.h"          // Required for: SendCommand
+#include "data/sDataUnit.h"      // Required for: RoundEven, TimeStamp
+#include "game/sGameUnit.h"      // Required for: RequestMapOncePerDay
+#include "game/sProgramState.h"  // Required for: WindowWidth, SearchBoxVisible, ProbeDialogVisible
+#include "game/sWorldModel.h"    // Required for: Stars, MapLock, ProbeTargetText
+#include "gfx/uGLDrive.h"        // Required for: MousePos
+#include "net/sMessages.h"       // Required for: the request names
+#include "net/sNetTread.h"       // Required for: SendCommand
 
 namespace {
 
@@ -133,8 +133,10 @@ void MapButtonDown(int32_t x, int32_t y) {
 void MapMouseMove(int32_t x, int32_t y) {
     if (!MapCamera.DragActive) return;
     const double k = MapScale();
-    MapCamera.ViewCenterX = ClampedCenter(int64_t{MapCamera.DragStartCenterX} - RoundEven((x - MapCamera.DragStartX) / k));
-    MapCamera.ViewCenterY = ClampedCenter(int64_t{MapCamera.DragStartCenterY} - RoundEven((y - MapCamera.DragStartY) / k));
+    MapCamera.ViewCenterX =
+        ClampedCenter(int64_t{MapCamera.DragStartCenterX} - RoundEven((x - MapCamera.DragStartX) / k));
+    MapCamera.ViewCenterY =
+        ClampedCenter(int64_t{MapCamera.DragStartCenterY} - RoundEven((y - MapCamera.DragStartY) / k));
     // Only the distance across counts: a vertical drag of any length still selects on release.
     if (std::abs(x - MapCamera.DragStartX) > kDragSlack) MapCamera.DragMoved = true;
 }

@@ -6,11 +6,11 @@
 #include <string>  // Required for: std::string, std::to_string
 #include <vector>  // Required for: the per-kind sprite lists
 
-#include "data/sDataUnit.h"    // Required for: RoundEven
+#include "data/sDataUnit.h"      // Required for: RoundEven
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
-#include "game/sWorldModel.h"  // Required for: Stars, OwnPlanets, SearchResults, MapLock
-#include "gfx/sPictures.h"     // Required for: StarImages, WindowImages
-#include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
+#include "game/sWorldModel.h"    // Required for: Stars, OwnPlanets, SearchResults, MapLock
+#include "gfx/sPictures.h"       // Required for: StarImages, WindowImages
+#include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
 #include "platform/gl.h"
 
 eSpriteBatch SpriteBatch = eSpriteBatch::VertexArray;
@@ -68,10 +68,14 @@ void DrawPassImmediate(const SpritePass& pass) {
     const std::vector<GLshort>& c = pass.corners;
     glBegin(GL_QUADS);
     for (size_t q = 0; q < c.size(); q += 8) {
-        glTexCoord2f(0, 1); glVertex2f(c[q], c[q + 1]);
-        glTexCoord2f(0, 0); glVertex2f(c[q + 2], c[q + 3]);
-        glTexCoord2f(1, 0); glVertex2f(c[q + 4], c[q + 5]);
-        glTexCoord2f(1, 1); glVertex2f(c[q + 6], c[q + 7]);
+        glTexCoord2f(0, 1);
+        glVertex2f(c[q], c[q + 1]);
+        glTexCoord2f(0, 0);
+        glVertex2f(c[q + 2], c[q + 3]);
+        glTexCoord2f(1, 0);
+        glVertex2f(c[q + 4], c[q + 5]);
+        glTexCoord2f(1, 1);
+        glVertex2f(c[q + 6], c[q + 7]);
     }
     glEnd();
 }
@@ -171,10 +175,14 @@ void DrawSearchMarkers(const sMapTransform& view) {
         if (!view.Passes(marker)) continue;
         const GLint x = kViewportLeft + marker.ox, y = kViewportTop + marker.oy;
         glBegin(GL_QUADS);
-        glTexCoord2f(0, 1); glVertex2i(x, y);
-        glTexCoord2f(0, 0); glVertex2i(x, y + 32);
-        glTexCoord2f(1, 0); glVertex2i(x + 32, y + 32);
-        glTexCoord2f(1, 1); glVertex2i(x + 32, y);
+        glTexCoord2f(0, 1);
+        glVertex2i(x, y);
+        glTexCoord2f(0, 0);
+        glVertex2i(x, y + 32);
+        glTexCoord2f(1, 0);
+        glVertex2i(x + 32, y + 32);
+        glTexCoord2f(1, 1);
+        glVertex2i(x + 32, y);
         glEnd();
     }
 }

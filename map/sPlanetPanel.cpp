@@ -21,10 +21,10 @@ struct RestState {
 };
 RestState rest;
 
-constexpr int32_t kMoveThreshold = 3;    // pixels on either axis; smaller moves keep the rest
+constexpr int32_t kMoveThreshold = 3;  // pixels on either axis; smaller moves keep the rest
 constexpr double kRestSeconds = 0.6;
-constexpr double kHoverRadius = 16;      // pixels from the pointer to a star
-constexpr int32_t kTopBand = 20;         // pixels under the viewport's top that hover nothing
+constexpr double kHoverRadius = 16;  // pixels from the pointer to a star
+constexpr int32_t kTopBand = 20;     // pixels under the viewport's top that hover nothing
 constexpr int32_t kOwnerRefreshSeconds = 180000;
 constexpr int32_t kGateRefreshSeconds = 3000;  // the hypergate's alliance is refreshed sooner
 
@@ -97,8 +97,8 @@ void UpdateHoveredStar() {
     LockGuard lock(MapLock);
     const int n = HighIndex(Stars);
     const int32_t VW = MapCamera.ViewportWidth, VH = MapCamera.ViewportHeight;
-    if (mx >= kViewportLeft && mx <= kViewportLeft + VW && my >= kViewportTop + kTopBand &&
-        my <= kViewportTop + VH && n > 0) {
+    if (mx >= kViewportLeft && mx <= kViewportLeft + VW && my >= kViewportTop + kTopBand && my <= kViewportTop + VH &&
+        n > 0) {
         // A later star wins only when nearer than the rounded best, so a tie keeps the lower index.
         double best = 60000;
         for (int i = 1; i <= n; ++i) {

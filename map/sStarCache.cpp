@@ -22,8 +22,7 @@ constexpr size_t kStagingRecords = 256;  // 56 KB, stays in the cache between re
 // Every downloaded map is kept as soon as it is parsed. After a walk that failed, usermap.bin
 // still holds the last good map: saving now, or at exit, would replace it with nothing, so the
 // table comes back from it instead, linked to the own planets again.
-void AfterMapParse(bool walked)
-{
+void AfterMapParse(bool walked) {
     if (walked) {
         SaveStarCache();
         return;
@@ -37,8 +36,7 @@ void AfterMapParse(bool walked)
 const bool kSavesDownloadedMaps = (SetMapParsedHook(&AfterMapParse), true);
 }  // namespace
 
-void LoadStarCache()
-{
+void LoadStarCache() {
     // The lock first: a save on the socket thread replaces the file under it, so a file opened
     // before the lock could be the one that save is about to replace.
     LockGuard guard(MapLock);
@@ -71,8 +69,7 @@ void LoadStarCache()
     MinimapListValid = false;
 }
 
-void SaveStarCache()
-{
+void SaveStarCache() {
     LockGuard guard(MapLock);
     const int count = HighIndex(Stars);
     WriteFileSafely(kStarCacheFile, count > 0 ? &Stars[1] : nullptr, static_cast<size_t>(count) * sizeof(sStarRec));

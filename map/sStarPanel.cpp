@@ -6,13 +6,13 @@
 #include <cmath>   // Required for: std::fabs
 #include <string>  // Required for: std::string, std::to_string
 
-#include "data/sDataUnit.h"    // Required for: TimeStamp, DayOfMonth, RoundEven
+#include "data/sDataUnit.h"      // Required for: TimeStamp, DayOfMonth, RoundEven
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
-#include "game/sWorldModel.h"  // Required for: Stars, Alliances, MapDay, MapLock
-#include "gfx/sPictures.h"     // Required for: WindowImages, DrawPicture
-#include "gfx/uGLDrive.h"      // Required for: GLPrint
-#include "net/sMessages.h"     // Required for: msg::kAllianceRequest
-#include "net/sNetTread.h"     // Required for: SendCommand
+#include "game/sWorldModel.h"    // Required for: Stars, Alliances, MapDay, MapLock
+#include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
+#include "gfx/uGLDrive.h"        // Required for: GLPrint
+#include "net/sMessages.h"       // Required for: msg::kAllianceRequest
+#include "net/sNetTread.h"       // Required for: SendCommand
 #include "platform/gl.h"
 
 namespace {
@@ -31,7 +31,8 @@ constexpr Colour kBadgeText{1, 0, 0, 0.9f};
 // "Ошибка!!!" ("Error!!!"), the marker of an alliance number beyond the table.
 constexpr const char* kAllianceErrorMarker = "\xCE\xF8\xE8\xE1\xEA\xE0!!!";
 // The degree sign of Windows-1251.
-constexpr const char* kDegreesCelsius = "\xB0" "C";
+constexpr const char* kDegreesCelsius = "\xB0"
+                                        "C";
 
 constexpr int32_t kOwnerRefreshSeconds = 180000;
 

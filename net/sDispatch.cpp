@@ -2,23 +2,22 @@
 // Pairs with sDispatch.h; runs on the socket thread (sNetTread.cpp), one message at a time.
 #include "net/sDispatch.h"
 
-#include "game/sProgramState.h"         // Required for: ScreenMode, BusyState
-#include "config/sSettings.h"              // Required for: LoginSaltPlain
-#include "data/sDataUnit.h"             // Required for: MD5String, InflatePayload
-#include "dialogs/uMapSearchBox.h"      // Required for: ApplySearchReply
-#include "dialogs/uSendZonde.h"         // Required for: ApplyProbeReply
-#include "game/sGameUnit.h"             // Required for: the parsers, RequestMap
-#include "game/sWorldModel.h"           // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText
-#include "net/sFraming.h"               // Required for: kFrameHeaderSize
-#include "net/sMessages.h"              // Required for: msg::
-#include "net/sNetTread.h"              // Required for: SendCommand, TrafficBytes, ShowLinkMessage
+#include "game/sProgramState.h"     // Required for: ScreenMode, BusyState
+#include "config/sSettings.h"       // Required for: LoginSaltPlain
+#include "data/sDataUnit.h"         // Required for: MD5String, InflatePayload
+#include "dialogs/uMapSearchBox.h"  // Required for: ApplySearchReply
+#include "dialogs/uSendZonde.h"     // Required for: ApplyProbeReply
+#include "game/sGameUnit.h"         // Required for: the parsers, RequestMap
+#include "game/sWorldModel.h"       // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText
+#include "net/sFraming.h"           // Required for: kFrameHeaderSize
+#include "net/sMessages.h"          // Required for: msg::
+#include "net/sNetTread.h"          // Required for: SendCommand, TrafficBytes, ShowLinkMessage
 
 namespace {
 
 // "игрок не найден. Введите правильный логин (Не ник)!"
-const char kUnknownLogin[] =
-    "\xE8\xE3\xF0\xEE\xEA \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED. \xC2\xE2\xE5\xE4\xE8\xF2\xE5 "
-    "\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xEB\xEE\xE3\xE8\xED (\xCD\xE5 \xED\xE8\xEA)!";
+const char kUnknownLogin[] = "\xE8\xE3\xF0\xEE\xEA \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED. \xC2\xE2\xE5\xE4\xE8\xF2\xE5 "
+                             "\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xEB\xEE\xE3\xE8\xED (\xCD\xE5 \xED\xE8\xEA)!";
 // "не правильный MD5. Логин или пароль указан в неправильном регистре!"
 const char kWrongDigest[] =
     "\xED\xE5 \xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 MD5. \xCB\xEE\xE3\xE8\xED \xE8\xEB\xE8 "
@@ -26,31 +25,27 @@ const char kWrongDigest[] =
     "\xED\xEE\xEC \xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE5!";
 // "блокирован за нарушения правил. Даже если вы нарушили правила и вас заблокировали всегда
 // есть возможность начать все сначала и играть честно!"
-const char kBlocked[] =
-    "\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED \xE7\xE0 \xED\xE0\xF0\xF3\xF8\xE5\xED\xE8\xFF "
-    "\xEF\xF0\xE0\xE2\xE8\xEB. \xC4\xE0\xE6\xE5 \xE5\xF1\xEB\xE8 \xE2\xFB \xED\xE0\xF0\xF3\xF8"
-    "\xE8\xEB\xE8 \xEF\xF0\xE0\xE2\xE8\xEB\xE0 \xE8 \xE2\xE0\xF1 \xE7\xE0\xE1\xEB\xEE\xEA\xE8"
-    "\xF0\xEE\xE2\xE0\xEB\xE8 \xE2\xF1\xE5\xE3\xE4\xE0 \xE5\xF1\xF2\xFC \xE2\xEE\xE7\xEC\xEE"
-    "\xE6\xED\xEE\xF1\xF2\xFC \xED\xE0\xF7\xE0\xF2\xFC \xE2\xF1\xE5 \xF1\xED\xE0\xF7\xE0\xEB"
-    "\xE0 \xE8 \xE8\xE3\xF0\xE0\xF2\xFC \xF7\xE5\xF1\xF2\xED\xEE!";
+const char kBlocked[] = "\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED \xE7\xE0 \xED\xE0\xF0\xF3\xF8\xE5\xED\xE8\xFF "
+                        "\xEF\xF0\xE0\xE2\xE8\xEB. \xC4\xE0\xE6\xE5 \xE5\xF1\xEB\xE8 \xE2\xFB \xED\xE0\xF0\xF3\xF8"
+                        "\xE8\xEB\xE8 \xEF\xF0\xE0\xE2\xE8\xEB\xE0 \xE8 \xE2\xE0\xF1 \xE7\xE0\xE1\xEB\xEE\xEA\xE8"
+                        "\xF0\xEE\xE2\xE0\xEB\xE8 \xE2\xF1\xE5\xE3\xE4\xE0 \xE5\xF1\xF2\xFC \xE2\xEE\xE7\xEC\xEE"
+                        "\xE6\xED\xEE\xF1\xF2\xFC \xED\xE0\xF7\xE0\xF2\xFC \xE2\xF1\xE5 \xF1\xED\xE0\xF7\xE0\xEB"
+                        "\xE0 \xE8 \xE8\xE3\xF0\xE0\xF2\xFC \xF7\xE5\xF1\xF2\xED\xEE!";
 // "сервер разрывает соединение (сбой авторизации)"
-const char kAuthFailure[] =
-    "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
-    "\xED\xE8\xE5 (\xF1\xE1\xEE\xE9 \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xE8)";
+const char kAuthFailure[] = "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
+                            "\xED\xE8\xE5 (\xF1\xE1\xEE\xE9 \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xE8)";
 // "сервер разрывает соединение (повторная авторизация)"
 const char kRepeatedAuth[] =
     "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
     "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
 
-void SendLoginReply(const std::string& challenge)
-{
+void SendLoginReply(const std::string& challenge) {
     // Only the digest leaves the client; letter case matters since both texts enter it as typed.
     const std::string input = PlayerPassword + ":" + PlayerLogin + "=" + challenge + "-" + LoginSaltPlain();
     SendCommand(msg::kLoginReply, PlayerLogin + "#" + MD5String(input) + "#0");
 }
 
-void LoginAccepted()
-{
+void LoginAccepted() {
     // Whether the map is needed is decided and claimed in one lock section, before the busy state
     // lets the toolbar in: a reload pressed after it finds the day claimed and sends nothing.
     bool noStars;
@@ -72,22 +67,19 @@ void LoginAccepted()
 
 }  // namespace
 
-void StartLogin()
-{
+void StartLogin() {
     ScreenMode = eScreenMode::InGame;
     BusyState = eBusyState::LoggingIn;
     StatusText.Set("Login game.. Please wait.");
     SendCommand(msg::kLoginRequest, "3");
 }
 
-void ConnectionLost()
-{
+void ConnectionLost() {
     ScreenMode = eScreenMode::Login;
     BusyState = eBusyState::Idle;
 }
 
-void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload)
-{
+void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload) {
     TrafficBytes.fetch_add(static_cast<int32_t>(payload.size() + kFrameHeaderSize));
     switch (MessageKey(type, subtype)) {
     case msg::kLoginAccepted.Key(): LoginAccepted(); break;

@@ -16,8 +16,7 @@
 #include <algorithm>  // Required for: std::min
 #include <memory>     // Required for: std::unique_ptr
 
-std::string BuildFrame(uint8_t type, uint8_t subtype, std::string_view payload)
-{
+std::string BuildFrame(uint8_t type, uint8_t subtype, std::string_view payload) {
     // A longer payload would wrap the length field and desynchronise the whole stream.
     if (payload.size() > kMaxPayload) return std::string();
     std::string frame;
@@ -30,8 +29,7 @@ std::string BuildFrame(uint8_t type, uint8_t subtype, std::string_view payload)
     return frame;
 }
 
-bool SendAll(plat::Socket socket, std::string_view bytes)
-{
+bool SendAll(plat::Socket socket, std::string_view bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const long n = plat::SocketSend(socket, bytes.data() + sent, bytes.size() - sent);
@@ -41,15 +39,13 @@ bool SendAll(plat::Socket socket, std::string_view bytes)
     return true;
 }
 
-void FrameReader::Reset()
-{
+void FrameReader::Reset() {
     Payload.clear();
     Length = 0;
     HeaderBytes = 0;
 }
 
-void FrameReader::Feed(const char* data, size_t size, const Handler& handler)
-{
+void FrameReader::Feed(const char* data, size_t size, const Handler& handler) {
     size_t pos = 0;
     while (pos < size) {
         if (HeaderBytes < kFrameHeaderSize) {
@@ -75,8 +71,7 @@ void FrameReader::Feed(const char* data, size_t size, const Handler& handler)
     }
 }
 
-uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler)
-{
+uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler) {
     const std::unique_ptr<char[]> buffer(new char[kReceiveBuffer]);
     uint64_t total = 0;
     while (true) {

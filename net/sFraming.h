@@ -28,7 +28,7 @@ public:
     using Handler = std::function<void(uint8_t type, uint8_t subtype, const std::string& payload)>;
 
     void Feed(const char* data, size_t size, const Handler& handler);
-    void Reset();                              // drops a partial message
+    void Reset();  // drops a partial message
     bool InsideFrame() const { return HeaderBytes != 0; }
 
     // The message being assembled.

@@ -23,14 +23,15 @@ constexpr int MessageKey(uint8_t type, uint8_t subtype) { return MessageId{type,
 namespace msg {
 
 // Client to server.
-inline constexpr MessageId kLoginRequest{1, 1};           // plain "3"; sent right after connecting
-inline constexpr MessageId kLoginReply{1, 2};             // plain login "#" MD5(password ":" login "=" challenge "-" salt) "#0"
-inline constexpr MessageId kOwnPlanetsRequest{2, 3};      // empty
-inline constexpr MessageId kMapRequest{2, 5};             // empty
-inline constexpr MessageId kPlanetListRequest{2, 7};      // plain decimal star number
-inline constexpr MessageId kSearchRequest{2, 16};         // plain "5": the paid server-side search
-inline constexpr MessageId kAllianceRequest{3, 3};        // plain decimal alliance number
-inline constexpr MessageId kProbeOrder{5, 1};             // plain, five fields by "#": own star, own planet, target star, target planet (0 for a star), count
+inline constexpr MessageId kLoginRequest{1, 1};  // plain "3"; sent right after connecting
+inline constexpr MessageId kLoginReply{1, 2};    // plain login "#" MD5(password ":" login "=" challenge "-" salt) "#0"
+inline constexpr MessageId kOwnPlanetsRequest{2, 3};  // empty
+inline constexpr MessageId kMapRequest{2, 5};         // empty
+inline constexpr MessageId kPlanetListRequest{2, 7};  // plain decimal star number
+inline constexpr MessageId kSearchRequest{2, 16};     // plain "5": the paid server-side search
+inline constexpr MessageId kAllianceRequest{3, 3};    // plain decimal alliance number
+inline constexpr MessageId kProbeOrder{
+    5, 1};  // plain, five fields by "#": own star, own planet, target star, target planet (0 for a star), count
 inline constexpr MessageId kOwnFleetsRequest{5, 3};       // empty
 inline constexpr MessageId kAnFleetsRequest{5, 5};        // empty
 inline constexpr MessageId kStandingFleetsRequest{5, 7};  // empty

@@ -11,9 +11,9 @@
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
-#include "config/sSettings.h"    // Required for: AppSettings (server address)
-#include "net/sDispatch.h"    // Required for: ProcessServerMessage, StartLogin, ConnectionLost
-#include "net/sFraming.h"     // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "config/sSettings.h"  // Required for: AppSettings (server address)
+#include "net/sDispatch.h"     // Required for: ProcessServerMessage, StartLogin, ConnectionLost
+#include "net/sFraming.h"      // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 
 std::atomic<int32_t> TrafficBytes{0};
 std::atomic<plat::Socket> ServerSocket{plat::kNoSocket};
@@ -60,9 +60,9 @@ struct RunningThread {
 // All of this unit's bookkeeping. Allocated once and never destroyed: a thread that could not
 // be joined at shutdown may still take these locks while the process ends.
 struct LinkState {
-    std::mutex sendLock;    // one frame at a time; held while ServerSocket is cleared
-    std::mutex socketLock;  // a descriptor is shut down only while it is still open
-    std::mutex threadLock;  // threads, SocketThread
+    std::mutex sendLock;                         // one frame at a time; held while ServerSocket is cleared
+    std::mutex socketLock;                       // a descriptor is shut down only while it is still open
+    std::mutex threadLock;                       // threads, SocketThread
     std::vector<RunningThread> threads;          // started and not yet joined
     std::shared_ptr<sSocketTread> SocketThread;  // the last thread object created
     std::atomic<bool> stopping{false};
@@ -71,14 +71,12 @@ struct LinkState {
     MessageHook deliverHook;  // threadLock; copied into each new thread
 };
 
-LinkState& Link()
-{
+LinkState& Link() {
     static LinkState* state = new LinkState;
     return *state;
 }
 
-void CloseConnection(sSocketTread& thread)
-{
+void CloseConnection(sSocketTread& thread) {
     LinkState& link = Link();
     plat::Socket s;
     {
@@ -98,8 +96,7 @@ void CloseConnection(sSocketTread& thread)
     thread.sock = plat::kNoSocket;
 }
 
-void ReapFinishedThreads(LinkState& link)
-{
+void ReapFinishedThreads(LinkState& link) {
     for (auto it = link.threads.begin(); it != link.threads.end();) {
         bool done;
         {
@@ -117,8 +114,7 @@ void ReapFinishedThreads(LinkState& link)
 
 }  // namespace
 
-void sSocketTread::Execute()
-{
+void sSocketTread::Execute() {
     LinkState& link = Link();
     Frames.Reset();
     const plat::Socket s = plat::TcpConnect(AppSettings().ServerAddress, link.port.load());
@@ -148,20 +144,17 @@ void sSocketTread::Execute()
     ConnectionLost();
 }
 
-void sSocketTread::DeliverMessage()
-{
+void sSocketTread::DeliverMessage() {
     // A handler that fails has released its locks (they are scoped); the stream goes on.
     try {
         if (deliverHook)
             deliverHook(Frames.MsgType, Frames.MsgSubtype, Frames.Payload);
         else
             ProcessServerMessage(Frames.MsgType, Frames.MsgSubtype, Frames.Payload);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
-void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload)
-{
+void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     const std::string frame = BuildFrame(type, subtype, payload);
     if (frame.empty()) return;  // longer than the length field can say: never sent, not counted
     TrafficBytes.fetch_add(static_cast<int32_t>(frame.size()));
@@ -174,11 +167,10 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload)
     }
     const plat::Socket s = ServerSocket.load();
     if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
-    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
+    SendAll(s, frame);                 // a failure means the connection is going; the socket thread will notice
 }
 
-void StartSocketThread()
-{
+void StartSocketThread() {
     LinkState& link = Link();
     std::lock_guard<std::mutex> guard(link.threadLock);
     if (link.stopping) return;
@@ -197,14 +189,12 @@ void StartSocketThread()
     link.threads.push_back(RunningThread{std::move(thread), std::move(object)});
 }
 
-void ShowLinkMessage(const std::string& text)
-{
+void ShowLinkMessage(const std::string& text) {
     if (Link().stopping) return;
     plat::ShowMessageBox(text, kLinkCaption, plat::MsgButtons::Ok);
 }
 
-bool StopSocketThread(unsigned waitMs)
-{
+bool StopSocketThread(unsigned waitMs) {
     LinkState& link = Link();
     link.stopping = true;
     std::vector<RunningThread> threads;
@@ -235,26 +225,18 @@ bool StopSocketThread(unsigned waitMs)
     return allJoined;
 }
 
-void SetSendHookForTest(MessageHook hook)
-{
+void SetSendHookForTest(MessageHook hook) {
     LinkState& link = Link();
     std::lock_guard<std::mutex> guard(link.sendLock);
     link.sendHook = std::move(hook);
 }
 
-void SetDeliverHookForTest(MessageHook hook)
-{
+void SetDeliverHookForTest(MessageHook hook) {
     LinkState& link = Link();
     std::lock_guard<std::mutex> guard(link.threadLock);
     link.deliverHook = std::move(hook);
 }
 
-void SetServerPortForTest(uint16_t port)
-{
-    Link().port = port == 0 ? kServerPort : port;
-}
+void SetServerPortForTest(uint16_t port) { Link().port = port == 0 ? kServerPort : port; }
 
-void ResetSocketThreadForTest()
-{
-    Link().stopping = false;
-}
+void ResetSocketThreadForTest() { Link().stopping = false; }

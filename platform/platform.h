@@ -21,19 +21,20 @@ struct WindowEvents {
     void (*OnLeftButtonUp)(uint16_t x, uint16_t y) = nullptr;
     void (*OnRightButtonDown)(uint16_t x, uint16_t y) = nullptr;
     void (*OnRightButtonUp)(uint16_t x, uint16_t y) = nullptr;
-    void (*OnMouseWheel)(uint16_t x, uint16_t y, int32_t forward) = nullptr;  // forward: -1 away from the user, 0 toward
+    void (*OnMouseWheel)(uint16_t x, uint16_t y,
+                         int32_t forward) = nullptr;  // forward: -1 away from the user, 0 toward
 };
 
 // ---- Window and message loop (main thread unless noted) ----
-bool RegisterWindowClass(const char* className, const WindowEvents& events);  // false: the caller exits with 255
+bool RegisterWindowClass(const char* className, const WindowEvents& events);    // false: the caller exits with 255
 void CreateMainWindow(const char* title, int x, int y, int width, int height);  // WS_POPUP; OnCreate runs inside
-void ShowMainWindow();     // show, then draw the first frame at once
-int RunMessageLoop();      // blocks until the quit request; returns its exit code
+void ShowMainWindow();        // show, then draw the first frame at once
+int RunMessageLoop();         // blocks until the quit request; returns its exit code
 void InvalidateMainWindow();  // any thread; repeated calls merge into one paint
-void PostDestroy();        // any thread; OnDestroy runs later on the main thread
-void PostMinimize();       // any thread
+void PostDestroy();           // any thread; OnDestroy runs later on the main thread
+void PostMinimize();          // any thread
 void PostQuit(int exitCode);  // from OnDestroy: ends RunMessageLoop
-int VirtualScreenWidth();  // the bounding box of all monitors
+int VirtualScreenWidth();     // the bounding box of all monitors
 int VirtualScreenHeight();
 
 // ---- Periodic timers: callbacks run on a timer thread, never after KillPeriodicTimer returns ----
@@ -43,7 +44,7 @@ TimerId StartPeriodicTimer(unsigned periodMs, TimerCallback callback);  // 0 on 
 void KillPeriodicTimer(TimerId id);
 
 // ---- OpenGL: one context, current on the main thread from GLCreateContext to GLDestroyContext ----
-void GLCreateContext();   // double-buffered RGBA on the main window
+void GLCreateContext();  // double-buffered RGBA on the main window
 void GLDestroyContext();
 void GLSwapBuffers();
 // 224 display lists for the codes 32..255 of Windows-1251 in bold 11 px sans-serif (Arial on Windows).
@@ -67,13 +68,13 @@ MsgResult ShowMessageBox(const std::string& text, const std::string& caption, Ms
 // ---- TCP sockets (IPv4), usable from any thread ----
 using Socket = intptr_t;
 constexpr Socket kNoSocket = -1;
-bool SocketsStartup();                                     // once per process; true when usable
-Socket TcpConnect(const std::string& ipv4, uint16_t port);  // kNoSocket on failure
+bool SocketsStartup();                                       // once per process; true when usable
+Socket TcpConnect(const std::string& ipv4, uint16_t port);   // kNoSocket on failure
 long SocketSend(Socket s, const void* data, size_t length);  // bytes sent, <= 0 on error; never raises SIGPIPE
 long SocketRecv(Socket s, void* buffer, size_t length);      // bytes read, 0 at the end, < 0 on error
 void SocketClose(Socket s);
-void SocketShutdown(Socket s);  // wakes a thread blocked in SocketRecv on s
-Socket TcpListen(const std::string& ipv4, uint16_t port);   // for the development server and tests
+void SocketShutdown(Socket s);                             // wakes a thread blocked in SocketRecv on s
+Socket TcpListen(const std::string& ipv4, uint16_t port);  // for the development server and tests
 Socket TcpAccept(Socket listener);
 
 }  // namespace plat

@@ -30,13 +30,12 @@ constexpr int64_t kNearSpacing = 70;
 // Alliance 1's name, "Северяне" in Windows-1251, as the client keeps and shows it.
 constexpr const char* kCyrillicAllianceName = "\xD1\xE5\xE2\xE5\xF0\xFF\xED\xE5";
 
-const char* const kSyllables[] = {"ka", "ve", "ro", "an", "tis", "el", "mor", "qua", "zen", "dri",
-                                  "ul", "sy", "pho", "ne", "xa", "li", "tor", "gam", "ia", "bel",
-                                  "cor", "un", "es", "vy", "ra", "do", "kes", "tra", "om", "ith"};
+const char* const kSyllables[] = {"ka",  "ve", "ro",  "an", "tis", "el", "mor", "qua", "zen", "dri",
+                                  "ul",  "sy", "pho", "ne", "xa",  "li", "tor", "gam", "ia",  "bel",
+                                  "cor", "un", "es",  "vy", "ra",  "do", "kes", "tra", "om",  "ith"};
 constexpr uint32_t kSyllableCount = sizeof kSyllables / sizeof kSyllables[0];
 
-std::string MakeName(GalaxyRandom& rng, int minSyllables, int maxSyllables)
-{
+std::string MakeName(GalaxyRandom& rng, int minSyllables, int maxSyllables) {
     std::string name;
     const int count = rng.Between(minSyllables, maxSyllables);
     for (int i = 0; i < count; ++i) name += kSyllables[rng.Below(kSyllableCount)];
@@ -45,8 +44,7 @@ std::string MakeName(GalaxyRandom& rng, int minSyllables, int maxSyllables)
 }
 
 // FNV-1a: a login's own stream of numbers, the same on every run.
-uint64_t HashText(const std::string& text)
-{
+uint64_t HashText(const std::string& text) {
     uint64_t h = 1469598103934665603ull;
     for (const char c : text) {
         h ^= static_cast<uint8_t>(c);
@@ -59,29 +57,27 @@ uint64_t HashText(const std::string& text)
 class RecordWriter {
 public:
     template <class T>
-    RecordWriter& operator<<(const T& value)
-    {
+    RecordWriter& operator<<(const T& value) {
         if (fields_++ > 0) out_ += kFieldSep;
-        if constexpr (std::is_convertible_v<T, std::string>) out_ += value;
-        else out_ += std::to_string(value);
+        if constexpr (std::is_convertible_v<T, std::string>)
+            out_ += value;
+        else
+            out_ += std::to_string(value);
         return *this;
     }
-    void EndRecord()
-    {
+    void EndRecord() {
         out_ += kRecordSep;
         fields_ = 0;
     }
     std::string Take() { return std::move(out_); }
+
 private:
     std::string out_;
     int fields_ = 0;
 };
 
 // Seconds left on a route that is flown over and over: arrival, then off again at once.
-int64_t RemainingOnLoop(int64_t now, int64_t duration, int64_t phase)
-{
-    return duration - (now + phase) % duration;
-}
+int64_t RemainingOnLoop(int64_t now, int64_t duration, int64_t phase) { return duration - (now + phase) % duration; }
 
 // A player of the galaxy who is not an account.
 struct Npc {
@@ -93,8 +89,7 @@ struct Npc {
 };
 
 // A present slot without an owner.
-GalaxySlot Body(uint8_t atmosphere, int8_t temperature, int32_t amount)
-{
+GalaxySlot Body(uint8_t atmosphere, int8_t temperature, int32_t amount) {
     GalaxySlot slot;
     slot.Present = true;
     slot.Atmosphere = atmosphere;
@@ -103,8 +98,7 @@ GalaxySlot Body(uint8_t atmosphere, int8_t temperature, int32_t amount)
     return slot;
 }
 
-void Settle(GalaxySlot& slot, const Npc& owner)
-{
+void Settle(GalaxySlot& slot, const Npc& owner) {
     slot.Owner = owner.Name;
     slot.Rating = owner.Rating;
     slot.Badge = owner.Badge;
@@ -114,26 +108,20 @@ void Settle(GalaxySlot& slot, const Npc& owner)
 
 }  // namespace
 
-uint64_t GalaxyRandom::Next()
-{
+uint64_t GalaxyRandom::Next() {
     uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
-uint32_t GalaxyRandom::Below(uint32_t bound)
-{
-    return static_cast<uint32_t>(((Next() >> 32) * bound) >> 32);
-}
+uint32_t GalaxyRandom::Below(uint32_t bound) { return static_cast<uint32_t>(((Next() >> 32) * bound) >> 32); }
 
-int32_t GalaxyRandom::Between(int32_t low, int32_t high)
-{
+int32_t GalaxyRandom::Between(int32_t low, int32_t high) {
     return low + static_cast<int32_t>(Below(static_cast<uint32_t>(high - low + 1)));
 }
 
-std::string CompressText(const std::string& text)
-{
+std::string CompressText(const std::string& text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
@@ -143,8 +131,7 @@ std::string CompressText(const std::string& text)
     return out;
 }
 
-Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts) : seed_(seed)
-{
+Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts) : seed_(seed) {
     GalaxyRandom rng(seed);
     starCount = std::min(starCount, kMaxGalaxyStars);
 
@@ -181,8 +168,10 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
         star.Name = MakeName(rng, 1, 4);  // four syllables can pass the client's 10 characters
         star.Flags = static_cast<uint8_t>((rng.Percent(25) ? 1 : 0) | (rng.Percent(2) ? 2 : 0));
         const uint32_t kind = rng.Below(100);
-        if (kind < 6) star.Flags |= 4;
-        else if (kind < 10) star.Flags |= 8;
+        if (kind < 6)
+            star.Flags |= 4;
+        else if (kind < 10)
+            star.Flags |= 8;
         star.Tag = rng.Percent(3) ? static_cast<uint8_t>(rng.Between(1, 255)) : 0;
 
         for (int k = 0; k < 5; ++k) {
@@ -242,7 +231,8 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
                 dy = own.Between(kNearTop, kNearBottom);
                 bool apart = true;
                 for (const auto& [px, py] : placed)
-                    apart = apart && int64_t(dx - px) * (dx - px) + int64_t(dy - py) * (dy - py) >= kNearSpacing * kNearSpacing;
+                    apart = apart &&
+                            int64_t(dx - px) * (dx - px) + int64_t(dy - py) * (dy - py) >= kNearSpacing * kNearSpacing;
                 if (apart) break;
             }
             placed.push_back({dx, dy});
@@ -303,9 +293,14 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
 
     mapText_.reserve(stars_.size() * 20);
     for (const GalaxyStar& star : stars_) {
-        const uint8_t fixed[8] = {star.Flags, star.Tag, static_cast<uint8_t>(star.Number >> 8), static_cast<uint8_t>(star.Number),
-                                  static_cast<uint8_t>(star.X >> 8), static_cast<uint8_t>(star.X),
-                                  static_cast<uint8_t>(star.Y >> 8), static_cast<uint8_t>(star.Y)};
+        const uint8_t fixed[8] = {star.Flags,
+                                  star.Tag,
+                                  static_cast<uint8_t>(star.Number >> 8),
+                                  static_cast<uint8_t>(star.Number),
+                                  static_cast<uint8_t>(star.X >> 8),
+                                  static_cast<uint8_t>(star.X),
+                                  static_cast<uint8_t>(star.Y >> 8),
+                                  static_cast<uint8_t>(star.Y)};
         mapText_.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
         mapText_ += star.Name;
         mapText_ += '\x07';
@@ -318,13 +313,11 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
         mapChunks_.push_back(CompressText(mapText_.substr(at, kMapChunkRaw)));
 }
 
-uint64_t Galaxy::PlayerSeed(const std::string& login, uint64_t salt) const
-{
+uint64_t Galaxy::PlayerSeed(const std::string& login, uint64_t salt) const {
     return HashText(login) ^ (static_cast<uint64_t>(seed_) << 32) ^ (salt * 0x9E3779B97F4A7C15ull);
 }
 
-std::vector<int32_t> Galaxy::PlayerStars(const std::string& login) const
-{
+std::vector<int32_t> Galaxy::PlayerStars(const std::string& login) const {
     std::vector<int32_t> result;
     const auto it = owned_.find(login);
     if (it != owned_.end())
@@ -336,20 +329,19 @@ std::vector<int32_t> Galaxy::PlayerStars(const std::string& login) const
     return result;
 }
 
-std::string Galaxy::OwnPlanetList(const std::string& login) const
-{
+std::string Galaxy::OwnPlanetList(const std::string& login) const {
     std::string out;
     const auto it = owned_.find(login);
     if (it == owned_.end()) return out;
     for (const OwnedPlanet& p : it->second) {
         const GalaxyStar& star = stars_[p.StarIndex];
-        out += std::to_string(star.Number) + ":" + std::to_string(p.Slot) + ":" + star.Name + " " + std::to_string(p.Slot) + ";";
+        out += std::to_string(star.Number) + ":" + std::to_string(p.Slot) + ":" + star.Name + " " +
+               std::to_string(p.Slot) + ";";
     }
     return out;
 }
 
-std::string Galaxy::PlanetList(int32_t starNumber) const
-{
+std::string Galaxy::PlanetList(int32_t starNumber) const {
     if (starNumber < 1 || starNumber > static_cast<int32_t>(stars_.size())) return std::string();
     const GalaxyStar& star = stars_[starNumber - 1];
     RecordWriter w;
@@ -370,8 +362,7 @@ std::string Galaxy::PlanetList(int32_t starNumber) const
     return out;
 }
 
-std::string Galaxy::AllianceEntry(int32_t number) const
-{
+std::string Galaxy::AllianceEntry(int32_t number) const {
     if (number < 1 || number > kAllianceSlots) return std::string();
     const GalaxyAlliance& a = alliances_[number];
     RecordWriter w;
@@ -380,8 +371,7 @@ std::string Galaxy::AllianceEntry(int32_t number) const
     return w.Take();
 }
 
-std::vector<int32_t> Galaxy::Neighbourhood(const std::string& login) const
-{
+std::vector<int32_t> Galaxy::Neighbourhood(const std::string& login) const {
     const auto it = neighbourhood_.find(login);
     return it != neighbourhood_.end() ? it->second : PlayerStars(login);
 }
@@ -389,8 +379,7 @@ std::vector<int32_t> Galaxy::Neighbourhood(const std::string& login) const
 // Every fleet and probe flies within the neighbourhood, over and over, fast enough that two
 // looks a few seconds apart see it move. Some orders are not travel (missions other than 2 and 6):
 // the client must not draw those.
-std::string Galaxy::OwnFleets(const std::string& login, int64_t now) const
-{
+std::string Galaxy::OwnFleets(const std::string& login, int64_t now) const {
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 3));
@@ -411,8 +400,7 @@ std::string Galaxy::OwnFleets(const std::string& login, int64_t now) const
     return w.Take();
 }
 
-std::string Galaxy::OtherFleets(const std::string& login, int64_t now) const
-{
+std::string Galaxy::OtherFleets(const std::string& login, int64_t now) const {
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 4));
@@ -433,8 +421,7 @@ std::string Galaxy::OtherFleets(const std::string& login, int64_t now) const
     return w.Take();
 }
 
-std::string Galaxy::StandingFleets(const std::string& login) const
-{
+std::string Galaxy::StandingFleets(const std::string& login) const {
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 5));
@@ -449,8 +436,7 @@ std::string Galaxy::StandingFleets(const std::string& login) const
     return w.Take();
 }
 
-std::string Galaxy::Probes(const std::string& login, int64_t now) const
-{
+std::string Galaxy::Probes(const std::string& login, int64_t now) const {
     RecordWriter w;
     if (stars_.empty()) return w.Take();
     GalaxyRandom rng(PlayerSeed(login, 6));
@@ -461,7 +447,8 @@ std::string Galaxy::Probes(const std::string& login, int64_t now) const
         const GalaxyStar& to = stars_[near[(1 + rng.Below(static_cast<uint32_t>(near.size()))) % near.size()]];
         const int64_t duration = rng.Between(300, 1800);
         const int64_t phase = rng.Below(static_cast<uint32_t>(duration));
-        w << from.X << from.Y << to.X << to.Y << from.Number << to.Number << 0 << 0 << RemainingOnLoop(now, duration, phase);
+        w << from.X << from.Y << to.X << to.Y << from.Number << to.Number << 0 << 0
+          << RemainingOnLoop(now, duration, phase);
         w.EndRecord();
     }
     return w.Take();

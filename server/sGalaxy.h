@@ -15,9 +15,10 @@ class GalaxyRandom {
 public:
     explicit GalaxyRandom(uint64_t seed) : state_(seed) {}
     uint64_t Next();
-    uint32_t Below(uint32_t bound);                  // 0..bound-1; 0 when bound is 0
-    int32_t Between(int32_t low, int32_t high);      // low..high inclusive
+    uint32_t Below(uint32_t bound);              // 0..bound-1; 0 when bound is 0
+    int32_t Between(int32_t low, int32_t high);  // low..high inclusive
     bool Percent(uint32_t chance) { return Below(100) < chance; }
+
 private:
     uint64_t state_;
 };
@@ -28,7 +29,7 @@ struct GalaxySlot {
     uint8_t Atmosphere = 0;  // 0 asteroid field, 1..4 a planet
     int8_t Temperature = 0;
     int32_t Amount = 0;
-    std::string Owner;       // empty: unowned
+    std::string Owner;  // empty: unowned
     int32_t Rating = 0;
     uint16_t Badge = 0;
     uint16_t Alliance = 0;
@@ -43,7 +44,7 @@ struct GalaxyStar {
     uint16_t Number = 0;
     uint16_t X = 0;
     uint16_t Y = 0;
-    std::string Name;   // may be longer than the client's 10 characters
+    std::string Name;  // may be longer than the client's 10 characters
     GalaxySlot Slots[5];
 };
 
@@ -75,13 +76,13 @@ public:
 
     // Payload texts before compression. `now` is the server's clock in seconds; fleets and probes
     // travel their routes over and over, so every moment has its remaining times.
-    std::string OwnPlanetList(const std::string& login) const;   // msg::kOwnPlanets
-    std::string PlanetList(int32_t starNumber) const;            // msg::kPlanetList; empty for an unknown star
-    std::string AllianceEntry(int32_t number) const;             // msg::kAlliance; empty outside 1..500
-    std::string OwnFleets(const std::string& login, int64_t now) const;       // msg::kOwnFleets
-    std::string OtherFleets(const std::string& login, int64_t now) const;     // msg::kAnFleets
-    std::string StandingFleets(const std::string& login) const;              // msg::kStandingFleets
-    std::string Probes(const std::string& login, int64_t now) const;         // msg::kZondes
+    std::string OwnPlanetList(const std::string& login) const;           // msg::kOwnPlanets
+    std::string PlanetList(int32_t starNumber) const;                    // msg::kPlanetList; empty for an unknown star
+    std::string AllianceEntry(int32_t number) const;                     // msg::kAlliance; empty outside 1..500
+    std::string OwnFleets(const std::string& login, int64_t now) const;  // msg::kOwnFleets
+    std::string OtherFleets(const std::string& login, int64_t now) const;  // msg::kAnFleets
+    std::string StandingFleets(const std::string& login) const;            // msg::kStandingFleets
+    std::string Probes(const std::string& login, int64_t now) const;       // msg::kZondes
 
 private:
     uint64_t PlayerSeed(const std::string& login, uint64_t salt) const;

@@ -11,8 +11,7 @@ namespace {
 using server::Session;
 using server::SessionState;
 
-std::string NewChallenge()
-{
+std::string NewChallenge() {
     static std::mutex lock;
     static std::mt19937_64 generator{std::random_device{}()};
     std::lock_guard<std::mutex> guard(lock);
@@ -22,16 +21,14 @@ std::string NewChallenge()
     return text;
 }
 
-void Refuse(Session& session, MessageId refusal, const std::string& login)
-{
+void Refuse(Session& session, MessageId refusal, const std::string& login) {
     server::LogEvent("refuse 1," + std::to_string(refusal.subtype) + " " + login);
     session.Send(refusal, "");
     session.Close();
 }
 
 // The login request, "3". Each one gets a new challenge.
-void OnLoginRequest(Session& session, const std::string&)
-{
+void OnLoginRequest(Session& session, const std::string&) {
     if (session.LoggedIn()) return;
     session.challenge = NewChallenge();
     session.SetState(SessionState::AwaitingReply);
@@ -40,12 +37,12 @@ void OnLoginRequest(Session& session, const std::string&)
 }
 
 // The login reply: login "#" digest "#0", digest = MD5(password ":" login "=" challenge "-" salt).
-void OnLoginReply(Session& session, const std::string& payload)
-{
+void OnLoginReply(Session& session, const std::string& payload) {
     if (session.LoggedIn()) return;
     // The login may itself hold '#': the digest and the flag are the last two fields.
     const size_t flag = payload.rfind('#');
-    const size_t digestStart = flag == std::string::npos || flag == 0 ? std::string::npos : payload.rfind('#', flag - 1);
+    const size_t digestStart =
+        flag == std::string::npos || flag == 0 ? std::string::npos : payload.rfind('#', flag - 1);
     if (digestStart == std::string::npos) {
         Refuse(session, msg::kUnknownLogin, "-");
         return;

@@ -1,10 +1,10 @@
 // kestrava-server's answers to the player's orders: the paid server search and the probe order
 // (net/sMessages.h), whose probes then fly in what (5,11) returns. Pairs with sWorld.h (the
 // galaxy, the clock, the sent probes) and sServer.h (registration, log).
-#include <cmath>    // Required for: std::hypot
-#include <map>      // Required for: sent probes by account
-#include <mutex>    // Required for: sessions run on threads of their own
-#include <vector>   // Required for: std::vector
+#include <cmath>   // Required for: std::hypot
+#include <map>     // Required for: sent probes by account
+#include <mutex>   // Required for: sessions run on threads of their own
+#include <vector>  // Required for: std::vector
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
 #include "net/sMessages.h"
@@ -35,8 +35,7 @@ struct OrderState {
 OrderState orders;
 
 // A decimal number of at most nine digits; -1 for anything else.
-int32_t OrderNumber(const std::string& text)
-{
+int32_t OrderNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return -1;
     int32_t value = 0;
     for (const char c : text) {
@@ -46,23 +45,20 @@ int32_t OrderNumber(const std::string& text)
     return value;
 }
 
-const server::GalaxyStar* StarByNumber(int32_t number)
-{
+const server::GalaxyStar* StarByNumber(int32_t number) {
     const auto& stars = server::WorldGalaxy().Stars();
     if (number < 1 || number > static_cast<int32_t>(stars.size())) return nullptr;
     const server::GalaxyStar& star = stars[static_cast<size_t>(number - 1)];  // index 0 is star 1
     return star.Number == number ? &star : nullptr;
 }
 
-bool OwnedByNobody(const server::GalaxyStar& star)
-{
+bool OwnedByNobody(const server::GalaxyStar& star) {
     for (const server::GalaxySlot& slot : star.Slots)
         if (slot.Present && !slot.Owner.empty()) return false;
     return true;
 }
 
-void OnServerSearch(Session& session, const std::string& payload)
-{
+void OnServerSearch(Session& session, const std::string& payload) {
     if (payload != "5") {
         server::LogEvent("search unknown kind " + payload + " " + session.Login());
         return;
@@ -82,8 +78,7 @@ void OnServerSearch(Session& session, const std::string& payload)
 }
 
 // Why the order cannot fly, or empty when it can.
-std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProbe& probe)
-{
+std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProbe& probe) {
     if (fields.Count != 5) return "not five fields";
     const int32_t fromStar = OrderNumber(fields.Items[1]), fromPlanet = OrderNumber(fields.Items[2]);
     const int32_t toStar = OrderNumber(fields.Items[3]), toPlanet = OrderNumber(fields.Items[4]);
@@ -99,14 +94,21 @@ std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProb
     if (count < 1) return "no probes";
     const double distance = std::hypot(double(to->X) - from->X, double(to->Y) - from->Y);
     // Slow enough to be seen on the map for a while, however close the target.
-    probe = {from->X, from->Y, to->X, to->Y, fromStar, toStar, toPlanet, count, server::ServerSeconds(),
+    probe = {from->X,
+             from->Y,
+             to->X,
+             to->Y,
+             fromStar,
+             toStar,
+             toPlanet,
+             count,
+             server::ServerSeconds(),
              600 + static_cast<int64_t>(distance / 4)};
     return std::string();
 }
 
 // The order: own star "#" own planet "#" target star "#" target planet or 0 "#" count.
-void OnProbeOrder(Session& session, const std::string& payload)
-{
+void OnProbeOrder(Session& session, const std::string& payload) {
     TSepRec fields;
     SplitBySeparator(payload, '#', fields);
     SentProbe probe{};
@@ -131,8 +133,7 @@ const server::HandlerRegistration probeOrderHandler(msg::kProbeOrder, &OnProbeOr
 
 namespace server {
 
-std::string SentProbes(const std::string& login, int64_t now)
-{
+std::string SentProbes(const std::string& login, int64_t now) {
     std::lock_guard<std::mutex> guard(orders.lock);
     const auto it = orders.probes.find(login);
     if (it == orders.probes.end()) return std::string();
@@ -140,8 +141,9 @@ std::string SentProbes(const std::string& login, int64_t now)
     // Arrived probes are dropped, so the list holds only what is still under way.
     std::erase_if(it->second, [now](const SentProbe& p) { return now > p.LaunchedAt + p.Duration; });
     for (const SentProbe& p : it->second) {
-        const int64_t fields[] = {p.FromX, p.FromY, p.ToX, p.ToY, p.FromNumber, p.ToNumber, p.ToPlanet, p.Count,
-                                  p.LaunchedAt + p.Duration - now};
+        const int64_t fields[] = {p.FromX,    p.FromY,      p.ToX,
+                                  p.ToY,      p.FromNumber, p.ToNumber,
+                                  p.ToPlanet, p.Count,      p.LaunchedAt + p.Duration - now};
         for (size_t k = 0; k < std::size(fields); ++k) {
             if (k > 0) out += kFieldSep;
             out += std::to_string(fields[k]);

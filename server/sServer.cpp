@@ -15,9 +15,9 @@
 #include <thread>              // Required for: one thread per connection
 #include <vector>              // Required for: std::vector
 
-#include "config/sSettings.h"  // Required for: LoadAppSettings, LoginSaltPlain
-#include "net/sFraming.h"   // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
-#include "net/sMessages.h"  // Required for: msg::
+#include "config/sSettings.h"        // Required for: LoadAppSettings, LoginSaltPlain
+#include "net/sFraming.h"            // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "net/sMessages.h"           // Required for: msg::
 #include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SetSendTimeout, SocketShutdownSend
 
 namespace server {
@@ -37,44 +37,36 @@ struct ServerState {
     std::FILE* log = stdout;
 
     std::mutex sessionsLock;
-    std::vector<std::weak_ptr<Session>> sessions;          // every open connection
+    std::vector<std::weak_ptr<Session>> sessions;           // every open connection
     std::map<std::string, std::weak_ptr<Session>> byLogin;  // the logged-in one per account
 
     std::mutex timerLock;
     std::condition_variable timerWake;
 };
 
-ServerState& State()
-{
+ServerState& State() {
     static ServerState* state = new ServerState;  // outlives every session thread
     return *state;
 }
 
-std::array<Handler, 65536>& Handlers()
-{
+std::array<Handler, 65536>& Handlers() {
     static std::array<Handler, 65536> table{};  // filled by static registrations before main
     return table;
 }
 
-std::vector<StartupHook>& StartupHooks()
-{
+std::vector<StartupHook>& StartupHooks() {
     static std::vector<StartupHook> hooks;
     return hooks;
 }
 
-int64_t NowMs()
-{
+int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string PairText(uint8_t type, uint8_t subtype)
-{
-    return std::to_string(type) + "," + std::to_string(subtype);
-}
+std::string PairText(uint8_t type, uint8_t subtype) { return std::to_string(type) + "," + std::to_string(subtype); }
 
-void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string& payload)
-{
+void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string& payload) {
     if (session.State() == SessionState::Closing) return;  // a refused peer gets no more answers
     LogEvent("request " + PairText(type, subtype));
     if (!session.LoggedIn() && type != msg::kLoginType && type != msg::kLinkType) {
@@ -91,8 +83,7 @@ void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string
     handler(session, payload);
 }
 
-void Serve(std::shared_ptr<Session> session)
-{
+void Serve(std::shared_ptr<Session> session) {
     LogEvent("connect " + std::to_string(session->Id()));
     FrameReader reader;
     ReadFrames(session->Socket(), reader, [&](uint8_t type, uint8_t subtype, const std::string& payload) {
@@ -110,15 +101,15 @@ void Serve(std::shared_ptr<Session> session)
 }
 
 // Sends the keep-alives and cuts off peers that ignore a close.
-void TimerLoop()
-{
+void TimerLoop() {
     ServerState& state = State();
     const uint32_t keepalive = state.options.keepaliveMs;
     int64_t nextKeepalive = NowMs() + keepalive;
     while (true) {
         {
             std::unique_lock<std::mutex> lock(state.timerLock);
-            const int64_t wait = keepalive == 0 ? 1000 : std::min<int64_t>(1000, std::max<int64_t>(1, nextKeepalive - NowMs()));
+            const int64_t wait =
+                keepalive == 0 ? 1000 : std::min<int64_t>(1000, std::max<int64_t>(1, nextKeepalive - NowMs()));
             state.timerWake.wait_for(lock, std::chrono::milliseconds(wait));
         }
         const bool sendNow = keepalive != 0 && NowMs() >= nextKeepalive;
@@ -146,8 +137,7 @@ void TimerLoop()
     }
 }
 
-bool ReadFile(const std::string& name, std::string& text)
-{
+bool ReadFile(const std::string& name, std::string& text) {
     std::ifstream file(name, std::ios::binary);
     if (!file) return false;
     std::ostringstream content;
@@ -156,8 +146,7 @@ bool ReadFile(const std::string& name, std::string& text)
     return true;
 }
 
-bool ParseNumber(const char* text, uint32_t max, uint32_t& value)
-{
+bool ParseNumber(const char* text, uint32_t max, uint32_t& value) {
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text, &end, 10);
     if (end == text || *end != '\0' || v > max) return false;
@@ -165,16 +154,14 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& value)
     return true;
 }
 
-int Usage(const char* problem)
-{
+int Usage(const char* problem) {
     std::cerr << "kestrava-server: " << problem << "\n"
               << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N]\n"
               << "                       [--settings FILE] [--log FILE] [--keepalive-ms N]\n";
     return 2;
 }
 
-int ParseOptions(int argc, char** argv, Options& options)
-{
+int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help") return Usage("help");
@@ -209,16 +196,14 @@ int ParseOptions(int argc, char** argv, Options& options)
 
 const Options& ServerOptions() { return State().options; }
 
-Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id)
-{
+Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id) {
     // A client that stops reading (it may sit in a message box) must not hold a sender for ever.
     posix::SetSendTimeout(socket_, kSendTimeoutSeconds);
 }
 
 Session::~Session() { plat::SocketClose(socket_); }
 
-void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload)
-{
+void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
     const std::string frame = BuildFrame(type, subtype, payload);
     if (frame.empty()) {
         LogEvent("oversize " + PairText(type, subtype));
@@ -235,8 +220,7 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload)
     }
 }
 
-void Session::Close()
-{
+void Session::Close() {
     // Not under sendLock_: a send blocked on a peer that does not read is ended by the shutdown.
     int64_t open = -1;
     if (!closedAtMs_.compare_exchange_strong(open, NowMs())) return;
@@ -246,20 +230,17 @@ void Session::Close()
     posix::SocketShutdownSend(socket_);
 }
 
-int Session::SecondsClosing() const
-{
+int Session::SecondsClosing() const {
     const int64_t closedAt = closedAtMs_;
     return closedAt < 0 ? -1 : static_cast<int>((NowMs() - closedAt) / 1000);
 }
 
-std::string Session::Login() const
-{
+std::string Session::Login() const {
     std::lock_guard<std::mutex> guard(loginLock_);
     return login_;
 }
 
-void Session::SetLogin(const std::string& login)
-{
+void Session::SetLogin(const std::string& login) {
     std::lock_guard<std::mutex> guard(loginLock_);
     login_ = login;
 }
@@ -268,8 +249,7 @@ void RegisterHandler(MessageId id, Handler handler) { Handlers()[id.Key()] = han
 
 void RegisterStartupHook(StartupHook hook) { StartupHooks().push_back(hook); }
 
-void LogEvent(const std::string& line)
-{
+void LogEvent(const std::string& line) {
     // Logins come from the wire: a control byte in one must not forge or cut an event line.
     std::string safe;
     safe.reserve(line.size());
@@ -290,16 +270,14 @@ void LogEvent(const std::string& line)
     std::fflush(state.log);  // the tests wait for lines while the server runs
 }
 
-std::shared_ptr<Session> FindSession(const std::string& login)
-{
+std::shared_ptr<Session> FindSession(const std::string& login) {
     ServerState& state = State();
     std::lock_guard<std::mutex> guard(state.sessionsLock);
     auto it = state.byLogin.find(login);
     return it == state.byLogin.end() ? nullptr : it->second.lock();
 }
 
-std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session)
-{
+std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session) {
     ServerState& state = State();
     std::lock_guard<std::mutex> guard(state.sessionsLock);
     std::weak_ptr<Session>& slot = state.byLogin[session->Login()];
@@ -308,8 +286,7 @@ std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session)
     return previous == session ? nullptr : previous;
 }
 
-const Account* FindAccount(const std::string& login)
-{
+const Account* FindAccount(const std::string& login) {
     for (const Account& account : State().accounts)
         if (account.login == login) return &account;
     return nullptr;
@@ -317,8 +294,7 @@ const Account* FindAccount(const std::string& login)
 
 const std::string& LoginSalt() { return State().salt; }
 
-std::vector<Account> ParseAccounts(const std::string& text)
-{
+std::vector<Account> ParseAccounts(const std::string& text) {
     std::vector<Account> accounts;
     std::istringstream lines(text);
     std::string line;
@@ -335,8 +311,7 @@ std::vector<Account> ParseAccounts(const std::string& text)
     return accounts;
 }
 
-int Configure(int argc, char** argv)
-{
+int Configure(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a log pipe that goes away must not end the server
     ServerState& state = State();
     if (const int problem = ParseOptions(argc, argv, state.options); problem != 0) return problem;
@@ -362,18 +337,13 @@ int Configure(int argc, char** argv)
     return 0;
 }
 
-void RunStartupHooks()
-{
+void RunStartupHooks() {
     for (StartupHook hook : StartupHooks()) hook(State().options);
 }
 
-void ServeConnection(std::shared_ptr<Session> session)
-{
-    Serve(std::move(session));
-}
+void ServeConnection(std::shared_ptr<Session> session) { Serve(std::move(session)); }
 
-int RunServer(int argc, char** argv)
-{
+int RunServer(int argc, char** argv) {
     if (const int problem = Configure(argc, argv); problem != 0) return problem;
     ServerState& state = State();
     const Options& options = state.options;

@@ -17,9 +17,9 @@ namespace server {
 
 struct Options {
     std::string listenAddress = "127.0.0.1";
-    uint16_t port = 443;           // 0 picks a free port; the log line "listening ADDR:PORT" names it
-    std::string accountsFile;      // empty: the one built-in account "demo" / "demo"
-    uint32_t seed = 1;             // the galaxy
+    uint16_t port = 443;       // 0 picks a free port; the log line "listening ADDR:PORT" names it
+    std::string accountsFile;  // empty: the one built-in account "demo" / "demo"
+    uint32_t seed = 1;         // the galaxy
     uint32_t stars = 2000;
     std::string settingsFile;      // kestrava.ini for the salt and the scramble key; empty: defaults
     std::string logFile;           // empty: stdout
@@ -96,12 +96,12 @@ std::shared_ptr<Session> FindSession(const std::string& login);
 std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session);
 
 struct Account {
-    std::string login;     // Windows-1251 bytes, as typed in the client
+    std::string login;  // Windows-1251 bytes, as typed in the client
     std::string password;
     bool blocked = false;
 };
 const Account* FindAccount(const std::string& login);  // null when unknown
-const std::string& LoginSalt();  // the plain salt, from the same setting as the client's
+const std::string& LoginSalt();                        // the plain salt, from the same setting as the client's
 
 // The steps of the program, apart so that a fuzz target can serve one connection in-process.
 int Configure(int argc, char** argv);  // options, log, settings, accounts; 0 or the exit code

@@ -25,8 +25,7 @@ WorldState world;
 using server::ServerSeconds;
 
 // The accounts own the planets of the galaxy, so it is made from the same list the login checks.
-std::vector<std::string> AccountLogins(const server::Options& options)
-{
+std::vector<std::string> AccountLogins(const server::Options& options) {
     std::vector<std::string> logins;
     if (options.accountsFile.empty()) {
         logins.push_back("demo");
@@ -39,18 +38,17 @@ std::vector<std::string> AccountLogins(const server::Options& options)
     return logins;
 }
 
-void MakeGalaxy(const server::Options& options)
-{
+void MakeGalaxy(const server::Options& options) {
     world.galaxy = std::make_unique<server::Galaxy>(options.seed, options.stars, AccountLogins(options));
     world.start = std::chrono::steady_clock::now();
-    server::LogEvent("galaxy seed " + std::to_string(options.seed) + " stars " + std::to_string(world.galaxy->Stars().size()) +
-                     " map " + std::to_string(world.galaxy->MapText().size()) + " bytes in " +
+    server::LogEvent("galaxy seed " + std::to_string(options.seed) + " stars " +
+                     std::to_string(world.galaxy->Stars().size()) + " map " +
+                     std::to_string(world.galaxy->MapText().size()) + " bytes in " +
                      std::to_string(world.galaxy->MapChunks().size()) + " chunks");
 }
 
 // A decimal request payload; anything else asks for nothing.
-int32_t RequestNumber(const std::string& payload)
-{
+int32_t RequestNumber(const std::string& payload) {
     if (payload.empty() || payload.size() > 9) return -1;
     int32_t value = 0;
     for (const char c : payload) {
@@ -60,13 +58,11 @@ int32_t RequestNumber(const std::string& payload)
     return value;
 }
 
-void SendCompressed(Session& session, MessageId id, const std::string& text)
-{
+void SendCompressed(Session& session, MessageId id, const std::string& text) {
     session.Send(id, server::CompressText(text));
 }
 
-void OnMapRequest(Session& session, const std::string&)
-{
+void OnMapRequest(Session& session, const std::string&) {
     size_t bytes = 0;
     for (const std::string& chunk : world.galaxy->MapChunks()) {
         session.Send(msg::kMapChunk, chunk);
@@ -77,14 +73,12 @@ void OnMapRequest(Session& session, const std::string&)
                      std::to_string(bytes) + " bytes");
 }
 
-void OnOwnPlanets(Session& session, const std::string&)
-{
+void OnOwnPlanets(Session& session, const std::string&) {
     session.Send(msg::kOwnPlanets, world.galaxy->OwnPlanetList(session.Login()));  // the one plain list
     server::LogEvent("own planets " + session.Login());
 }
 
-void OnPlanetList(Session& session, const std::string& payload)
-{
+void OnPlanetList(Session& session, const std::string& payload) {
     const int32_t number = RequestNumber(payload);
     const std::string text = world.galaxy->PlanetList(number);
     if (text.empty()) {
@@ -95,8 +89,7 @@ void OnPlanetList(Session& session, const std::string& payload)
     server::LogEvent("planets star " + std::to_string(number));
 }
 
-void OnAlliance(Session& session, const std::string& payload)
-{
+void OnAlliance(Session& session, const std::string& payload) {
     const int32_t number = RequestNumber(payload);
     const std::string text = world.galaxy->AllianceEntry(number);
     if (text.empty()) {
@@ -107,28 +100,25 @@ void OnAlliance(Session& session, const std::string& payload)
     server::LogEvent("alliance " + std::to_string(number));
 }
 
-void OnOwnFleets(Session& session, const std::string&)
-{
+void OnOwnFleets(Session& session, const std::string&) {
     SendCompressed(session, msg::kOwnFleets, world.galaxy->OwnFleets(session.Login(), ServerSeconds()));
     server::LogEvent("own fleets " + session.Login());
 }
 
-void OnOtherFleets(Session& session, const std::string&)
-{
+void OnOtherFleets(Session& session, const std::string&) {
     SendCompressed(session, msg::kAnFleets, world.galaxy->OtherFleets(session.Login(), ServerSeconds()));
     server::LogEvent("other fleets " + session.Login());
 }
 
-void OnStandingFleets(Session& session, const std::string&)
-{
+void OnStandingFleets(Session& session, const std::string&) {
     SendCompressed(session, msg::kStandingFleets, world.galaxy->StandingFleets(session.Login()));
     server::LogEvent("standing fleets " + session.Login());
 }
 
-void OnProbes(Session& session, const std::string&)
-{
+void OnProbes(Session& session, const std::string&) {
     const int64_t now = ServerSeconds();
-    SendCompressed(session, msg::kZondes, world.galaxy->Probes(session.Login(), now) + server::SentProbes(session.Login(), now));
+    SendCompressed(session, msg::kZondes,
+                   world.galaxy->Probes(session.Login(), now) + server::SentProbes(session.Login(), now));
     server::LogEvent("probes " + session.Login());
 }
 
@@ -148,8 +138,7 @@ namespace server {
 
 const Galaxy& WorldGalaxy() { return *world.galaxy; }
 
-int64_t ServerSeconds()
-{
+int64_t ServerSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - world.start).count();
 }
 

@@ -7,10 +7,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H  // Required for: FT_Library, FT_Face, FT_Load_Char
 
-#include <array>    // Required for: std::array
-#include <cstdio>   // Required for: std::fprintf
-#include <mutex>    // Required for: std::once_flag
-#include <vector>   // Required for: std::vector
+#include <array>   // Required for: std::array
+#include <cstdio>  // Required for: std::fprintf
+#include <mutex>   // Required for: std::once_flag
+#include <vector>  // Required for: std::vector
 
 #include "platform/gl.h"
 #include "platform/platform.h"

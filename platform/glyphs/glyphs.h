@@ -15,11 +15,11 @@ struct Glyph {
     std::vector<uint8_t> rows;  // bottom row first, (width + 7) / 8 bytes a row, MSB leftmost: glBitmap's order
 };
 
-const Glyph& Bitmap(uint8_t code);           // an empty glyph for codes below 32
-int Advance(uint8_t code);                   // pixels the raster position moves for a Windows-1251 code
-int TextWidth(const std::string& cp1251);    // sum of the advances; bytes below 32 count 0
-int Ascent();                                // the face's ascender at this size, in pixels
-int Descent();                               // the face's descender, in pixels (positive)
-unsigned LastListBase();                     // base of the last GLBuildFontLists, 0 before it
+const Glyph& Bitmap(uint8_t code);         // an empty glyph for codes below 32
+int Advance(uint8_t code);                 // pixels the raster position moves for a Windows-1251 code
+int TextWidth(const std::string& cp1251);  // sum of the advances; bytes below 32 count 0
+int Ascent();                              // the face's ascender at this size, in pixels
+int Descent();                             // the face's descender, in pixels (positive)
+unsigned LastListBase();                   // base of the last GLBuildFontLists, 0 before it
 
 }  // namespace glyphs

@@ -17,7 +17,7 @@ void Reset();  // forget every recorded request, box and edit field
 std::vector<uint8_t> ReadPixels();
 
 struct RecordedBox {
-    std::string text;     // Windows-1251, as the program passed it
+    std::string text;  // Windows-1251, as the program passed it
     std::string caption;
     plat::MsgButtons buttons;
 };
@@ -32,7 +32,7 @@ int Invalidations();
 struct EditState : editfield::Field {
     bool focused = false;
 };
-std::vector<EditState> OpenEdits();  // fields created and not yet destroyed
+std::vector<EditState> OpenEdits();                                 // fields created and not yet destroyed
 void TypeIntoEdit(plat::EditHandle edit, const std::string& text);  // as if the player typed it
 
 }  // namespace offscreen

@@ -53,35 +53,30 @@ size_t CaretFromX(const EditField& e, int x) {
 
 bool EditingKey(EditField& e, const SDL_Keysym& key) {
     switch (key.sym) {
-        case SDLK_BACKSPACE:
-            if (e.caret == 0) return false;
-            e.text.erase(--e.caret, 1);
-            return true;
-        case SDLK_DELETE:
-            if (e.caret >= e.text.size()) return false;
-            e.text.erase(e.caret, 1);
-            return true;
-        case SDLK_LEFT:
-            if (e.caret > 0) --e.caret;
-            return true;
-        case SDLK_RIGHT:
-            if (e.caret < e.text.size()) ++e.caret;
-            return true;
-        case SDLK_HOME:
-            e.caret = 0;
-            return true;
-        case SDLK_END:
-            e.caret = e.text.size();
-            return true;
-        case SDLK_v:
-            if ((key.mod & KMOD_CTRL) == 0) return false;
-            if (char* clip = SDL_GetClipboardText()) {
-                editfield::Insert(e, cp1251::FromUtf8(clip));
-                SDL_free(clip);
-            }
-            return true;
-        default:
-            return false;
+    case SDLK_BACKSPACE:
+        if (e.caret == 0) return false;
+        e.text.erase(--e.caret, 1);
+        return true;
+    case SDLK_DELETE:
+        if (e.caret >= e.text.size()) return false;
+        e.text.erase(e.caret, 1);
+        return true;
+    case SDLK_LEFT:
+        if (e.caret > 0) --e.caret;
+        return true;
+    case SDLK_RIGHT:
+        if (e.caret < e.text.size()) ++e.caret;
+        return true;
+    case SDLK_HOME: e.caret = 0; return true;
+    case SDLK_END: e.caret = e.text.size(); return true;
+    case SDLK_v:
+        if ((key.mod & KMOD_CTRL) == 0) return false;
+        if (char* clip = SDL_GetClipboardText()) {
+            editfield::Insert(e, cp1251::FromUtf8(clip));
+            SDL_free(clip);
+        }
+        return true;
+    default: return false;
     }
 }
 
@@ -125,29 +120,27 @@ void DrawField(const EditField& e, bool focused, unsigned listBase, int windowHe
 
 bool EditMouse(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN: {
-            EditField* e = FieldAt(event.button.x, event.button.y);
-            if (!e) return false;
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                state.focusedEdit = e->handle;
-                e->caret = CaretFromX(*e, event.button.x);
-                state.editHoldsMouse = true;
-                SDL_CaptureMouse(SDL_TRUE);  // the release ends the hold wherever it happens
-                plat::InvalidateMainWindow();
-            }
+    case SDL_MOUSEBUTTONDOWN: {
+        EditField* e = FieldAt(event.button.x, event.button.y);
+        if (!e) return false;
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            state.focusedEdit = e->handle;
+            e->caret = CaretFromX(*e, event.button.x);
+            state.editHoldsMouse = true;
+            SDL_CaptureMouse(SDL_TRUE);  // the release ends the hold wherever it happens
+            plat::InvalidateMainWindow();
+        }
+        return true;
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && state.editHoldsMouse) {
+            state.editHoldsMouse = false;
+            SDL_CaptureMouse(SDL_FALSE);
             return true;
         }
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && state.editHoldsMouse) {
-                state.editHoldsMouse = false;
-                SDL_CaptureMouse(SDL_FALSE);
-                return true;
-            }
-            return FieldAt(event.button.x, event.button.y) != nullptr;
-        case SDL_MOUSEMOTION:
-            return state.editHoldsMouse || FieldAt(event.motion.x, event.motion.y) != nullptr;
-        default:
-            return false;
+        return FieldAt(event.button.x, event.button.y) != nullptr;
+    case SDL_MOUSEMOTION: return state.editHoldsMouse || FieldAt(event.motion.x, event.motion.y) != nullptr;
+    default: return false;
     }
 }
 
@@ -155,17 +148,15 @@ bool EditKey(const SDL_Event& event) {
     EditField* e = Find(state.focusedEdit);
     if (!e) return false;
     switch (event.type) {
-        case SDL_KEYDOWN:
-            if (EditingKey(*e, event.key.keysym)) plat::InvalidateMainWindow();
-            return true;
-        case SDL_KEYUP:
-            return true;
-        case SDL_TEXTINPUT:
-            editfield::Insert(*e, cp1251::FromUtf8(event.text.text));
-            plat::InvalidateMainWindow();
-            return true;
-        default:
-            return false;
+    case SDL_KEYDOWN:
+        if (EditingKey(*e, event.key.keysym)) plat::InvalidateMainWindow();
+        return true;
+    case SDL_KEYUP: return true;
+    case SDL_TEXTINPUT:
+        editfield::Insert(*e, cp1251::FromUtf8(event.text.text));
+        plat::InvalidateMainWindow();
+        return true;
+    default: return false;
     }
 }
 

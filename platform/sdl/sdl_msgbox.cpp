@@ -208,48 +208,46 @@ bool BoxEvent(const SDL_Event& event) {
     OpenBox& box = *it;
     const bool yesNo = box.request->buttons == plat::MsgButtons::YesNo;
     switch (event.type) {
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Draw(box);
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE && !yesNo) Finish(index, plat::MsgResult::Ok);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                box.pressed = ButtonAt(box, event.button.x, event.button.y);
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Draw(box);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE && !yesNo) Finish(index, plat::MsgResult::Ok);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            box.pressed = ButtonAt(box, event.button.x, event.button.y);
+            Draw(box);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            const int hit = ButtonAt(box, event.button.x, event.button.y);
+            const int pressed = box.pressed;
+            box.pressed = -1;
+            if (hit >= 0 && hit == pressed) {
+                Finish(index, box.buttons[static_cast<size_t>(hit)].result);
+            } else {
                 Draw(box);
             }
+        }
+        break;
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE: Finish(index, box.buttons.front().result); break;
+        case SDLK_ESCAPE:
+            if (!yesNo) Finish(index, plat::MsgResult::Ok);
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                const int hit = ButtonAt(box, event.button.x, event.button.y);
-                const int pressed = box.pressed;
-                box.pressed = -1;
-                if (hit >= 0 && hit == pressed) {
-                    Finish(index, box.buttons[static_cast<size_t>(hit)].result);
-                } else {
-                    Draw(box);
-                }
-            }
+        case SDLK_y:
+            if (yesNo) Finish(index, plat::MsgResult::Yes);
             break;
-        case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-                case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE:
-                    Finish(index, box.buttons.front().result);
-                    break;
-                case SDLK_ESCAPE:
-                    if (!yesNo) Finish(index, plat::MsgResult::Ok);
-                    break;
-                case SDLK_y:
-                    if (yesNo) Finish(index, plat::MsgResult::Yes);
-                    break;
-                case SDLK_n:
-                    if (yesNo) Finish(index, plat::MsgResult::No);
-                    break;
-                default:
-                    break;
-            }
+        case SDLK_n:
+            if (yesNo) Finish(index, plat::MsgResult::No);
             break;
-        default:
-            break;
+        default: break;
+        }
+        break;
+    default: break;
     }
     return true;
 }

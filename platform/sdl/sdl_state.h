@@ -65,9 +65,9 @@ struct State {
     SDL_GLContext gl = nullptr;
     bool shown = false;
     std::atomic<bool> paintPending{false};
-    bool destroyed = false;        // OnDestroy has run (it runs once)
-    int modalDepth = 0;            // message-box loops running on the main thread
-    bool destroyDeferred = false;  // a close arrived inside such a loop
+    bool destroyed = false;            // OnDestroy has run (it runs once)
+    int modalDepth = 0;                // message-box loops running on the main thread
+    bool destroyDeferred = false;      // a close arrived inside such a loop
     std::atomic<bool> closing{false};  // from OnDestroy on: boxes are answered at once, posts are dropped
     bool quitPosted = false;
     int quitCode = 0;
@@ -81,8 +81,8 @@ struct State {
     std::mutex boxMutex;
     std::condition_variable boxDone;
     std::map<uintptr_t, std::shared_ptr<BoxRequest>> waiting;  // under boxMutex: asked and not yet answered
-    uintptr_t nextBox = 1;                                      // under boxMutex
-    std::vector<OpenBox> boxes;                                 // main thread only: the box windows
+    uintptr_t nextBox = 1;                                     // under boxMutex
+    std::vector<OpenBox> boxes;                                // main thread only: the box windows
 
     std::mutex timerMutex;
     std::deque<TimerSlot> timers;  // never shrinks: SDL may still be entering a removed timer's callback
@@ -93,8 +93,8 @@ extern State state;
 // sdl_window.cpp
 bool EnsureVideo();
 bool PushUser(UserCode code, void* data = nullptr);  // false when the queue refused it
-void Dispatch(const SDL_Event& event);  // one event of the main loop or of a modal box loop
-void Paint();                           // OnPaint now, if the window is shown and not destroyed
+void Dispatch(const SDL_Event& event);               // one event of the main loop or of a modal box loop
+void Paint();                                        // OnPaint now, if the window is shown and not destroyed
 
 // sdl_xerrors.cpp
 void InstallXErrorHandler();  // before SDL_Init, so that SDL's own handler passes errors on to it

@@ -39,55 +39,60 @@ uint8_t VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<uint8_t>(0x70 + (key - SDLK_F1));
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<uint8_t>(0x61 + (key - SDLK_KP_1));
     switch (key) {
-        case SDLK_BACKSPACE: return 0x08;
-        case SDLK_TAB: return 0x09;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-        case SDLK_LALT: case SDLK_RALT: return 0x12;
-        case SDLK_PAUSE: return 0x13;
-        case SDLK_CAPSLOCK: return 0x14;
-        case SDLK_ESCAPE: return 0x1B;
-        case SDLK_SPACE: return 0x20;
-        case SDLK_PAGEUP: return 0x21;
-        case SDLK_PAGEDOWN: return 0x22;
-        case SDLK_END: return 0x23;
-        case SDLK_HOME: return 0x24;
-        case SDLK_LEFT: return 0x25;
-        case SDLK_UP: return 0x26;
-        case SDLK_RIGHT: return 0x27;
-        case SDLK_DOWN: return 0x28;
-        case SDLK_INSERT: return 0x2D;
-        case SDLK_DELETE: return 0x2E;
-        case SDLK_KP_0: return 0x60;
-        case SDLK_KP_MULTIPLY: return 0x6A;
-        case SDLK_KP_PLUS: return 0x6B;
-        case SDLK_KP_MINUS: return 0x6D;
-        case SDLK_KP_PERIOD: return 0x6E;
-        case SDLK_KP_DIVIDE: return 0x6F;
-        case SDLK_SEMICOLON: return 0xBA;
-        case SDLK_EQUALS: return 0xBB;
-        case SDLK_COMMA: return 0xBC;
-        case SDLK_MINUS: return 0xBD;
-        case SDLK_PERIOD: return 0xBE;
-        case SDLK_SLASH: return 0xBF;
-        case SDLK_BACKQUOTE: return 0xC0;
-        case SDLK_LEFTBRACKET: return 0xDB;
-        case SDLK_BACKSLASH: return 0xDC;
-        case SDLK_RIGHTBRACKET: return 0xDD;
-        case SDLK_QUOTE: return 0xDE;
-        default: return 0;
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT: return 0x12;
+    case SDLK_PAUSE: return 0x13;
+    case SDLK_CAPSLOCK: return 0x14;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    case SDLK_KP_0: return 0x60;
+    case SDLK_KP_MULTIPLY: return 0x6A;
+    case SDLK_KP_PLUS: return 0x6B;
+    case SDLK_KP_MINUS: return 0x6D;
+    case SDLK_KP_PERIOD: return 0x6E;
+    case SDLK_KP_DIVIDE: return 0x6F;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_BACKQUOTE: return 0xC0;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_QUOTE: return 0xDE;
+    default: return 0;
     }
 }
 
 // Keys whose WM_CHAR TranslateMessage makes although SDL gives them no text event.
 int ControlCharacter(SDL_Keycode key) {
     switch (key) {
-        case SDLK_BACKSPACE: return 0x08;
-        case SDLK_TAB: return 0x09;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-        case SDLK_ESCAPE: return 0x1B;
-        default: return -1;
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_ESCAPE: return 0x1B;
+    default: return -1;
     }
 }
 
@@ -107,44 +112,43 @@ void RunDestroy() {
 void DeliverInput(const SDL_Event& event) {
     const plat::WindowEvents& on = state.events;
     switch (event.type) {
-        case SDL_MOUSEMOTION:
-            if (OutsideWindow(event.motion.x, event.motion.y)) break;
-            if (on.OnMouseMove) on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y));
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (OutsideWindow(event.button.x, event.button.y)) break;
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            const uint16_t x = ClampCoordinate(event.button.x), y = ClampCoordinate(event.button.y);
-            void (*handler)(uint16_t, uint16_t) = nullptr;
-            if (event.button.button == SDL_BUTTON_LEFT) handler = down ? on.OnLeftButtonDown : on.OnLeftButtonUp;
-            if (event.button.button == SDL_BUTTON_RIGHT) handler = down ? on.OnRightButtonDown : on.OnRightButtonUp;
-            if (handler) handler(x, y);
-            break;
+    case SDL_MOUSEMOTION:
+        if (OutsideWindow(event.motion.x, event.motion.y)) break;
+        if (on.OnMouseMove) on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (OutsideWindow(event.button.x, event.button.y)) break;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        const uint16_t x = ClampCoordinate(event.button.x), y = ClampCoordinate(event.button.y);
+        void (*handler)(uint16_t, uint16_t) = nullptr;
+        if (event.button.button == SDL_BUTTON_LEFT) handler = down ? on.OnLeftButtonDown : on.OnLeftButtonUp;
+        if (event.button.button == SDL_BUTTON_RIGHT) handler = down ? on.OnRightButtonDown : on.OnRightButtonUp;
+        if (handler) handler(x, y);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        Sint32 turn = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turn = -turn;
+        if (turn == 0 || !on.OnMouseWheel) break;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        on.OnMouseWheel(ClampCoordinate(mx), ClampCoordinate(my), turn > 0 ? -1 : 0);
+        break;
+    }
+    case SDL_KEYDOWN: {
+        const uint8_t vk = VirtualKey(event.key.keysym.sym);
+        if (vk != 0 && on.OnKeyDown) on.OnKeyDown(vk);
+        const int ch = ControlCharacter(event.key.keysym.sym);
+        if (ch >= 0 && on.OnChar) on.OnChar(static_cast<uint8_t>(ch));
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (on.OnChar) {
+            for (char c : cp1251::FromUtf8(event.text.text)) on.OnChar(static_cast<uint8_t>(c));
         }
-        case SDL_MOUSEWHEEL: {
-            Sint32 turn = event.wheel.y;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turn = -turn;
-            if (turn == 0 || !on.OnMouseWheel) break;
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
-            on.OnMouseWheel(ClampCoordinate(mx), ClampCoordinate(my), turn > 0 ? -1 : 0);
-            break;
-        }
-        case SDL_KEYDOWN: {
-            const uint8_t vk = VirtualKey(event.key.keysym.sym);
-            if (vk != 0 && on.OnKeyDown) on.OnKeyDown(vk);
-            const int ch = ControlCharacter(event.key.keysym.sym);
-            if (ch >= 0 && on.OnChar) on.OnChar(static_cast<uint8_t>(ch));
-            break;
-        }
-        case SDL_TEXTINPUT:
-            if (on.OnChar) {
-                for (char c : cp1251::FromUtf8(event.text.text)) on.OnChar(static_cast<uint8_t>(c));
-            }
-            break;
-        default:
-            break;
+        break;
+    default: break;
     }
 }
 
@@ -152,13 +156,15 @@ void DeliverInput(const SDL_Event& event) {
 
 Uint32 WindowOfEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_WINDOWEVENT: return event.window.windowID;
-        case SDL_MOUSEMOTION: return event.motion.windowID;
-        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return event.button.windowID;
-        case SDL_MOUSEWHEEL: return event.wheel.windowID;
-        case SDL_KEYDOWN: case SDL_KEYUP: return event.key.windowID;
-        case SDL_TEXTINPUT: return event.text.windowID;
-        default: return 0;
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    default: return 0;
     }
 }
 
@@ -206,21 +212,16 @@ bool PushUser(UserCode code, void* data) {
 void Dispatch(const SDL_Event& event) {
     if (event.type == state.userEvent) {
         switch (static_cast<UserCode>(event.user.code)) {
-            case UserCode::Paint:
-                state.paintPending = false;
-                Paint();
-                break;
-            case UserCode::Destroy:
-                RunDestroy();
-                break;
-            case UserCode::Minimize:
-                if (state.window) SDL_MinimizeWindow(state.window);
-                break;
-            case UserCode::ShowBox:
-                OpenBoxWindow(reinterpret_cast<uintptr_t>(event.user.data1));
-                break;
-            case UserCode::Wake:
-                break;
+        case UserCode::Paint:
+            state.paintPending = false;
+            Paint();
+            break;
+        case UserCode::Destroy: RunDestroy(); break;
+        case UserCode::Minimize:
+            if (state.window) SDL_MinimizeWindow(state.window);
+            break;
+        case UserCode::ShowBox: OpenBoxWindow(reinterpret_cast<uintptr_t>(event.user.data1)); break;
+        case UserCode::Wake: break;
         }
         return;
     }

@@ -18,8 +18,7 @@ constexpr int32_t WheelForward(uint32_t wParam) { return static_cast<int32_t>(wP
 // The process exit code once the message loop has ended: the quit message's code when the loop
 // ended on WM_QUIT (GetMessage returned 0), 1 when GetMessage failed (it returned -1 and left the
 // message unset).
-constexpr int LoopExitCode(int lastGetMessage, uint32_t quitWParam)
-{
+constexpr int LoopExitCode(int lastGetMessage, uint32_t quitWParam) {
     return lastGetMessage == 0 ? static_cast<int>(quitWParam) : 1;
 }
 

@@ -22,8 +22,8 @@ void GLCreateContext() {
     // rebuilds it when the first edit field appears; that rebuild leaves the fields undrawn and
     // crashes Wine's X11 driver when the window is destroyed. A hidden child made first gives the
     // window its final GL surface at once. On Windows a hidden child changes nothing.
-    Win32.glAnchor = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 0, 0, Win32.window, nullptr,
-                                     Win32.instance, nullptr);
+    Win32.glAnchor =
+        CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 0, 0, Win32.window, nullptr, Win32.instance, nullptr);
     Win32.dc = GetDC(Win32.window);
     PIXELFORMATDESCRIPTOR format = {};
     format.nSize = sizeof(PIXELFORMATDESCRIPTOR);  // 40

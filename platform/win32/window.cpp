@@ -74,8 +74,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (on.OnMouseWheel) on.OnMouseWheel(LowX(lParam), HighY(lParam), forward);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -101,8 +100,8 @@ bool RegisterWindowClass(const char* className, const WindowEvents& events) {
 void CreateMainWindow(const char* title, int x, int y, int width, int height) {
     // A WS_POPUP window has no frame, so its window size is its client size. The handle is not
     // stored from the result: WM_CREATE has stored it already, and the timer thread reads it.
-    CreateWindowExA(0, Win32.className.c_str(), title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, nullptr, nullptr,
-                    Win32.instance, nullptr);
+    CreateWindowExA(0, Win32.className.c_str(), title, WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                    nullptr, Win32.instance, nullptr);
 }
 
 void ShowMainWindow() {

@@ -24,12 +24,9 @@ TEST(CenteredWindowPos, CentresOnTheVirtualDesktopWithIntegerHalves) {
     };
     const Case cases[] = {
         {3840, 1080, 1408, 190},  // two 1920 x 1080 monitors side by side: straddles both
-        {1920, 1080, 448, 190},
-        {1024, 700, 0, 0},
-        {1366, 768, 171, 34},
-        {1025, 701, 0, 0},     // odd sizes: each half is truncated on its own
-        {1023, 699, -1, -1},
-        {800, 600, -112, -50},  // a desktop smaller than the window
+        {1920, 1080, 448, 190},  {1024, 700, 0, 0},
+        {1366, 768, 171, 34},    {1025, 701, 0, 0},      // odd sizes: each half is truncated on its own
+        {1023, 699, -1, -1},     {800, 600, -112, -50},  // a desktop smaller than the window
     };
     for (const Case& c : cases) {
         const WindowPos pos = CenteredWindowPos(c.width, c.height);
@@ -149,7 +146,7 @@ TEST_F(Frame, StatusLineStandsInTheTopLeftCorner) {
     EXPECT_GT(right, 120);
     EXPECT_LT(right, 260);
     EXPECT_EQ(WhiteIn(frame, right + 1, 0, 1023 - 120, 20), 0);  // beside the text, left of the buttons
-    EXPECT_EQ(WhiteIn(frame, 0, 21, 1023, 699), 0);                // below the title bar
+    EXPECT_EQ(WhiteIn(frame, 0, 21, 1023, 699), 0);              // below the title bar
 }
 
 TEST_F(Frame, EachFrameCountsAndTheSecondTickShowsTheCount) {
@@ -166,10 +163,10 @@ std::vector<std::string> drawnLayers;
 // Every layer replaced by a recorder of its name.
 sFrameLayers RecordingLayers() {
     return sFrameLayers{
-        [] { drawnLayers.push_back("chrome"); },        [] { drawnLayers.push_back("map"); },
-        [] { drawnLayers.push_back("star panel"); },    [] { drawnLayers.push_back("search box"); },
-        [] { drawnLayers.push_back("probe dialog"); },  [] { drawnLayers.push_back("login form"); },
-        [] { drawnLayers.push_back("overlay"); },       [] { drawnLayers.push_back("status line"); },
+        [] { drawnLayers.push_back("chrome"); },       [] { drawnLayers.push_back("map"); },
+        [] { drawnLayers.push_back("star panel"); },   [] { drawnLayers.push_back("search box"); },
+        [] { drawnLayers.push_back("probe dialog"); }, [] { drawnLayers.push_back("login form"); },
+        [] { drawnLayers.push_back("overlay"); },      [] { drawnLayers.push_back("status line"); },
     };
 }
 
@@ -186,7 +183,8 @@ TEST_F(Frame, AMapBeingProcessedSkipsTheMapAndThePanelButNothingElse) {
          Layers{"chrome", "map", "star panel", "search box", "probe dialog", "overlay", "status line"}},
         {-1, eScreenMode::InGame, eBusyState::LoadingMap,
          Layers{"chrome", "search box", "probe dialog", "overlay", "status line"}},
-        {-1, eScreenMode::Login, eBusyState::Idle, Layers{"chrome", "search box", "probe dialog", "login form", "status line"}},
+        {-1, eScreenMode::Login, eBusyState::Idle,
+         Layers{"chrome", "search box", "probe dialog", "login form", "status line"}},
     };
     FrameLayers = RecordingLayers();
     SearchBoxVisible = true;
@@ -256,7 +254,10 @@ protected:
 TEST_F(Print, BytesBelow32DrawNothingAndDoNotAdvance) {
     EXPECT_EQ(AdvanceOf(""), 0);
     EXPECT_EQ(AdvanceOf(std::string("\x01\x1f\n", 3)), 0);
-    EXPECT_EQ(AdvanceOf(std::string("A\x07" "B", 3)), AdvanceOf("AB"));
+    EXPECT_EQ(AdvanceOf(std::string("A\x07"
+                                    "B",
+                                    3)),
+              AdvanceOf("AB"));
     EXPECT_GT(AdvanceOf("AB"), AdvanceOf("A"));
     EXPECT_GT(AdvanceOf("A B"), AdvanceOf("AB"));  // the space advances
 }

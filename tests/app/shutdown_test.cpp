@@ -47,8 +47,7 @@ void WaitForFirstFrame() {
         const plat::Socket peer = plat::TcpAccept(listener);
         accepted = true;
         char byte;
-        while (plat::SocketRecv(peer, &byte, 1) > 0) {
-        }
+        while (plat::SocketRecv(peer, &byte, 1) > 0) {}
     }).detach();
     std::thread([] {
         WaitForFirstFrame();

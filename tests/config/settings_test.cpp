@@ -14,8 +14,7 @@ protected:
     void TearDown() override { SetAppSettingsForTest(sAppSettings()); }
 };
 
-TEST_F(Settings, DefaultsAreConsistent)
-{
+TEST_F(Settings, DefaultsAreConsistent) {
     const sAppSettings d;
     EXPECT_EQ(d.ServerAddress, "127.0.0.1");
     EXPECT_EQ(d.ScrambleKey.size(), 21u);
@@ -28,29 +27,38 @@ TEST_F(Settings, DefaultsAreConsistent)
     EXPECT_EQ(ScrambleText(ScrambleText("Vt4kQ9rZe")), d.LoginSalt);
 }
 
-TEST_F(Settings, ParsesKeysCommentsAndWindowsLineEnds)
-{
-    const sAppSettings s = ParseAppSettings(
-        "# development server\r\n"
-        "server = 127.0.0.2\r\n"
-        "  scramble_key=abcdefghij0123456789Z   # a comment after the value\r\n"
-        "login_salt =\t0123456789abcdefABCDEF0123456789abcd\r\n"
-        "unknown = value\r\n");
+TEST_F(Settings, ParsesKeysCommentsAndWindowsLineEnds) {
+    const sAppSettings s = ParseAppSettings("# development server\r\n"
+                                            "server = 127.0.0.2\r\n"
+                                            "  scramble_key=abcdefghij0123456789Z   # a comment after the value\r\n"
+                                            "login_salt =\t0123456789abcdefABCDEF0123456789abcd\r\n"
+                                            "unknown = value\r\n");
     EXPECT_EQ(s.ServerAddress, "127.0.0.2");
     EXPECT_EQ(s.ScrambleKey, "abcdefghij0123456789Z");
     EXPECT_EQ(s.LoginSalt, "0123456789abcdefABCDEF0123456789abcd");
 }
 
-TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault)
-{
+TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault) {
     const sAppSettings d;
     const char* lines[] = {
-        "server = 256.0.0.1", "server = 127.0.0", "server = 127.0.0.1.5", "server = localhost",
-        "server = 1..2.3", "server = 1234.0.0.1", "server =", "server 127.0.0.3", "server = 010.000.000.001",
-        "server = 127.0.0.01", "server = 127.00.0.1",
-        "scramble_key = short", "scramble_key = abcdefghij0123456789ZZ", "scramble_key = abcdefghij 123456789Z",
-        "scramble_key = abcdefghij01234567-9Z", "login_salt = 7A7345016C430C755D0D66320C154B077E4",
-        "login_salt = 7A7345016C430C755D0D66320C154B077E4G", "Server = 127.0.0.9",
+        "server = 256.0.0.1",
+        "server = 127.0.0",
+        "server = 127.0.0.1.5",
+        "server = localhost",
+        "server = 1..2.3",
+        "server = 1234.0.0.1",
+        "server =",
+        "server 127.0.0.3",
+        "server = 010.000.000.001",
+        "server = 127.0.0.01",
+        "server = 127.00.0.1",
+        "scramble_key = short",
+        "scramble_key = abcdefghij0123456789ZZ",
+        "scramble_key = abcdefghij 123456789Z",
+        "scramble_key = abcdefghij01234567-9Z",
+        "login_salt = 7A7345016C430C755D0D66320C154B077E4",
+        "login_salt = 7A7345016C430C755D0D66320C154B077E4G",
+        "Server = 127.0.0.9",
     };
     for (const char* line : lines) {
         const sAppSettings s = ParseAppSettings(line);
@@ -60,14 +68,12 @@ TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault)
     }
 }
 
-TEST_F(Settings, PartsOfALoneZeroAreAccepted)
-{
+TEST_F(Settings, PartsOfALoneZeroAreAccepted) {
     for (const char* address : {"10.0.0.0", "0.0.0.0", "100.200.250.1"})
         EXPECT_EQ(ParseAppSettings(std::string("server = ") + address).ServerAddress, address);
 }
 
-TEST_F(Settings, LoadsTheFileAndFallsBackWhenItIsMissing)
-{
+TEST_F(Settings, LoadsTheFileAndFallsBackWhenItIsMissing) {
     const auto path = std::filesystem::temp_directory_path() / "kestrava_settings_test.ini";
     {
         std::ofstream file(path, std::ios::binary);
@@ -84,8 +90,7 @@ TEST_F(Settings, LoadsTheFileAndFallsBackWhenItIsMissing)
 
 // The scrambler keeps its own copy of the key: reading a file must replace it, and so must
 // falling back to the defaults.
-TEST_F(Settings, LoadingHandsTheKeyToTheScrambler)
-{
+TEST_F(Settings, LoadingHandsTheKeyToTheScrambler) {
     const std::string withDefault = ScrambleText("PlayerOne");
     const auto path = std::filesystem::temp_directory_path() / "kestrava_settings_key_test.ini";
     {
@@ -100,8 +105,7 @@ TEST_F(Settings, LoadingHandsTheKeyToTheScrambler)
     EXPECT_EQ(ScrambleText("PlayerOne"), withDefault);
 }
 
-TEST_F(Settings, SaltFollowsTheKey)
-{
+TEST_F(Settings, SaltFollowsTheKey) {
     sAppSettings s;
     s.ScrambleKey = "ZYXWVUTSRQPONMLKJIHGF";
     SetAppSettingsForTest(s);

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb { uint8_t r, g, b; };
+struct Rgb {
+    uint8_t r, g, b;
+};
 struct Rgba {
     int r, g, b, a;
     bool operator==(const Rgba&) const = default;
@@ -49,8 +51,9 @@ std::vector<uint8_t> BmpBytes(int width, int height, const std::vector<Rgb>& top
 class BitmapLoader : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kestrava-bmp-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("kestrava-bmp-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -82,11 +85,14 @@ TEST_F(BitmapLoader, AllMagentaLoadsFullyTransparent) {
 
 // One pixel through each loader: the alpha rule of each, in the order the rules are tested.
 TEST_F(BitmapLoader, AlphaRulesOfBothLoaders) {
-    struct Case { Rgb in; Rgba keyed, luminance; };
+    struct Case {
+        Rgb in;
+        Rgba keyed, luminance;
+    };
     const Case cases[] = {
         {{255, 0, 255}, {255, 0, 255, 0}, {255, 0, 255, 170}},
         {{128, 0, 128}, {88, 70, 100, 60}, {128, 0, 128, 85}},
-        {{4, 4, 6}, {4, 4, 6, 255}, {4, 4, 6, 0}},        // average 4: below 5
+        {{4, 4, 6}, {4, 4, 6, 255}, {4, 4, 6, 0}},  // average 4: below 5
         {{5, 5, 5}, {5, 5, 5, 255}, {5, 5, 5, 5}},
         {{0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 0}},
         {{255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
@@ -135,9 +141,9 @@ void ExpectImageMagickPicture(const std::string& path) {
     ASSERT_EQ(luminance.size(), 32u);
     const std::vector<Rgba> keyedWant = {{30, 40, 250, 255}, {5, 5, 5, 255},   {0, 0, 0, 255},    {255, 255, 255, 255},
                                          {200, 10, 20, 255}, {255, 0, 255, 0}, {88, 70, 100, 60}, {4, 4, 6, 255}};
-    const std::vector<Rgba> luminanceWant = {{30, 40, 250, 106}, {5, 5, 5, 5},       {0, 0, 0, 0},
+    const std::vector<Rgba> luminanceWant = {{30, 40, 250, 106},   {5, 5, 5, 5},      {0, 0, 0, 0},
                                              {255, 255, 255, 255}, {200, 10, 20, 76}, {255, 0, 255, 170},
-                                             {128, 0, 128, 85},  {4, 4, 6, 0}};
+                                             {128, 0, 128, 85},    {4, 4, 6, 0}};
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(PixelOf(keyed, i), keyedWant[i]) << "keyed pixel " << i;
         EXPECT_EQ(PixelOf(luminance, i), luminanceWant[i]) << "luminance pixel " << i;
@@ -154,7 +160,8 @@ TEST_F(BitmapLoader, ReadsAFileImageMagickWritesNow) {
     for (const Rgb& p : kImageMagickTopFirst) raw.insert(raw.end(), {p.r, p.g, p.b});
     const std::string rawPath = Write("raw.rgb", raw);
     const std::string bmpPath = (dir_ / "fresh.bmp").string();
-    const std::string command = "convert -size 4x2 -depth 8 rgb:'" + rawPath + "' -type TrueColor BMP3:'" + bmpPath + "'";
+    const std::string command =
+        "convert -size 4x2 -depth 8 rgb:'" + rawPath + "' -type TrueColor BMP3:'" + bmpPath + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ExpectImageMagickPicture(bmpPath);
 }
@@ -179,7 +186,11 @@ TEST_F(BitmapLoader, BrokenFilesGiveNoBufferAndAreNeverReadPastTheirEnd) {
     };
     std::vector<uint8_t> notBm = good;
     notBm[0] = 'X';
-    struct Case { const char* name; std::vector<uint8_t> bytes; BitmapStatus status; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        BitmapStatus status;
+    };
     const std::vector<Case> cases = {
         {"empty", {}, BitmapStatus::TooShort},
         {"53 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 53), BitmapStatus::TooShort},

@@ -21,15 +21,13 @@ const std::string kRawDeflate = "\xf3\x48\xcd\xc9\xc9\xd7\x51\xc8\x4d\x2c\x50\x0
 const std::string kGzip =
     "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xf3\x48\xcd\xc9\xc9\xd7\x51\xc8\x4d\x2c\x50\x04\x00\x12\x70\x8f\x22\x0b\x00\x00\x00"s;
 
-std::string ReadFixture(const std::string& name)
-{
+std::string ReadFixture(const std::string& name) {
     std::ifstream file(std::string(KESTRAVA_TEST_FIXTURES) + "/inflate/" + name, std::ios::binary);
     EXPECT_TRUE(file.good()) << name;
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-TEST(InflatePayload, PayloadsAndTheirResults)
-{
+TEST(InflatePayload, PayloadsAndTheirResults) {
     std::string flippedChecksum = kHello;
     flippedChecksum.back() ^= 0x01;
     std::string corruptData = kHello;
@@ -57,8 +55,7 @@ TEST(InflatePayload, PayloadsAndTheirResults)
     for (const auto& c : cases) EXPECT_EQ(InflatePayload(c.payload), c.expected) << c.what;
 }
 
-TEST(InflatePayload, FailureReplacesPreviousResult)
-{
+TEST(InflatePayload, FailureReplacesPreviousResult) {
     std::string result = "left over";
     InflatePayload("definitely not zlib", result);
     EXPECT_TRUE(result.empty());
@@ -66,15 +63,13 @@ TEST(InflatePayload, FailureReplacesPreviousResult)
     EXPECT_EQ(result, "Hello, map!");
 }
 
-TEST(InflatePayload, OutputGrowsFarPastItsFirstSize)
-{
+TEST(InflatePayload, OutputGrowsFarPastItsFirstSize) {
     std::string expected;
     for (int i = 0; i < 50000; ++i) expected += "star;";
     EXPECT_EQ(InflatePayload(ReadFixture("star_list.zz")), expected);
 }
 
-TEST(InflatePayload, KeepsEveryByteValue)
-{
+TEST(InflatePayload, KeepsEveryByteValue) {
     std::string expected;
     for (int r = 0; r < 2; ++r)
         for (int b = 0; b < 256; ++b) expected += static_cast<char>(b);
@@ -82,8 +77,7 @@ TEST(InflatePayload, KeepsEveryByteValue)
 }
 
 // A zlib stream of `length` zero bytes, deflated a megabyte at a time.
-std::string ZeroStream(size_t length)
-{
+std::string ZeroStream(size_t length) {
     z_stream zs{};
     EXPECT_EQ(deflateInit(&zs, Z_BEST_SPEED), Z_OK);
     const std::string zeros(1 << 20, '\0');
@@ -109,15 +103,13 @@ std::string ZeroStream(size_t length)
     return out;
 }
 
-TEST(InflatePayload, BombAboveTheCapIsAFailedInflate)
-{
+TEST(InflatePayload, BombAboveTheCapIsAFailedInflate) {
     const std::string bomb = ZeroStream(kInflateCap + 1);
     ASSERT_LT(bomb.size(), kInflateCap / 100);  // the attack: a small frame, a huge text
     EXPECT_TRUE(InflatePayload(bomb).empty());
 }
 
-TEST(InflatePayload, OutputOfExactlyTheCapIsKept)
-{
+TEST(InflatePayload, OutputOfExactlyTheCapIsKept) {
     const std::string result = InflatePayload(ZeroStream(kInflateCap));
     ASSERT_EQ(result.size(), kInflateCap);
     EXPECT_EQ(result.find_first_not_of('\0'), std::string::npos);

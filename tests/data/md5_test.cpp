@@ -11,23 +11,20 @@ struct DigestCase {
 };
 
 // Bytes (i * 7 + 3) mod 256 for i = 0..n-1: lengths around the one-or-two-final-blocks boundary.
-std::string Pattern(size_t n)
-{
+std::string Pattern(size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += static_cast<char>((i * 7 + 3) % 256);
     return s;
 }
 
-std::string AllBytesFourTimes()
-{
+std::string AllBytesFourTimes() {
     std::string s;
     for (int r = 0; r < 4; ++r)
         for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
     return s;
 }
 
-TEST(MD5String, MatchesReferenceDigests)
-{
+TEST(MD5String, MatchesReferenceDigests) {
     const DigestCase cases[] = {
         // The test suite of RFC 1321.
         {"", "D41D8CD98F00B204E9800998ECF8427E"},
@@ -51,8 +48,7 @@ TEST(MD5String, MatchesReferenceDigests)
     for (const auto& c : cases) EXPECT_EQ(MD5String(c.text), c.digest) << "length " << c.text.size();
 }
 
-TEST(MD5String, ResultReplacesOutputAndIsUpperCaseHex)
-{
+TEST(MD5String, ResultReplacesOutputAndIsUpperCaseHex) {
     std::string result = "previous contents that must go";
     MD5String(std::string("ab\0c", 4), result);
     ASSERT_EQ(result.size(), 32u);

@@ -15,8 +15,7 @@ protected:
     void TearDown() override { SetScrambleKey(kDefaultScrambleKey); }
 };
 
-TEST_F(Scrambler, KnownDigitsWithTheDefaultKey)
-{
+TEST_F(Scrambler, KnownDigitsWithTheDefaultKey) {
     // Made independently: each byte XOR the key byte at its cyclic position, as upper-case hex.
     EXPECT_EQ(ScrambleText("PlayerOne"), "1B5B104B3D04762208");
     EXPECT_EQ(ScrambleText("\x00\xff"s), "4BC8");
@@ -24,8 +23,7 @@ TEST_F(Scrambler, KnownDigitsWithTheDefaultKey)
     EXPECT_EQ(UnscrambleText("1B5B104B3D04762208"), "PlayerOne");
 }
 
-TEST_F(Scrambler, RoundTripOfEveryByteValue)
-{
+TEST_F(Scrambler, RoundTripOfEveryByteValue) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const std::string scrambled = ScrambleText(all);
@@ -34,31 +32,27 @@ TEST_F(Scrambler, RoundTripOfEveryByteValue)
     EXPECT_EQ(UnscrambleText(scrambled), all);
 }
 
-TEST_F(Scrambler, KeyRepeatsAfterTwentyOneBytes)
-{
+TEST_F(Scrambler, KeyRepeatsAfterTwentyOneBytes) {
     const std::string scrambled = ScrambleText(std::string(43, 'x'));
     EXPECT_EQ(scrambled.substr(0, 2), scrambled.substr(42, 2));
     EXPECT_EQ(scrambled.substr(0, 2), scrambled.substr(84, 2));
     EXPECT_NE(scrambled.substr(0, 2), scrambled.substr(2, 2));
 }
 
-TEST_F(Scrambler, AcceptsLowerCaseDigits)
-{
+TEST_F(Scrambler, AcceptsLowerCaseDigits) {
     std::string lower = ScrambleText("Login\xC0\xFF");
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(UnscrambleText(lower), "Login\xC0\xFF");
 }
 
-TEST_F(Scrambler, TrailingOddDigitIsIgnored)
-{
+TEST_F(Scrambler, TrailingOddDigitIsIgnored) {
     const std::string pair = ScrambleText("ab");
     EXPECT_EQ(UnscrambleText(pair + "7"), "ab");
     EXPECT_EQ(UnscrambleText(pair + "Z"), "ab");  // ignored, so not checked either
     EXPECT_EQ(UnscrambleText("4"), "");
 }
 
-TEST_F(Scrambler, NonHexadecimalPairAnywhereGivesEmpty)
-{
+TEST_F(Scrambler, NonHexadecimalPairAnywhereGivesEmpty) {
     const std::string good = ScrambleText("secret");  // 12 digits
     for (size_t pos = 0; pos < good.size(); ++pos)
         for (char bad : {'G', 'g', ' ', '-', '+', 'x', '\0'}) {
@@ -68,8 +62,7 @@ TEST_F(Scrambler, NonHexadecimalPairAnywhereGivesEmpty)
         }
 }
 
-TEST_F(Scrambler, UnscrambleReplacesPreviousResult)
-{
+TEST_F(Scrambler, UnscrambleReplacesPreviousResult) {
     std::string result = "old";
     UnscrambleText("ZZ", result);
     EXPECT_EQ(result, "");
@@ -77,14 +70,12 @@ TEST_F(Scrambler, UnscrambleReplacesPreviousResult)
     EXPECT_EQ(result, "");
 }
 
-TEST_F(Scrambler, FifteenCharacterLoginFillsTheThirtyDigitField)
-{
+TEST_F(Scrambler, FifteenCharacterLoginFillsTheThirtyDigitField) {
     EXPECT_EQ(ScrambleText("abcdefghijklmno").size(), 30u);
     EXPECT_EQ(ScrambleText("abcdefghijklmnop").size(), 32u);  // a 16th character no longer fits
 }
 
-TEST_F(Scrambler, UsesTheKeySet)
-{
+TEST_F(Scrambler, UsesTheKeySet) {
     const std::string withDefault = ScrambleText("PlayerOne");
     SetScrambleKey("000000000000000000000");
     EXPECT_EQ(ScrambleText("A"), "71");  // 'A' XOR '0'

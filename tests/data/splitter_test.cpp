@@ -11,8 +11,7 @@ struct SplitCase {
     std::vector<std::string> fields;
 };
 
-TEST(SplitBySeparator, CasesTable)
-{
+TEST(SplitBySeparator, CasesTable) {
     using namespace std::string_literals;
     const SplitCase cases[] = {
         {"", ';', {""}},
@@ -21,8 +20,8 @@ TEST(SplitBySeparator, CasesTable)
         {"no separator here", ';', {"no separator here"}},
         {";lead", ';', {"", "lead"}},
         {"1#2#3", '#', {"1", "2", "3"}},
-        {"aAa", 'A', {"a", "a"}},             // no letter case folding
-        {"x\0y\0"s, '\0', {"x", "y", ""}},   // zero bytes are ordinary bytes
+        {"aAa", 'A', {"a", "a"}},           // no letter case folding
+        {"x\0y\0"s, '\0', {"x", "y", ""}},  // zero bytes are ordinary bytes
         {"\xC0\xC1;\xFF"s, ';', {"\xC0\xC1", "\xFF"}},
     };
     for (const auto& c : cases) {
@@ -31,12 +30,12 @@ TEST(SplitBySeparator, CasesTable)
         ASSERT_EQ(rec.Count, static_cast<int32_t>(c.fields.size())) << c.text;
         ASSERT_EQ(rec.Items.size(), c.fields.size() + 1) << c.text;
         EXPECT_EQ(rec.Items[0], std::to_string(c.fields.size())) << c.text;
-        for (size_t k = 0; k < c.fields.size(); ++k) EXPECT_EQ(rec.Items[k + 1], c.fields[k]) << c.text << " field " << k + 1;
+        for (size_t k = 0; k < c.fields.size(); ++k)
+            EXPECT_EQ(rec.Items[k + 1], c.fields[k]) << c.text << " field " << k + 1;
     }
 }
 
-TEST(SplitBySeparator, ReusedRecordIsReplacedEntirely)
-{
+TEST(SplitBySeparator, ReusedRecordIsReplacedEntirely) {
     TSepRec rec;
     SplitBySeparator("a;b;c;d;e", ';', rec);
     SplitBySeparator("x", ';', rec);

@@ -19,7 +19,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-inline bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; }
+inline bool Near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
 
 inline Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
     const size_t i = (static_cast<size_t>(y) * WindowWidth + x) * 4;

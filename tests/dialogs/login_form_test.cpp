@@ -27,7 +27,12 @@ struct AtConnect {
 
 void RecordConnect() {
     ++connectsStarted;
-    atConnect = {ScreenMode, BusyState, EditActive, StatusText.Get(), PlayerLogin, PlayerPassword,
+    atConnect = {ScreenMode,
+                 BusyState,
+                 EditActive,
+                 StatusText.Get(),
+                 PlayerLogin,
+                 PlayerPassword,
                  offscreen::OpenEdits().size()};
 }
 
@@ -159,19 +164,19 @@ TEST_P(LoginFormAreas, ReleaseToggleAndConnectOnlyInsideTheirAreas) {
     EXPECT_EQ(ScreenMode, c.connects ? eScreenMode::Connecting : eScreenMode::Login);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, LoginFormAreas, ::testing::Values(
-    ClickCase{70, 315, true, false},   // check box, top-left corner
-    ClickCase{86, 331, true, false},   // check box, bottom-right corner
-    ClickCase{87, 315, false, false},  // one right of the box
-    ClickCase{70, 314, false, false},  // one above the box
-    ClickCase{69, 320, false, false},  // one left of the box
-    ClickCase{78, 332, false, false},  // one below the box
-    ClickCase{212, 349, false, true},  // connect, top-left corner
-    ClickCase{270, 367, false, true},  // connect, bottom-right corner
-    ClickCase{271, 360, false, false}, // one right of the connect area
-    ClickCase{240, 368, false, false}, // one below the connect area
-    ClickCase{211, 349, false, false}, // one left of the connect area
-    ClickCase{240, 348, false, false}));  // one above the connect area
+INSTANTIATE_TEST_SUITE_P(Edges, LoginFormAreas,
+                         ::testing::Values(ClickCase{70, 315, true, false},      // check box, top-left corner
+                                           ClickCase{86, 331, true, false},      // check box, bottom-right corner
+                                           ClickCase{87, 315, false, false},     // one right of the box
+                                           ClickCase{70, 314, false, false},     // one above the box
+                                           ClickCase{69, 320, false, false},     // one left of the box
+                                           ClickCase{78, 332, false, false},     // one below the box
+                                           ClickCase{212, 349, false, true},     // connect, top-left corner
+                                           ClickCase{270, 367, false, true},     // connect, bottom-right corner
+                                           ClickCase{271, 360, false, false},    // one right of the connect area
+                                           ClickCase{240, 368, false, false},    // one below the connect area
+                                           ClickCase{211, 349, false, false},    // one left of the connect area
+                                           ClickCase{240, 348, false, false}));  // one above the connect area
 
 TEST_F(LoginForm, TheBoxTogglesEveryNonZeroValueOffAndZeroToMinusOne) {
     Frame();

@@ -28,7 +28,7 @@ inline const std::string kVegaLower = "\xE2\xE5\xE3\xE0";
 
 // Index = position + 1.
 inline const std::vector<StarSpec> kStars = {
-    {123, "SOL", 1, 1000, 1100},    {124, "Sol", 0, 2000, 2100},   {200, "Solaris", 2, 3000, 3100},
+    {123, "SOL", 1, 1000, 1100},      {124, "Sol", 0, 2000, 2100},      {200, "Solaris", 2, 3000, 3100},
     {300, kVegaUpper, 1, 4000, 4100}, {301, kVegaLower, 0, 4200, 4300}, {777, "Lonely", 0, 7000, 7100},
 };
 
@@ -92,8 +92,8 @@ inline void ResetDialogs() {
 }
 
 // Pictures in plain colours, so a pixel says which one was drawn.
-constexpr Rgb kButtonOff{0, 200, 0};  // window bitmap 19
-constexpr Rgb kButtonOn{200, 0, 0};   // window bitmap 20
+constexpr Rgb kButtonOff{0, 200, 0};      // window bitmap 19
+constexpr Rgb kButtonOn{200, 0, 0};       // window bitmap 20
 constexpr Rgb kSearchPicture{0, 0, 200};  // window bitmap 18
 constexpr Rgb kSendPicture{200, 200, 0};  // window bitmap 25
 // The dialogs' fill (9, 9, 17)/256 at 0.9 over the black clear colour.

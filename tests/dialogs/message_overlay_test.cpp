@@ -80,14 +80,15 @@ TEST_F(MessageOverlay, ShowsTheStatusTextFromTheBoxLeftEdgeOnItsBaseline) {
     StatusText.Set("Loading map... ");
     const auto pixels = OverlayAlone();
     EXPECT_GT(GreyPixels(pixels, 322, 342, 430, 352), 50);
-    EXPECT_EQ(GreyPixels(pixels, 312, 326, 321, 374), 0);   // nothing left of x 322
-    EXPECT_EQ(GreyPixels(pixels, 312, 326, 712, 340), 0);   // glyphs are at most 11 rows above y 353
+    EXPECT_EQ(GreyPixels(pixels, 312, 326, 321, 374), 0);  // nothing left of x 322
+    EXPECT_EQ(GreyPixels(pixels, 312, 326, 712, 340), 0);  // glyphs are at most 11 rows above y 353
 }
 
 TEST_F(MessageOverlay, TheFrameShowsItOnlyWhileTheClientWaits) {
     StatusText.Set("Connecting.. Please wait.");
     const Rgb box = FillOver(kFormBlue);
-    for (const auto& [busy, shown] : {std::pair{eBusyState::Idle, false}, {eBusyState::LoggingIn, true}, {eBusyState::LoadingMap, true}}) {
+    for (const auto& [busy, shown] :
+         {std::pair{eBusyState::Idle, false}, {eBusyState::LoggingIn, true}, {eBusyState::LoadingMap, true}}) {
         BusyState = busy;
         RenderFrame();
         const auto pixels = offscreen::ReadPixels();

@@ -29,8 +29,10 @@ TEST_P(OrderCases, PayloadOrRefusal) {
     ProbeCountText = c.count;
     SendProbe();
 
-    if (c.payload.empty()) EXPECT_TRUE(sent.empty());
-    else EXPECT_EQ(sent, (std::vector<Sent>{{5, 1, c.payload}}));
+    if (c.payload.empty())
+        EXPECT_TRUE(sent.empty());
+    else
+        EXPECT_EQ(sent, (std::vector<Sent>{{5, 1, c.payload}}));
     EXPECT_EQ(ProbeStatus.Get(), c.status);
     EXPECT_EQ(ProbeTargetText.Get(), c.targetAfter);
     EXPECT_EQ(ProbeOwnPlanetText, c.own);  // used as typed
@@ -39,20 +41,22 @@ TEST_P(OrderCases, PayloadOrRefusal) {
 
 const std::string kWaiting = "Waiting for Server reply...";
 
-INSTANTIATE_TEST_SUITE_P(Orders, OrderCases, ::testing::Values(
-    OrderCase{"BlanksLeaveTheTarget", 1, "4 56", "123:2", "3", "123#2#456#0#3", kWaiting, "456"},
-    OrderCase{"ToAStarSendsOnlyItsStar", 1, "456:4", "123:2", "3", "123#2#456#0#3", kWaiting, "456:4"},
-    OrderCase{"ToAPlanet", 2, "456:4", "123:2", "3", "123#2#456#4#3", kWaiting, "456:4"},
-    OrderCase{"CountAsTyped", 1, "456", "123:2", " 3x", "123#2#456#0# 3x", kWaiting, "456"},
-    OrderCase{"OwnPlanetKeepsItsBlanks", 1, "456", "12 3:2", "1", "12 3#2#456#0#1", kWaiting, "456"},
-    OrderCase{"EmptyTarget", 1, "", "123:2", "3", "", "Please inter star number!!", ""},
-    OrderCase{"BlankTarget", 2, "   ", "123:2", "3", "", "Please inter star number!!", ""},
-    OrderCase{"TargetWithoutStar", 1, ":4", "123:2", "3", "", "Please inter star number!!", ":4"},
-    OrderCase{"OwnPlanetOneField", 1, "456", "123", "3", "", "Please inter your planet!!", "456"},
-    OrderCase{"OwnPlanetEmpty", 1, "456", "", "3", "", "Please inter your planet!!", "456"},
-    OrderCase{"OwnPlanetWithoutPlanet", 1, "456", "123:", "3", "", "Please inter your planet!!", "456"},
-    OrderCase{"ToAPlanetWithoutPlanet", 2, "456", "123:2", "3", "", "Please inter planet number!!", "456"},
-    OrderCase{"ToAPlanetEmptyPlanet", 2, "456:", "123:2", "3", "", "Please inter planet number!!", "456:"}),
+INSTANTIATE_TEST_SUITE_P(
+    Orders, OrderCases,
+    ::testing::Values(
+        OrderCase{"BlanksLeaveTheTarget", 1, "4 56", "123:2", "3", "123#2#456#0#3", kWaiting, "456"},
+        OrderCase{"ToAStarSendsOnlyItsStar", 1, "456:4", "123:2", "3", "123#2#456#0#3", kWaiting, "456:4"},
+        OrderCase{"ToAPlanet", 2, "456:4", "123:2", "3", "123#2#456#4#3", kWaiting, "456:4"},
+        OrderCase{"CountAsTyped", 1, "456", "123:2", " 3x", "123#2#456#0# 3x", kWaiting, "456"},
+        OrderCase{"OwnPlanetKeepsItsBlanks", 1, "456", "12 3:2", "1", "12 3#2#456#0#1", kWaiting, "456"},
+        OrderCase{"EmptyTarget", 1, "", "123:2", "3", "", "Please inter star number!!", ""},
+        OrderCase{"BlankTarget", 2, "   ", "123:2", "3", "", "Please inter star number!!", ""},
+        OrderCase{"TargetWithoutStar", 1, ":4", "123:2", "3", "", "Please inter star number!!", ":4"},
+        OrderCase{"OwnPlanetOneField", 1, "456", "123", "3", "", "Please inter your planet!!", "456"},
+        OrderCase{"OwnPlanetEmpty", 1, "456", "", "3", "", "Please inter your planet!!", "456"},
+        OrderCase{"OwnPlanetWithoutPlanet", 1, "456", "123:", "3", "", "Please inter your planet!!", "456"},
+        OrderCase{"ToAPlanetWithoutPlanet", 2, "456", "123:2", "3", "", "Please inter planet number!!", "456"},
+        OrderCase{"ToAPlanetEmptyPlanet", 2, "456:", "123:2", "3", "", "Please inter planet number!!", "456:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplyCase {
@@ -71,16 +75,19 @@ TEST_P(ProbeReplies, StatusAndTheProbesAskedForAgain) {
     ProbeStatus.Set(kWaiting);
     ApplyProbeReply(c.payload);
     EXPECT_EQ(ProbeStatus.Get(), c.status);
-    if (c.asksProbes) EXPECT_EQ(sent, (std::vector<Sent>{{5, 11, ""}}));
-    else EXPECT_TRUE(sent.empty());
+    if (c.asksProbes)
+        EXPECT_EQ(sent, (std::vector<Sent>{{5, 11, ""}}));
+    else
+        EXPECT_TRUE(sent.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, ProbeReplies, ::testing::Values(
-    ReplyCase{"Refused", "e no such planet", "Error!!! Cannot send!!!", true},
-    ReplyCase{"RefusedOneByte", "e", "Error!!! Cannot send!!!", true},
-    ReplyCase{"AnythingElseIsSuccess", "x?", "Done!!! Zonded sended to 456:4", true},
-    ReplyCase{"UpperCaseEIsSuccess", "E", "Done!!! Zonded sended to 456:4", true},
-    ReplyCase{"Empty", "", kWaiting, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ProbeReplies,
+    ::testing::Values(ReplyCase{"Refused", "e no such planet", "Error!!! Cannot send!!!", true},
+                      ReplyCase{"RefusedOneByte", "e", "Error!!! Cannot send!!!", true},
+                      ReplyCase{"AnythingElseIsSuccess", "x?", "Done!!! Zonded sended to 456:4", true},
+                      ReplyCase{"UpperCaseEIsSuccess", "E", "Done!!! Zonded sended to 456:4", true},
+                      ReplyCase{"Empty", "", kWaiting, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The three fields ----
@@ -129,11 +136,11 @@ TEST_P(ProbeFields, APressInTheFrameOpensTheFieldOverItHoldingItsText) {
     EXPECT_EQ(c.text ? *c.text : ProbeTargetText.Get(), typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, ProbeFields, ::testing::Values(
-    FieldCase{"Target", 10, 10, 10, 10, 125, nullptr},
-    FieldCase{"OwnPlanet", 135, 80, 10, 60, 125, &ProbeOwnPlanetText},
-    FieldCase{"Count", 145, 60, 145, 60, 95, &ProbeCountText}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, ProbeFields,
+                         ::testing::Values(FieldCase{"Target", 10, 10, 10, 10, 125, nullptr},
+                                           FieldCase{"OwnPlanet", 135, 80, 10, 60, 125, &ProbeOwnPlanetText},
+                                           FieldCase{"Count", 145, 60, 145, 60, 95, &ProbeCountText}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProbeDialog, TheCountFieldIsTheNarrowestAndTakesTheFewestCharacters) {
     PressAt(X + 20, Y + 20, ProbeDialogMouseDown);
@@ -204,14 +211,16 @@ TEST_P(ProbePresses, InsideOptionsAndSendByInclusiveRanges) {
     EXPECT_EQ(sent.size(), c.sends ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, ProbePresses, ::testing::Values(
-    PressCase{0, 0, true, 1, false, false},    PressCase{250, 170, true, 1, false, false},
-    PressCase{251, 50, false, 1, false, false}, PressCase{50, 171, false, 1, false, false},
-    PressCase{10, 110, true, 2, false, false}, PressCase{26, 126, true, 2, false, false},  // option 2
-    PressCase{10, 90, true, 1, true, false},   PressCase{26, 106, true, 1, true, false},   // option 1
-    PressCase{27, 100, true, 2, true, false},  PressCase{20, 108, true, 2, true, false},   // between and beside
-    PressCase{145, 10, true, 1, false, true},  PressCase{241, 30, true, 1, false, true},   // send
-    PressCase{242, 20, true, 1, false, false}, PressCase{200, 31, true, 1, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ProbePresses,
+    ::testing::Values(PressCase{0, 0, true, 1, false, false}, PressCase{250, 170, true, 1, false, false},
+                      PressCase{251, 50, false, 1, false, false}, PressCase{50, 171, false, 1, false, false},
+                      PressCase{10, 110, true, 2, false, false}, PressCase{26, 126, true, 2, false, false},  // option 2
+                      PressCase{10, 90, true, 1, true, false}, PressCase{26, 106, true, 1, true, false},     // option 1
+                      PressCase{27, 100, true, 2, true, false},
+                      PressCase{20, 108, true, 2, true, false},  // between and beside
+                      PressCase{145, 10, true, 1, false, true}, PressCase{241, 30, true, 1, false, true},  // send
+                      PressCase{242, 20, true, 1, false, false}, PressCase{200, 31, true, 1, false, false}));
 
 // ---- What the dialog draws ----
 

@@ -26,7 +26,8 @@ protected:
     }
     static bool EarlierMarkerKept() {
         LockGuard guard(MapLock);
-        return SearchResults.size() == 2 && SearchResults[1].X == kEarlierMarker.X && SearchResults[1].Y == kEarlierMarker.Y;
+        return SearchResults.size() == 2 && SearchResults[1].X == kEarlierMarker.X &&
+               SearchResults[1].Y == kEarlierMarker.Y;
     }
 };
 
@@ -36,10 +37,10 @@ struct SearchCase {
     std::string text;
     std::string status;
     std::string textAfter;
-    bool keepsResults;                // the earlier marker is still the only result
-    std::vector<uint16_t> results;    // else: the stars marked, in order
+    bool keepsResults;                        // the earlier marker is still the only result
+    std::vector<uint16_t> results;            // else: the stars marked, in order
     std::optional<int32_t> centerX, centerY;  // nullopt: unchanged
-    int32_t selectedNumber;           // 0: no star selected
+    int32_t selectedNumber;                   // 0: no star selected
 };
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
@@ -53,8 +54,10 @@ TEST_P(SearchCases, StatusFieldResultsViewAndSelection) {
 
     EXPECT_EQ(SearchStatus.Get(), c.status);
     EXPECT_EQ(SearchText, c.textAfter);
-    if (c.keepsResults) EXPECT_TRUE(EarlierMarkerKept());
-    else EXPECT_EQ(ResultNumbers(), c.results);
+    if (c.keepsResults)
+        EXPECT_TRUE(EarlierMarkerKept());
+    else
+        EXPECT_EQ(ResultNumbers(), c.results);
     EXPECT_EQ(MapCamera.ViewCenterX, c.centerX.value_or(kStartX));
     EXPECT_EQ(MapCamera.ViewCenterY, c.centerY.value_or(kStartY));
     EXPECT_EQ(MapCamera.SelectedStar, c.selectedNumber == 0 ? 0 : IndexOfNumber(c.selectedNumber));
@@ -63,31 +66,33 @@ TEST_P(SearchCases, StatusFieldResultsViewAndSelection) {
 
 const auto kNone = std::nullopt;
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SearchCases, ::testing::Values(
-    SearchCase{"NumberWithBlanks", 1, "1 23", "Found 1 item!", "123", false, {123}, 1000, 1100, 123},
-    SearchCase{"MissingNumber", 1, "999", "star 999 not found!", "999", false, {}, kNone, kNone, 0},
-    SearchCase{"NumberNotDecimal", 1, "12a", "error", "12a", true, {}, kNone, kNone, 0},
-    SearchCase{"NumberPast32Bits", 1, "4294967419", "error", "4294967419", true, {}, kNone, kNone, 0},
-    SearchCase{"NumberJustPast32Bits", 1, "2147483648", "error", "2147483648", true, {}, kNone, kNone, 0},
-    SearchCase{"NumberHexIsNotDecimal", 1, "0x7B", "error", "0x7B", true, {}, kNone, kNone, 0},
-    SearchCase{"NumberNegative", 1, "-5", "star -5 not found!", "-5", false, {}, kNone, kNone, 0},
-    SearchCase{"NumberOnlyBlanks", 1, "  ", "no text for search!!!", "", true, {}, kNone, kNone, 0},
-    SearchCase{"NameAnyLatinCase", 2, "sol", "3 items found!!!", "sol", false, {123, 124, 200}, 3000, 3100, 200},
-    SearchCase{"NameCyrillicLower", 2, kVegaLower, "1 items found!!!", kVegaLower, false, {301}, 4200, 4300, 301},
-    SearchCase{"NameCyrillicUpper", 2, kVegaUpper, "1 items found!!!", kVegaUpper, false, {300}, 4000, 4100, 300},
-    SearchCase{"NameNoMatch", 2, "zzz", "0 items found!!!", "zzz", false, {}, kNone, kNone, 0},
-    SearchCase{"NameOneMatch", 2, "lone", "1 items found!!!", "lone", false, {777}, 7000, 7100, 777},
-    SearchCase{"NameEmpty", 2, "", "no text for search!!!", "", true, {}, kNone, kNone, 0},
-    SearchCase{"MoveTo", 3, "100:200", "Moved to 100-200", "100-200", true, {}, 100, 200, 0},
-    SearchCase{"MoveToWithBlanks", 3, "1 00 - 2 00", "Moved to 100-200", "100-200", true, {}, 100, 200, 0},
-    SearchCase{"MoveToOneField", 3, "100", "Errous coordinates", "100", true, {}, kNone, kNone, 0},
-    SearchCase{"MoveToThreeFields", 3, "1-2-3", "Errous coordinates", "1-2-3", true, {}, kNone, kNone, 0},
-    SearchCase{"MoveToNegativeIsThreeFields", 3, "-5:3", "Errous coordinates", "-5-3", true, {}, kNone, kNone, 0},
-    SearchCase{"MoveToBadSecondKeepsX", 3, "100:y", "error", "100-y", true, {}, 100, kNone, 0},
-    SearchCase{"MoveToBadFirst", 3, "x:100", "error", "x-100", true, {}, kNone, kNone, 0},
-    SearchCase{"MoveToEmpty", 3, "", "no text for search!!!", "", true, {}, kNone, kNone, 0},
-    SearchCase{"RadStars", 4, "ignored", "2 items found!!!", "ignored", false, {123, 300}, 4000, 4100, 300},
-    SearchCase{"TargonStars", 5, "", "1 items found!!!", "", false, {200}, 3000, 3100, 200}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SearchCases,
+    ::testing::Values(
+        SearchCase{"NumberWithBlanks", 1, "1 23", "Found 1 item!", "123", false, {123}, 1000, 1100, 123},
+        SearchCase{"MissingNumber", 1, "999", "star 999 not found!", "999", false, {}, kNone, kNone, 0},
+        SearchCase{"NumberNotDecimal", 1, "12a", "error", "12a", true, {}, kNone, kNone, 0},
+        SearchCase{"NumberPast32Bits", 1, "4294967419", "error", "4294967419", true, {}, kNone, kNone, 0},
+        SearchCase{"NumberJustPast32Bits", 1, "2147483648", "error", "2147483648", true, {}, kNone, kNone, 0},
+        SearchCase{"NumberHexIsNotDecimal", 1, "0x7B", "error", "0x7B", true, {}, kNone, kNone, 0},
+        SearchCase{"NumberNegative", 1, "-5", "star -5 not found!", "-5", false, {}, kNone, kNone, 0},
+        SearchCase{"NumberOnlyBlanks", 1, "  ", "no text for search!!!", "", true, {}, kNone, kNone, 0},
+        SearchCase{"NameAnyLatinCase", 2, "sol", "3 items found!!!", "sol", false, {123, 124, 200}, 3000, 3100, 200},
+        SearchCase{"NameCyrillicLower", 2, kVegaLower, "1 items found!!!", kVegaLower, false, {301}, 4200, 4300, 301},
+        SearchCase{"NameCyrillicUpper", 2, kVegaUpper, "1 items found!!!", kVegaUpper, false, {300}, 4000, 4100, 300},
+        SearchCase{"NameNoMatch", 2, "zzz", "0 items found!!!", "zzz", false, {}, kNone, kNone, 0},
+        SearchCase{"NameOneMatch", 2, "lone", "1 items found!!!", "lone", false, {777}, 7000, 7100, 777},
+        SearchCase{"NameEmpty", 2, "", "no text for search!!!", "", true, {}, kNone, kNone, 0},
+        SearchCase{"MoveTo", 3, "100:200", "Moved to 100-200", "100-200", true, {}, 100, 200, 0},
+        SearchCase{"MoveToWithBlanks", 3, "1 00 - 2 00", "Moved to 100-200", "100-200", true, {}, 100, 200, 0},
+        SearchCase{"MoveToOneField", 3, "100", "Errous coordinates", "100", true, {}, kNone, kNone, 0},
+        SearchCase{"MoveToThreeFields", 3, "1-2-3", "Errous coordinates", "1-2-3", true, {}, kNone, kNone, 0},
+        SearchCase{"MoveToNegativeIsThreeFields", 3, "-5:3", "Errous coordinates", "-5-3", true, {}, kNone, kNone, 0},
+        SearchCase{"MoveToBadSecondKeepsX", 3, "100:y", "error", "100-y", true, {}, 100, kNone, 0},
+        SearchCase{"MoveToBadFirst", 3, "x:100", "error", "x-100", true, {}, kNone, kNone, 0},
+        SearchCase{"MoveToEmpty", 3, "", "no text for search!!!", "", true, {}, kNone, kNone, 0},
+        SearchCase{"RadStars", 4, "ignored", "2 items found!!!", "ignored", false, {123, 300}, 4000, 4100, 300},
+        SearchCase{"TargonStars", 5, "", "1 items found!!!", "", false, {200}, 3000, 3100, 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SearchBox, TwoStarsWithOneNumberLeaveOneResultOnTheLast) {
@@ -146,22 +151,28 @@ TEST_P(ReplyCases, ResultsStatusSelectionAndView) {
     ApplySearchReply(c.payload);
 
     EXPECT_EQ(SearchStatus.Get(), c.status);
-    if (c.keepsResults) EXPECT_TRUE(EarlierMarkerKept());
-    else EXPECT_EQ(ResultNumbers(), c.results);
+    if (c.keepsResults)
+        EXPECT_TRUE(EarlierMarkerKept());
+    else
+        EXPECT_EQ(ResultNumbers(), c.results);
     const int32_t index = IndexOfNumber(static_cast<uint16_t>(c.selectedNumber));
     EXPECT_EQ(MapCamera.SelectedStar, index);
     EXPECT_EQ(MapCamera.ViewCenterX, index == 0 ? kStartX : kStars[index - 1].x);
     EXPECT_EQ(MapCamera.ViewCenterY, index == 0 ? kStartY : kStars[index - 1].y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Payloads, ReplyCases, ::testing::Values(
-    ReplyCase{"OneStar", std::string("5x\x03\x09", 4), "1 items found!!!", false, {777}, 777},
-    ReplyCase{"Empty", "", "Server error!! No data!!", true, {}, 0},
-    ReplyCase{"NotKindFive", std::string("4x\x03\x09", 4), "0 items found!!!", true, {}, 0},
-    ReplyCase{"OddByteIgnored", std::string("5x\x03\x09\x00", 5), "1 items found!!!", false, {777}, 777},
-    ReplyCase{"TwoStarsViewOnLast", std::string("5x\x03\x09\x00\x7B", 6), "2 items found!!!", false, {777, 123}, 123},
-    ReplyCase{"UnknownNumberNotCounted", std::string("5x\xFF\xFF\x00\xC8", 6), "1 items found!!!", false, {200}, 200},
-    ReplyCase{"KindOnly", "5", "0 items found!!!", false, {}, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, ReplyCases,
+    ::testing::Values(
+        ReplyCase{"OneStar", std::string("5x\x03\x09", 4), "1 items found!!!", false, {777}, 777},
+        ReplyCase{"Empty", "", "Server error!! No data!!", true, {}, 0},
+        ReplyCase{"NotKindFive", std::string("4x\x03\x09", 4), "0 items found!!!", true, {}, 0},
+        ReplyCase{"OddByteIgnored", std::string("5x\x03\x09\x00", 5), "1 items found!!!", false, {777}, 777},
+        ReplyCase{
+            "TwoStarsViewOnLast", std::string("5x\x03\x09\x00\x7B", 6), "2 items found!!!", false, {777, 123}, 123},
+        ReplyCase{
+            "UnknownNumberNotCounted", std::string("5x\xFF\xFF\x00\xC8", 6), "1 items found!!!", false, {200}, 200},
+        ReplyCase{"KindOnly", "5", "0 items found!!!", false, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SearchBox, TheDispatcherInflatesTheReplyBeforeTheSearchBoxReadsIt) {
@@ -169,7 +180,8 @@ TEST_F(SearchBox, TheDispatcherInflatesTheReplyBeforeTheSearchBoxReadsIt) {
     uLongf size = compressBound(text.size());
     std::string packed(size, '\0');
     ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-                       text.size()), Z_OK);
+                       text.size()),
+              Z_OK);
     packed.resize(size);
     ProcessServerMessage(2, 16, packed);
     EXPECT_EQ(ResultNumbers(), (std::vector<uint16_t>{777}));
@@ -228,8 +240,8 @@ TEST_F(SearchBox, TypingStopsWhenTheTextFillsTheField) {
 struct PressCase {
     int dx, dy;
     bool inside;
-    int32_t kind;    // SearchKind after the press (it starts at 1)
-    bool searches;   // the search button ran
+    int32_t kind;   // SearchKind after the press (it starts at 1)
+    bool searches;  // the search button ran
 };
 void PrintTo(const PressCase& c, std::ostream* os) { *os << "(X + " << c.dx << ", Y + " << c.dy << ")"; }
 
@@ -245,13 +257,16 @@ TEST_P(SearchBoxPresses, InsideOptionsAndButtonByInclusiveRanges) {
     EXPECT_EQ(SearchStatus.Get(), c.searches ? "Found 1 item!" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, SearchBoxPresses, ::testing::Values(
-    PressCase{0, 0, true, 1, false}, PressCase{250, 195, true, 1, false},
-    PressCase{251, 100, false, 1, false}, PressCase{100, 196, false, 1, false},
-    PressCase{10, 60, true, 2, false},  PressCase{26, 76, true, 2, false},   // option 2, both corners
-    PressCase{10, 156, true, 6, false}, PressCase{27, 156, true, 1, false},  // option 6; one right of it
-    PressCase{145, 10, true, 1, true},  PressCase{241, 30, true, 1, true},   // the button's press area
-    PressCase{242, 20, true, 1, false}, PressCase{200, 31, true, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Edges, SearchBoxPresses,
+                         ::testing::Values(PressCase{0, 0, true, 1, false}, PressCase{250, 195, true, 1, false},
+                                           PressCase{251, 100, false, 1, false}, PressCase{100, 196, false, 1, false},
+                                           PressCase{10, 60, true, 2, false},
+                                           PressCase{26, 76, true, 2, false},  // option 2, both corners
+                                           PressCase{10, 156, true, 6, false},
+                                           PressCase{27, 156, true, 1, false},  // option 6; one right of it
+                                           PressCase{145, 10, true, 1, true},
+                                           PressCase{241, 30, true, 1, true},  // the button's press area
+                                           PressCase{242, 20, true, 1, false}, PressCase{200, 31, true, 1, false}));
 
 // ---- What the box draws ----
 

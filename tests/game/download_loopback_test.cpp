@@ -19,15 +19,13 @@ using nettest::WaitUntil;
 using servertest::ServerProcess;
 
 // The development server with a galaxy of this many stars; the same seed every time.
-std::vector<std::string> Galaxy(int stars)
-{
+std::vector<std::string> Galaxy(int stars) {
     return {"--stars", std::to_string(stars), "--seed", "42", "--keepalive-ms", "0"};
 }
 
 class DownloadLoopback : public GameFilesTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GameFilesTest::SetUp();
         SetSendHookForTest(nullptr);  // the real socket this time
         SetLocalClock(nullptr);
@@ -40,8 +38,7 @@ protected:
             ProcessServerMessage(type, subtype, payload);
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         StopSocketThread();
         ResetSocketThreadForTest();
         SetDeliverHookForTest(nullptr);
@@ -50,8 +47,7 @@ protected:
     }
 
     // Logs in as the built-in account and waits until the login's requests have been answered.
-    void Session(uint16_t port, bool stayConnected = false)
-    {
+    void Session(uint16_t port, bool stayConnected = false) {
         {
             std::lock_guard<std::mutex> guard(lock_);
             received_.clear();
@@ -68,15 +64,13 @@ protected:
         ResetSocketThreadForTest();
     }
 
-    int Count(uint8_t type, uint8_t subtype)
-    {
+    int Count(uint8_t type, uint8_t subtype) {
         std::lock_guard<std::mutex> guard(lock_);
         int n = 0;
         for (const Sent& m : received_) n += m.type == type && m.subtype == subtype;
         return n;
     }
-    std::vector<Sent> Received()
-    {
+    std::vector<Sent> Received() {
         std::lock_guard<std::mutex> guard(lock_);
         return received_;
     }
@@ -86,8 +80,7 @@ private:
     std::vector<Sent> received_;
 };
 
-TEST_F(DownloadLoopback, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
-{
+TEST_F(DownloadLoopback, FirstRunDownloadsTheMapAndTheSecondLoadsIt) {
     ASSERT_FALSE(std::filesystem::exists("usermap.bin"));
     ServerProcess server(Galaxy(65535));
     const uint16_t port = server.Port();
@@ -136,8 +129,7 @@ TEST_F(DownloadLoopback, FirstRunDownloadsTheMapAndTheSecondLoadsIt)
     EXPECT_EQ(std::memcmp(ReadBytes("usermap.bin").data(), &Stars[1], cache.size()), 0);
 }
 
-TEST_F(DownloadLoopback, TheSameSeedGivesTheSameMap)
-{
+TEST_F(DownloadLoopback, TheSameSeedGivesTheSameMap) {
     std::string maps[2];
     for (int run = 0; run < 2; ++run) {
         ServerProcess server(Galaxy(3000));
@@ -152,8 +144,7 @@ TEST_F(DownloadLoopback, TheSameSeedGivesTheSameMap)
     EXPECT_TRUE(maps[0] == maps[1]);
 }
 
-TEST_F(DownloadLoopback, WorldRepliesFillTheModel)
-{
+TEST_F(DownloadLoopback, WorldRepliesFillTheModel) {
     ServerProcess server(Galaxy(2000));
     const uint16_t port = server.Port();
     ASSERT_NE(port, 0);

@@ -18,8 +18,7 @@
 
 namespace gametest {
 
-inline void ResetWorld()
-{
+inline void ResetWorld() {
     Stars.clear();
     OwnPlanets.clear();
     for (sAllianceRec& a : Alliances) a = sAllianceRec{};
@@ -40,14 +39,12 @@ inline void ResetWorld()
     StatusText.Set("");
 }
 
-inline std::string ReadBytes(const std::string& name)
-{
+inline std::string ReadBytes(const std::string& name) {
     std::ifstream file(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const std::string& name, const std::string& bytes)
-{
+inline void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -55,11 +52,11 @@ inline void WriteBytes(const std::string& name, const std::string& bytes)
 // Every test runs in a folder of its own, because the files have fixed relative names.
 class GameFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::random_device seed;
-        folder_ = std::filesystem::temp_directory_path() / ("kestrava-game-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kestrava-game-" + std::to_string(seed()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
         ResetWorld();
@@ -69,8 +66,7 @@ protected:
             sent.push_back({type, subtype, payload});
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetSendHookForTest(nullptr);
         SetLocalClock(nullptr);
         ResetWorld();

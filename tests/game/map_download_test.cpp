@@ -14,15 +14,13 @@ namespace {
 
 using gametest::GameFilesTest;
 
-std::string Bytes(std::initializer_list<int> values)
-{
+std::string Bytes(std::initializer_list<int> values) {
     std::string out;
     for (const int v : values) out.push_back(static_cast<char>(v));
     return out;
 }
 
-std::string Compress(const std::string& text)
-{
+std::string Compress(const std::string& text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::string out(size, '\0');
     compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
@@ -48,8 +46,7 @@ void PrintTo(const MapCase& c, std::ostream* os) { *os << c.what; }
 
 class ParseMapTable : public GameFilesTest, public ::testing::WithParamInterface<MapCase> {};
 
-TEST_P(ParseMapTable, WalksTheBytes)
-{
+TEST_P(ParseMapTable, WalksTheBytes) {
     const MapCase& c = GetParam();
     ParseMap(c.text);
     ASSERT_EQ(Stars.size(), c.elements) << c.what;
@@ -77,27 +74,31 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, ParseMapTable,
     ::testing::Values(
         MapCase{"Sol", kSol, 2, 1, true, false, 1, 0, 258, 33000, 32300, "Sol"},
-        MapCase{"flags 12: bit 2 wins", Bytes({12, 0, 0, 1, 0, 2, 0, 3, 'A', 7}), 2, 1, false, false, 1, 0, 1, 2, 3, "A"},
+        MapCase{"flags 12: bit 2 wins", Bytes({12, 0, 0, 1, 0, 2, 0, 3, 'A', 7}), 2, 1, false, false, 1, 0, 1, 2, 3,
+                "A"},
         MapCase{"flags 8", Bytes({8, 0, 0, 1, 0, 0, 0, 0, 'A', 7}), 2, 1, false, false, 2, 0, 1, 0, 0, "A"},
-        MapCase{"flags 2 and high bits", Bytes({0xF2, 9, 0, 1, 0, 0, 0, 0, 'A', 7}), 2, 1, false, true, 0, 9, 1, 0, 0, "A"},
-        MapCase{"first name byte 7", Bytes({0, 0, 0, 4, 0, 0, 0, 0, 7, 'B', 7}), 2, 1, false, false, 0, 0, 4, 0, 0, "\x07" "B"},
+        MapCase{"flags 2 and high bits", Bytes({0xF2, 9, 0, 1, 0, 0, 0, 0, 'A', 7}), 2, 1, false, true, 0, 9, 1, 0, 0,
+                "A"},
+        MapCase{"first name byte 7", Bytes({0, 0, 0, 4, 0, 0, 0, 0, 7, 'B', 7}), 2, 1, false, false, 0, 0, 4, 0, 0,
+                "\x07"
+                "B"},
         MapCase{"byte 7 in the fixed fields", Bytes({7, 7, 7, 7, 7, 7, 7, 7, 'C', 7}), 2, 1, true, true, 1, 7, 0x0707,
                 0x0707, 0x0707, "C"},
         MapCase{"12-byte name", Bytes({0, 0, 0, 9, 0, 0, 0, 0}) + "ABCDEFGHIJKL\x07", 2, 1, false, false, 0, 0, 9, 0, 0,
                 "ABCDEFGHIJ"},
-        MapCase{"second of two entries", kSol + Bytes({1, 3, 0xFF, 0xFF, 0, 1, 0, 2, 'Z', 'q', 7}), 3, 2, true, false, 0, 3,
-                65535, 1, 2, "Zq"},
+        MapCase{"second of two entries", kSol + Bytes({1, 3, 0xFF, 0xFF, 0, 1, 0, 2, 'Z', 'q', 7}), 3, 2, true, false,
+                0, 3, 65535, 1, 2, "Zq"},
         MapCase{"empty map", "", 0, 0, false, false, 0, 0, 0, 0, 0, ""},
         MapCase{"ends in the fixed fields", kSol + Bytes({3, 4, 0, 6, 0, 5}), 3, 2, true, true, 0, 4, 6, 5, 0, ""},
-        MapCase{"ends in the name", kSol + Bytes({0, 0, 0, 6, 0, 5, 0, 1, 'N', 'a'}), 3, 2, false, false, 0, 0, 6, 5, 1, ""}),
+        MapCase{"ends in the name", kSol + Bytes({0, 0, 0, 6, 0, 5, 0, 1, 'N', 'a'}), 3, 2, false, false, 0, 0, 6, 5, 1,
+                ""}),
     [](const auto& info) {
         std::string name;
         for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
 
-TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache)
-{
+TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache) {
     OwnPlanets.resize(2);
     OwnPlanets[1].StarNumber = 258;
     MapCamera.SelectedStar = 5;
@@ -118,8 +119,7 @@ TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache)
     EXPECT_EQ(std::memcmp(cache.data(), &Stars[1], cache.size()), 0);
 }
 
-TEST_F(GameFilesTest, TheParseLinksOwnPlanetsAsLinkOwnPlanetsWould)
-{
+TEST_F(GameFilesTest, TheParseLinksOwnPlanetsAsLinkOwnPlanetsWould) {
     // Star 258 twice (the later wins), star 9 once, a planet on a star the map lacks, and a text that
     // ends inside the fixed fields of a star whose number is already whole.
     const std::string text = kSol + Bytes({0, 0, 0, 9, 0, 1, 0, 2, 'A', 'b', 7}) + kSol + Bytes({0, 0, 0, 9, 0, 7});
@@ -152,8 +152,7 @@ TEST_F(GameFilesTest, TheParseLinksOwnPlanetsAsLinkOwnPlanetsWould)
 }
 
 // Shortest entries (one name byte) with numbers 0, 1, 2, ... (wrapping at 65,536).
-std::string ShortEntries(size_t count)
-{
+std::string ShortEntries(size_t count) {
     std::string text;
     text.reserve(count * 10);
     for (size_t i = 0; i < count; ++i)
@@ -167,8 +166,7 @@ struct WalkAllocHook {
     ~WalkAllocHook() { SetMapWalkAllocHookForTest(nullptr); }
 };
 
-TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack)
-{
+TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack) {
     struct Case {
         const char* where;
         size_t failAtCall;  // the allocation of the walk that fails, from 1
@@ -202,8 +200,7 @@ TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack)
     }
 }
 
-TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndGrowsPastIt)
-{
+TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndGrowsPastIt) {
     // A 4 MiB text of shortest entries: the first reservation is what 65,536 star numbers need
     // (about 14 MB), not one record for every 10 bytes (92 MB). Stopped there.
     std::vector<size_t> asked;
@@ -232,9 +229,9 @@ TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndGrowsPastIt)
     EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 100000 * sizeof(sStarRec));
 }
 
-TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar)
-{
-    const std::string text = kSol + Bytes({1, 3, 0, 9, 0, 1, 0, 2, 'L', 'o', 'n', 'g', 'N', 'a', 'm', 'e', 'X', 'Y', 'Z', 7});
+TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
+    const std::string text =
+        kSol + Bytes({1, 3, 0, 9, 0, 1, 0, 2, 'L', 'o', 'n', 'g', 'N', 'a', 'm', 'e', 'X', 'Y', 'Z', 7});
     ParseMap(text);
     const std::vector<sStarRec> whole = Stars;
 
@@ -252,15 +249,13 @@ TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar)
     }
 }
 
-TEST_F(GameFilesTest, AChunkThatDoesNotInflateAddsNothing)
-{
+TEST_F(GameFilesTest, AChunkThatDoesNotInflateAddsNothing) {
     AppendMapChunk(Compress(kSol));
     AppendMapChunk("not a zlib stream");
     EXPECT_EQ(MapBuffer, kSol);
 }
 
-TEST_F(GameFilesTest, MapBufferStopsAtItsCap)
-{
+TEST_F(GameFilesTest, MapBufferStopsAtItsCap) {
     const std::string big(kMapBufferCap - 10, 'A');
     AppendMapChunk(Compress(big));
     AppendMapChunk(Compress(std::string(100, 'B')));
@@ -269,8 +264,7 @@ TEST_F(GameFilesTest, MapBufferStopsAtItsCap)
     EXPECT_EQ(MapBuffer.substr(kMapBufferCap - 10), std::string(10, 'B'));
 }
 
-TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading)
-{
+TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading) {
     MapBuffer = "old";
     RequestMap();
     ASSERT_EQ(sent.size(), 1u);
@@ -283,8 +277,7 @@ TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading)
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
 }
 
-TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars)
-{
+TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars) {
     Stars.resize(3);
     AppendMapChunk("");
     EXPECT_TRUE(Stars.empty());

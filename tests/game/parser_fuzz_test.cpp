@@ -11,8 +11,7 @@ using gametest::GameFilesTest;
 
 // Mostly separators, digits and minus signs, so the records and numbers are exercised as
 // well as the plain noise.
-std::string RandomPayload(std::mt19937& rng)
-{
+std::string RandomPayload(std::mt19937& rng) {
     static const char kAlphabet[] = {'\x01', '\x07', ';', ':', '-', '0', '1', '5', '9', 'a'};
     std::uniform_int_distribution<int> length(0, 300);
     std::uniform_int_distribution<int> pick(0, 12);
@@ -25,8 +24,7 @@ std::string RandomPayload(std::mt19937& rng)
     return text;
 }
 
-void ExpectLocksFree()
-{
+void ExpectLocksFree() {
     ASSERT_TRUE(MapLock.try_lock());
     MapLock.unlock();
     ASSERT_TRUE(FleetLock.try_lock());
@@ -36,10 +34,9 @@ void ExpectLocksFree()
     ASSERT_EQ(ReadMapProcessing(), 0);
 }
 
-TEST_F(GameFilesTest, RandomBytesNeverCrashAParserOrKeepALock)
-{
+TEST_F(GameFilesTest, RandomBytesNeverCrashAParserOrKeepALock) {
     using Parser = void (*)(const std::string&);
-    const Parser parsers[] = {&ApplyOwnPlanets, &ApplyPlanetList, &ApplyAlliance, &ApplyOwnFleets,
+    const Parser parsers[] = {&ApplyOwnPlanets, &ApplyPlanetList,     &ApplyAlliance, &ApplyOwnFleets,
                               &ApplyAnFleets,   &ApplyStandingFleets, &ApplyZondes};
     std::mt19937 rng(20261222);
     for (int round = 0; round < 400; ++round) {

@@ -16,8 +16,7 @@ using gametest::GameFilesTest;
 using gametest::ReadBytes;
 using gametest::WriteBytes;
 
-TEST_F(GameFilesTest, SettingsRoundTripByteForByte)
-{
+TEST_F(GameFilesTest, SettingsRoundTripByteForByte) {
     PlayerLogin = "pilot";
     PlayerPassword = "Secret9";
     ClientSettings.SavePassword = -1;
@@ -55,8 +54,7 @@ TEST_F(GameFilesTest, SettingsRoundTripByteForByte)
     EXPECT_EQ(ReadBytes("alliances.bin"), alliances);
 }
 
-TEST_F(GameFilesTest, WithoutSavePasswordThePasswordFieldIsEmpty)
-{
+TEST_F(GameFilesTest, WithoutSavePasswordThePasswordFieldIsEmpty) {
     PlayerLogin = "pilot";
     PlayerPassword = "Secret9";
     SaveSettings();
@@ -68,8 +66,7 @@ TEST_F(GameFilesTest, WithoutSavePasswordThePasswordFieldIsEmpty)
     EXPECT_TRUE(PlayerPassword.empty());
 }
 
-TEST_F(GameFilesTest, ASixteenCharacterLoginComesBackAsFifteen)
-{
+TEST_F(GameFilesTest, ASixteenCharacterLoginComesBackAsFifteen) {
     PlayerLogin = "ABCDEFGHIJKLMNOP";
     SaveSettings();
     EXPECT_EQ(ReadBytes("client.bin")[1], 30);
@@ -78,8 +75,7 @@ TEST_F(GameFilesTest, ASixteenCharacterLoginComesBackAsFifteen)
     EXPECT_EQ(PlayerLogin, "ABCDEFGHIJKLMNO");
 }
 
-TEST_F(GameFilesTest, ThePaddingByteIsWrittenBackAsItWasRead)
-{
+TEST_F(GameFilesTest, ThePaddingByteIsWrittenBackAsItWasRead) {
     std::string record(68, '\0');
     record[63] = '\x5A';
     WriteBytes("client.bin", record + "extra bytes after the record");
@@ -100,8 +96,7 @@ void PrintTo(const ShortSettingsCase& c, std::ostream* os) { *os << c.length << 
 
 class ShortSettingsTest : public GameFilesTest, public ::testing::WithParamInterface<ShortSettingsCase> {};
 
-TEST_P(ShortSettingsTest, LoadsWhatIsWhole)
-{
+TEST_P(ShortSettingsTest, LoadsWhatIsWhole) {
     const ShortSettingsCase& c = GetParam();
     std::string record(68, '\0');
     record[0] = 9;
@@ -120,21 +115,20 @@ TEST_P(ShortSettingsTest, LoadsWhatIsWhole)
     EXPECT_EQ(ClientSettings.SavePassword, c.savePassword ? -1 : 0) << c.length;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ShortSettingsTest,
-                         ::testing::Values(ShortSettingsCase{0, false, false, false, false},
-                                           ShortSettingsCase{1, true, false, false, false},
-                                           ShortSettingsCase{31, true, false, false, false},
-                                           ShortSettingsCase{32, true, true, false, false},
-                                           ShortSettingsCase{63, true, true, true, false},
-                                           ShortSettingsCase{67, true, true, true, false},
-                                           ShortSettingsCase{68, true, true, true, true}),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param.length); });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ShortSettingsTest,
+    ::testing::Values(ShortSettingsCase{0, false, false, false, false}, ShortSettingsCase{1, true, false, false, false},
+                      ShortSettingsCase{31, true, false, false, false}, ShortSettingsCase{32, true, true, false, false},
+                      ShortSettingsCase{63, true, true, true, false}, ShortSettingsCase{67, true, true, true, false},
+                      ShortSettingsCase{68, true, true, true, true}),
+    [](const auto& info) { return "Bytes" + std::to_string(info.param.length); });
 
-TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries)
-{
+TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries) {
     std::string bytes(100, '\0');  // three entries and four bytes of a fourth
     for (int n = 0; n < 4 && n * 32 + 28 < 100; ++n) bytes[static_cast<size_t>(n) * 32 + 28] = static_cast<char>(n + 1);
-    bytes.replace(96, 4, "\x03" "ABC");  // the partial entry: a name length and characters
+    bytes.replace(96, 4,
+                  "\x03"
+                  "ABC");  // the partial entry: a name length and characters
     WriteBytes("alliances.bin", bytes);
     LoadAlliances();
     EXPECT_EQ(Alliances[1].Stamp, 1);
@@ -143,8 +137,7 @@ TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries)
     EXPECT_EQ(std::memcmp(&Alliances[4], &blank, sizeof blank), 0) << "the partial entry was loaded";
 }
 
-TEST_F(GameFilesTest, MissingFilesKeepTheDefaults)
-{
+TEST_F(GameFilesTest, MissingFilesKeepTheDefaults) {
     LoadSettings();
     EXPECT_TRUE(PlayerLogin.empty());
     EXPECT_EQ(MapDay, 0);
@@ -152,8 +145,7 @@ TEST_F(GameFilesTest, MissingFilesKeepTheDefaults)
     EXPECT_TRUE(Alliances[1].Name.Empty());
 }
 
-TEST_F(GameFilesTest, WhenTheTemporaryFileCannotBeMadeTheFileIsWrittenInPlace)
-{
+TEST_F(GameFilesTest, WhenTheTemporaryFileCannotBeMadeTheFileIsWrittenInPlace) {
     WriteBytes("client.bin", std::string(68, '\x11'));
     std::filesystem::create_directory("client.bin.tmp");  // the temporary file cannot be made
     PlayerLogin = "new";
@@ -164,8 +156,7 @@ TEST_F(GameFilesTest, WhenTheTemporaryFileCannotBeMadeTheFileIsWrittenInPlace)
     EXPECT_TRUE(std::filesystem::is_directory("client.bin.tmp"));
 }
 
-TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo)
-{
+TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo) {
     MapDay = 4;
     Alliances[2].Stamp = 99;
     Stars.assign(3, sStarRec{});
@@ -175,7 +166,8 @@ TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo)
     const std::string oldStars = ReadBytes("usermap.bin");
     using std::filesystem::perms;
     for (const char* name : {"client.bin", "alliances.bin", "usermap.bin"})
-        std::filesystem::permissions(name, perms::owner_all | perms::group_all | perms::others_read | perms::others_write);
+        std::filesystem::permissions(name,
+                                     perms::owner_all | perms::group_all | perms::others_read | perms::others_write);
     const std::filesystem::path folder = std::filesystem::current_path();
     std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
                                              perms::others_read | perms::others_exec);
@@ -184,7 +176,8 @@ TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo)
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) ::_exit(3);
+        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(3);
         if (std::FILE* probe = std::fopen("probe", "wb")) {
             std::fclose(probe);
             ::_exit(4);  // the folder takes new entries: this case could not be seen

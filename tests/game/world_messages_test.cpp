@@ -7,8 +7,7 @@ namespace {
 using gametest::GameFilesTest;
 
 // Fields joined by the byte 7; a record ends with the byte 1 unless told otherwise.
-std::string Record(std::initializer_list<std::string> fields, bool closed = true)
-{
+std::string Record(std::initializer_list<std::string> fields, bool closed = true) {
     std::string out;
     bool first = true;
     for (const std::string& f : fields) {
@@ -22,14 +21,12 @@ std::string Record(std::initializer_list<std::string> fields, bool closed = true
 
 // A fleet record with 17 fields; fields 14 and 15 as given.
 std::string Fleet(const std::string& id, const std::string& f14, const std::string& f15, const std::string& f17 = "t17",
-                  bool closed = true)
-{
-    return Record({id, "2", "6", "40", "1", "From", "100", "200", "41", "3", "Dest", "300", "400", f14, f15, "t16", f17},
-                  closed);
+                  bool closed = true) {
+    return Record(
+        {id, "2", "6", "40", "1", "From", "100", "200", "41", "3", "Dest", "300", "400", f14, f15, "t16", f17}, closed);
 }
 
-TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator)
-{
+TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator) {
     ApplyOwnFleets(Fleet("77", "120", "600"));
     ASSERT_EQ(FloteOwnList.size(), 2u);
     const sFlote_Own_List& f = FloteOwnList[1];
@@ -56,8 +53,7 @@ TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator)
     EXPECT_EQ(FloteOwnList.size(), 1u);  // entry 0 only: the unclosed record is ignored
 }
 
-TEST_F(GameFilesTest, FleetRecordsOfSixteenFieldsAndMissingTimes)
-{
+TEST_F(GameFilesTest, FleetRecordsOfSixteenFieldsAndMissingTimes) {
     ApplyOwnFleets(Record({"5", "0", "2", "1", "1", "a", "1", "1", "2", "1", "b", "2", "2", "10", "20", "x"}));
     ASSERT_EQ(FloteOwnList.size(), 2u);
     EXPECT_EQ(FloteOwnList[1].Id, 0);
@@ -75,8 +71,7 @@ TEST_F(GameFilesTest, FleetRecordsOfSixteenFieldsAndMissingTimes)
     EXPECT_EQ(FloteAnList[2].Aux17, 0);  // "x" is no number
 }
 
-TEST_F(GameFilesTest, StandingFleetsTakeShortRecordsAndNonNumbersAsZero)
-{
+TEST_F(GameFilesTest, StandingFleetsTakeShortRecordsAndNonNumbersAsZero) {
     ApplyStandingFleets(Record({"3", "1", "500", "600", "Guard", "7", "8"}) + Record({"12x", "", "-40"}));
     ASSERT_EQ(FloteDrList.size(), 3u);
     EXPECT_EQ(FloteDrList[1].Id, 3);
@@ -91,8 +86,7 @@ TEST_F(GameFilesTest, StandingFleetsTakeShortRecordsAndNonNumbersAsZero)
     EXPECT_TRUE(FloteDrList[2].Name.empty());
 }
 
-TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine)
-{
+TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine) {
     ApplyZondes(Record({"1", "2", "3", "4", "", "", "", "", "90"}) + Record({"5"}));
     ASSERT_EQ(Zondes.size(), 3u);
     EXPECT_EQ(Zondes[1].FromX, 1);
@@ -108,8 +102,7 @@ TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine)
 
 class PlanetListTest : public GameFilesTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GameFilesTest::SetUp();
         Stars.resize(4);
         Stars[1].Number = 10;
@@ -118,9 +111,9 @@ protected:
     }
 };
 
-TEST_F(PlanetListTest, FillsTheLaterOfTwoStarsWithTheNumber)
-{
-    ApplyPlanetList(Record({"10", "3", "9", "2", "-25", "1234", "LongOwnerName", "5000", "7", "12", "300", "x", "y", "4", "260"}));
+TEST_F(PlanetListTest, FillsTheLaterOfTwoStarsWithTheNumber) {
+    ApplyPlanetList(
+        Record({"10", "3", "9", "2", "-25", "1234", "LongOwnerName", "5000", "7", "12", "300", "x", "y", "4", "260"}));
     EXPECT_FALSE(Stars[1].PlanetsKnown);
     ASSERT_TRUE(Stars[3].PlanetsKnown);
     EXPECT_TRUE(Stars[3].Known);
@@ -139,8 +132,7 @@ TEST_F(PlanetListTest, FillsTheLaterOfTwoStarsWithTheNumber)
     EXPECT_EQ(s.Aux15, 4);  // 260 keeps its low-order byte
 }
 
-TEST_F(PlanetListTest, SlotThreeOnlyHidesTheOthersAndKeepsTheirFields)
-{
+TEST_F(PlanetListTest, SlotThreeOnlyHidesTheOthersAndKeepsTheirFields) {
     for (sPlanetSlot& slot : Stars[2].Slots) {
         slot.Present = true;
         slot.Amount = 55;
@@ -151,8 +143,7 @@ TEST_F(PlanetListTest, SlotThreeOnlyHidesTheOthersAndKeepsTheirFields)
     EXPECT_EQ(Stars[2].Slots[2].Amount, 0);  // named by the list, its missing fields read as 0
 }
 
-TEST_F(PlanetListTest, AnUnknownStarGoesToEntryZeroAndNoTableDropsIt)
-{
+TEST_F(PlanetListTest, AnUnknownStarGoesToEntryZeroAndNoTableDropsIt) {
     ApplyPlanetList(Record({"99", "1", "0", "3"}));
     EXPECT_TRUE(Stars[0].PlanetsKnown);
     EXPECT_TRUE(Stars[0].Slots[0].Present);
@@ -162,8 +153,7 @@ TEST_F(PlanetListTest, AnUnknownStarGoesToEntryZeroAndNoTableDropsIt)
     EXPECT_TRUE(Stars.empty());
 }
 
-TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500)
-{
+TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500) {
     ApplyAlliance(Record({"7", "TAG", "3", "70000", "Name of it", "12"}));
     EXPECT_EQ(Alliances[7].Aux2.Str(), "TAG");
     EXPECT_EQ(Alliances[7].Aux3, 3);
@@ -180,8 +170,7 @@ TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500)
     }
 }
 
-TEST_F(GameFilesTest, TheTopEntriesOfTheOneBasedTablesAreTaken)
-{
+TEST_F(GameFilesTest, TheTopEntriesOfTheOneBasedTablesAreTaken) {
     ApplyAlliance(Record({"500", "T", "1", "1", "Last", "1"}));
     ApplyAlliance(Record({"501", "T", "1", "1", "Past", "1"}));
     EXPECT_EQ(Alliances[500].Name.Str(), "Last");
@@ -195,8 +184,7 @@ TEST_F(GameFilesTest, TheTopEntriesOfTheOneBasedTablesAreTaken)
     EXPECT_EQ(Stars[1].Slots[4].Amount, 77);
 }
 
-TEST_F(GameFilesTest, OwnPlanetsKeepTheirPlanetNumbers)
-{
+TEST_F(GameFilesTest, OwnPlanetsKeepTheirPlanetNumbers) {
     ApplyOwnPlanets("30:1:Home;30:3:Two;");
     ASSERT_EQ(OwnPlanets.size(), 3u);
     EXPECT_EQ(OwnPlanets[1].StarNumber, 30);
@@ -207,8 +195,7 @@ TEST_F(GameFilesTest, OwnPlanetsKeepTheirPlanetNumbers)
     EXPECT_EQ(OwnPlanets[2].Name.Str(), "Two");
 }
 
-TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist)
-{
+TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist) {
     Stars.resize(3);
     Stars[1].Number = 30;
     Stars[1].X = 111;

@@ -10,27 +10,26 @@
 namespace {
 
 template <class T>
-std::vector<uint8_t> BytesOf(const T& record)
-{
+std::vector<uint8_t> BytesOf(const T& record) {
     std::vector<uint8_t> bytes(sizeof(T));
     std::memcpy(bytes.data(), &record, sizeof(T));
     return bytes;
 }
 
 // Little-endian writers for the hand-made expected buffers.
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { b[at] = static_cast<uint8_t>(v); b[at + 1] = static_cast<uint8_t>(v >> 8); }
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
-void PutShort(std::vector<uint8_t>& b, size_t at, const std::string& s)
-{
+void PutShort(std::vector<uint8_t>& b, size_t at, const std::string& s) {
     b[at] = static_cast<uint8_t>(s.size());
     for (size_t i = 0; i < s.size(); ++i) b[at + 1 + i] = static_cast<uint8_t>(s[i]);
 }
 
-TEST(WorldModelLayout, StarRecordBytes)
-{
+TEST(WorldModelLayout, StarRecordBytes) {
     sStarRec star;
     star.Known = true;
     star.Flagged = false;
@@ -86,8 +85,7 @@ TEST(WorldModelLayout, StarRecordBytes)
     EXPECT_EQ(BytesOf(star), expected);
 }
 
-TEST(WorldModelLayout, AllianceRecordBytes)
-{
+TEST(WorldModelLayout, AllianceRecordBytes) {
     sAllianceRec rec;
     rec.Aux2.Assign("0123456789");
     rec.Aux3 = 0xEE;
@@ -105,8 +103,7 @@ TEST(WorldModelLayout, AllianceRecordBytes)
     EXPECT_EQ(sizeof(Alliances) - sizeof(Alliances[0]), 16000u);  // the 500 entries of alliances.bin
 }
 
-TEST(WorldModelLayout, ClientSettingsRecordBytes)
-{
+TEST(WorldModelLayout, ClientSettingsRecordBytes) {
     ClientSettingsRec rec;
     rec.MapDay = 31;
     rec.LoginText.Assign("1B5B104B3D04762208");
@@ -121,8 +118,7 @@ TEST(WorldModelLayout, ClientSettingsRecordBytes)
     EXPECT_EQ(BytesOf(rec), expected);
 }
 
-TEST(ShortString, LengthByteAboveTheFieldReadsOnlyTheField)
-{
+TEST(ShortString, LengthByteAboveTheFieldReadsOnlyTheField) {
     // As read from a foreign file: the length byte says 200, and the next field follows at once.
     uint8_t raw[sizeof(sAllianceRec)] = {};
     raw[0] = 200;
@@ -135,8 +131,7 @@ TEST(ShortString, LengthByteAboveTheFieldReadsOnlyTheField)
     EXPECT_FALSE(rec.Aux2.Empty());
 }
 
-TEST(ShortString, AssignCutsAndKeepsBytes)
-{
+TEST(ShortString, AssignCutsAndKeepsBytes) {
     ShortString<10> s(std::string_view("\xC0\x00\xFF", 3));
     EXPECT_EQ(s.Str(), std::string("\xC0\x00\xFF", 3));
     s.Assign("abcdefghijKL");
@@ -148,8 +143,7 @@ TEST(ShortString, AssignCutsAndKeepsBytes)
     EXPECT_TRUE(s.Empty());
 }
 
-TEST(LongBool, AnyNonZeroReadsTrue)
-{
+TEST(LongBool, AnyNonZeroReadsTrue) {
     LongBool b;
     EXPECT_FALSE(b);
     b.raw = 5;
@@ -157,8 +151,7 @@ TEST(LongBool, AnyNonZeroReadsTrue)
     EXPECT_EQ(LongBool(true).raw, -1);
 }
 
-sStarRec StarAt(uint16_t number, uint16_t x, uint16_t y)
-{
+sStarRec StarAt(uint16_t number, uint16_t x, uint16_t y) {
     sStarRec s;
     s.Number = number;
     s.X = x;
@@ -166,8 +159,7 @@ sStarRec StarAt(uint16_t number, uint16_t x, uint16_t y)
     return s;
 }
 
-sOwnPlanet PlanetOn(uint16_t starNumber, int32_t starIndex = 0)
-{
+sOwnPlanet PlanetOn(uint16_t starNumber, int32_t starIndex = 0) {
     sOwnPlanet p;
     p.StarNumber = starNumber;
     p.StarIndex = starIndex;
@@ -177,16 +169,14 @@ sOwnPlanet PlanetOn(uint16_t starNumber, int32_t starIndex = 0)
 class LinkOwn : public ::testing::Test {
 protected:
     void SetUp() override { ResetMapCamera(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetMapCamera();
         Stars.clear();
         OwnPlanets.clear();
     }
 };
 
-TEST_F(LinkOwn, TwoPlanetsOnOneStarAndOneOnAMissingStar)
-{
+TEST_F(LinkOwn, TwoPlanetsOnOneStarAndOneOnAMissingStar) {
     Stars = {sStarRec(), StarAt(10, 100, 200), StarAt(20, 300, 400), StarAt(30, 500, 600)};
     Stars[3].Own = true;  // no longer named by the list
     OwnPlanets = {sOwnPlanet(), PlanetOn(20), PlanetOn(999, 7), PlanetOn(20)};
@@ -201,8 +191,7 @@ TEST_F(LinkOwn, TwoPlanetsOnOneStarAndOneOnAMissingStar)
     EXPECT_EQ(MapCamera.ViewCenterY, 400);
 }
 
-TEST_F(LinkOwn, ViewEndsOnTheHighestMatchingIndex)
-{
+TEST_F(LinkOwn, ViewEndsOnTheHighestMatchingIndex) {
     // Star number 10 appears twice in the map; the later index wins both the link and the view.
     Stars = {sStarRec(), StarAt(10, 1, 2), StarAt(40, 9, 9), StarAt(10, 3, 4), StarAt(50, 8, 8)};
     OwnPlanets = {sOwnPlanet(), PlanetOn(40), PlanetOn(10)};
@@ -217,8 +206,7 @@ TEST_F(LinkOwn, ViewEndsOnTheHighestMatchingIndex)
     EXPECT_EQ(MapCamera.ViewCenterY, 4);
 }
 
-TEST_F(LinkOwn, EmptyTablesChangeNothing)
-{
+TEST_F(LinkOwn, EmptyTablesChangeNothing) {
     MapCamera.ViewCenterX = 1111;
     MapCamera.ViewCenterY = 2222;
     OwnPlanets = {sOwnPlanet(), PlanetOn(10, 3)};
@@ -237,16 +225,14 @@ TEST_F(LinkOwn, EmptyTablesChangeNothing)
     EXPECT_EQ(MapCamera.ViewCenterY, 2222);
 }
 
-TEST(WorldModel, MapProcessingFlag)
-{
+TEST(WorldModel, MapProcessingFlag) {
     SetMapProcessing(-1);
     EXPECT_EQ(ReadMapProcessing(), -1);
     SetMapProcessing(0);
     EXPECT_EQ(ReadMapProcessing(), 0);
 }
 
-TEST(SharedText, ReadersSeeWholeTexts)
-{
+TEST(SharedText, ReadersSeeWholeTexts) {
     const std::string a(4000, 'a'), b(3000, 'b');
     std::thread writer([&] {
         for (int i = 0; i < 2000; ++i) StatusText.Set(i % 2 ? a : b);

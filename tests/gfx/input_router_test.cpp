@@ -30,16 +30,46 @@ void Note(const char* what) {
 
 sRouterTargets Recorders() {
     return sRouterTargets{
-        [] { Note("probe-down"); return rec.probeTakes; },
-        [] { Note("probe-up"); return rec.probeTakes; },
-        [] { Note("search-down"); return rec.searchTakes; },
-        [] { Note("search-up"); return rec.searchTakes; },
-        [] { Note("chrome"); rec.chromeSaw = MousePos; },
-        [](int32_t x, int32_t y) { Note("map-move"); rec.argX = x, rec.argY = y; },
-        [](int32_t x, int32_t y) { Note("map-down"); rec.argX = x, rec.argY = y; },
-        [](int32_t x, int32_t y) { Note("map-up"); rec.argX = x, rec.argY = y; },
-        [](bool zoomOut) { Note("map-wheel"); rec.zoomOut = zoomOut; },
-        [](int32_t x, int32_t y) { Note("login"); rec.argX = x, rec.argY = y; },
+        [] {
+            Note("probe-down");
+            return rec.probeTakes;
+        },
+        [] {
+            Note("probe-up");
+            return rec.probeTakes;
+        },
+        [] {
+            Note("search-down");
+            return rec.searchTakes;
+        },
+        [] {
+            Note("search-up");
+            return rec.searchTakes;
+        },
+        [] {
+            Note("chrome");
+            rec.chromeSaw = MousePos;
+        },
+        [](int32_t x, int32_t y) {
+            Note("map-move");
+            rec.argX = x, rec.argY = y;
+        },
+        [](int32_t x, int32_t y) {
+            Note("map-down");
+            rec.argX = x, rec.argY = y;
+        },
+        [](int32_t x, int32_t y) {
+            Note("map-up");
+            rec.argX = x, rec.argY = y;
+        },
+        [](bool zoomOut) {
+            Note("map-wheel");
+            rec.zoomOut = zoomOut;
+        },
+        [](int32_t x, int32_t y) {
+            Note("login");
+            rec.argX = x, rec.argY = y;
+        },
     };
 }
 
@@ -91,35 +121,105 @@ TEST_F(InputRouter, EachStateSendsEachEventToItsHandlers) {
         const char *press, *release, *move, *wheel;
     };
     const Case cases[] = {
-        {"in game", {0, eScreenMode::InGame, eBusyState::Idle}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"in game",
+         {0, eScreenMode::InGame, eBusyState::Idle},
+         300,
+         "map-down",
+         "chrome map-up",
+         "map-move",
+         "map-wheel"},
         {"map processing", {-1, eScreenMode::InGame, eBusyState::Idle}, 300, "", "", "", ""},
-        {"map processing, both dialogs shown", {-1, eScreenMode::InGame, eBusyState::Idle, true, true, true, true}, 300, "", "", "", ""},
+        {"map processing, both dialogs shown",
+         {-1, eScreenMode::InGame, eBusyState::Idle, true, true, true, true},
+         300,
+         "",
+         "",
+         "",
+         ""},
         {"map processing, login screen", {-1, eScreenMode::Login, eBusyState::Idle}, 300, "", "", "", ""},
         {"login screen", {0, eScreenMode::Login, eBusyState::Idle}, 300, "", "chrome login", "", ""},
         {"connecting", {0, eScreenMode::Connecting, eBusyState::LoggingIn}, 300, "", "chrome", "", ""},
         {"logging in", {0, eScreenMode::InGame, eBusyState::LoggingIn}, 300, "", "chrome", "", ""},
-        {"map loading in game", {0, eScreenMode::InGame, eBusyState::LoadingMap}, 300, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"map loading in game",
+         {0, eScreenMode::InGame, eBusyState::LoadingMap},
+         300,
+         "map-down",
+         "chrome map-up",
+         "map-move",
+         "map-wheel"},
         {"in game at y 42", {0, eScreenMode::InGame, eBusyState::Idle}, 42, "", "chrome", "", "map-wheel"},
-        {"in game at y 43", {0, eScreenMode::InGame, eBusyState::Idle}, 43, "map-down", "chrome map-up", "map-move", "map-wheel"},
+        {"in game at y 43",
+         {0, eScreenMode::InGame, eBusyState::Idle},
+         43,
+         "map-down",
+         "chrome map-up",
+         "map-move",
+         "map-wheel"},
         {"login screen at y 42", {0, eScreenMode::Login, eBusyState::Idle}, 42, "", "chrome", "", ""},
         {"login screen at y 43", {0, eScreenMode::Login, eBusyState::Idle}, 43, "", "chrome login", "", ""},
-        {"probe dialog takes it", {0, eScreenMode::InGame, eBusyState::Idle, true, true}, 300, "probe-down", "probe-up", "map-move", "map-wheel"},
-        {"probe dialog passes it on", {0, eScreenMode::InGame, eBusyState::Idle, true, false}, 300, "probe-down map-down", "probe-up chrome map-up",
-         "map-move", "map-wheel"},
-        {"search box takes it", {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true}, 300, "search-down", "search-up", "map-move",
+        {"probe dialog takes it",
+         {0, eScreenMode::InGame, eBusyState::Idle, true, true},
+         300,
+         "probe-down",
+         "probe-up",
+         "map-move",
          "map-wheel"},
-        {"search box passes it on", {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, false}, 300, "search-down map-down",
-         "search-up chrome map-up", "map-move", "map-wheel"},
-        {"probe dialog first where both take it", {0, eScreenMode::InGame, eBusyState::Idle, true, true, true, true}, 300, "probe-down", "probe-up",
-         "map-move", "map-wheel"},
-        {"probe passes to the search box", {0, eScreenMode::InGame, eBusyState::Idle, true, false, true, true}, 300, "probe-down search-down",
-         "probe-up search-up", "map-move", "map-wheel"},
-        {"hidden dialogs are not asked", {0, eScreenMode::InGame, eBusyState::Idle, false, true, false, true}, 300, "map-down", "chrome map-up",
-         "map-move", "map-wheel"},
-        {"search box on the title bar row", {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true}, 10, "search-down", "search-up", "",
+        {"probe dialog passes it on",
+         {0, eScreenMode::InGame, eBusyState::Idle, true, false},
+         300,
+         "probe-down map-down",
+         "probe-up chrome map-up",
+         "map-move",
          "map-wheel"},
-        {"search box while connecting", {0, eScreenMode::Connecting, eBusyState::LoggingIn, false, false, true, false}, 300, "search-down", "search-up chrome",
-         "", ""},
+        {"search box takes it",
+         {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true},
+         300,
+         "search-down",
+         "search-up",
+         "map-move",
+         "map-wheel"},
+        {"search box passes it on",
+         {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, false},
+         300,
+         "search-down map-down",
+         "search-up chrome map-up",
+         "map-move",
+         "map-wheel"},
+        {"probe dialog first where both take it",
+         {0, eScreenMode::InGame, eBusyState::Idle, true, true, true, true},
+         300,
+         "probe-down",
+         "probe-up",
+         "map-move",
+         "map-wheel"},
+        {"probe passes to the search box",
+         {0, eScreenMode::InGame, eBusyState::Idle, true, false, true, true},
+         300,
+         "probe-down search-down",
+         "probe-up search-up",
+         "map-move",
+         "map-wheel"},
+        {"hidden dialogs are not asked",
+         {0, eScreenMode::InGame, eBusyState::Idle, false, true, false, true},
+         300,
+         "map-down",
+         "chrome map-up",
+         "map-move",
+         "map-wheel"},
+        {"search box on the title bar row",
+         {0, eScreenMode::InGame, eBusyState::Idle, false, false, true, true},
+         10,
+         "search-down",
+         "search-up",
+         "",
+         "map-wheel"},
+        {"search box while connecting",
+         {0, eScreenMode::Connecting, eBusyState::LoggingIn, false, false, true, false},
+         300,
+         "search-down",
+         "search-up chrome",
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         Enter(c.state);

@@ -18,12 +18,13 @@ namespace {
 using gfxtest::PictureAt;
 namespace fs = std::filesystem;
 
-struct Size { int w, h; };
+struct Size {
+    int w, h;
+};
 const Size kWindowSizes[29] = {
-    {0, 0},     {16, 32},   {128, 32},  {128, 32},  {128, 32},  {128, 32}, {256, 32}, {512, 512},
-    {128, 128}, {512, 512}, {128, 128}, {128, 128}, {32, 32},   {32, 32},  {32, 32},  {32, 32},
-    {32, 32},   {32, 32},   {128, 32},  {16, 16},   {16, 16},   {32, 32},  {32, 32},  {128, 128},
-    {512, 512}, {128, 32},  {32, 32},   {32, 32},   {32, 32},
+    {0, 0},     {16, 32},   {128, 32}, {128, 32},  {128, 32},  {128, 32}, {256, 32}, {512, 512}, {128, 128}, {512, 512},
+    {128, 128}, {128, 128}, {32, 32},  {32, 32},   {32, 32},   {32, 32},  {32, 32},  {32, 32},   {128, 32},  {16, 16},
+    {16, 16},   {32, 32},   {32, 32},  {128, 128}, {512, 512}, {128, 32}, {32, 32},  {32, 32},   {32, 32},
 };
 
 bool Opaque(const sPicture& p, int x, int y) { return PictureAt(p, x, y).a == 255; }
@@ -93,13 +94,16 @@ TEST_F(PictureSet, BackdropAndTitleBarHaveNoHoles) {
 // The lit states differ from the unlit block only inside their own hit area: minimize columns 13
 // to 39, middle 40 to 64, close 65 to 109 (window x = W - 110 + column), rows 0 to 19.
 TEST_F(PictureSet, LitButtonsLieOnTheirHitAreas) {
-    struct Case { int bitmap, first, last; };
+    struct Case {
+        int bitmap, first, last;
+    };
     for (const Case c : {Case{3, 65, 109}, Case{4, 40, 64}, Case{5, 13, 39}}) {
         int inside = 0;
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 128; ++x) {
                 if (PictureAt(WindowImages[c.bitmap], x, y) == PictureAt(WindowImages[2], x, y)) continue;
-                ASSERT_TRUE(x >= c.first && x <= c.last && y < 20) << "bitmap " << c.bitmap << " differs at (" << x << ", " << y << ")";
+                ASSERT_TRUE(x >= c.first && x <= c.last && y < 20)
+                    << "bitmap " << c.bitmap << " differs at (" << x << ", " << y << ")";
                 ++inside;
             }
         }
@@ -120,7 +124,8 @@ TEST_F(PictureSet, LoginFormShowsItsFieldsCheckBoxAndConnectButtonInPlace) {
             << "(" << x << ", " << y << ") looks like the button";
     }
     for (int y = 258; y <= 332; ++y) {
-        for (int x = 68; x <= 195; ++x) ASSERT_TRUE(Opaque(form, x, y)) << "field or check box (" << x << ", " << y << ")";
+        for (int x = 68; x <= 195; ++x)
+            ASSERT_TRUE(Opaque(form, x, y)) << "field or check box (" << x << ", " << y << ")";
     }
     EXPECT_TRUE(Clear(form, 5, 5));
 }
@@ -212,7 +217,12 @@ protected:
 TEST_F(BrokenPictureSet, AMissingOrDamagedFileStopsTheProgramNamingIt) {
     const fs::path window = folder_.Path() / "res" / "window";
     const std::vector<uint8_t> good7 = FileBytes(window / "7.bmp");
-    struct Case { const char* name; const char* file; std::vector<uint8_t> bytes; bool remove; };
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<uint8_t> bytes;
+        bool remove;
+    };
     const std::vector<Case> cases = {
         {"missing", "res/window/7.bmp", {}, true},
         {"empty", "res/window/7.bmp", {}, false},

@@ -55,7 +55,9 @@ protected:
 };
 
 TEST_F(WindowChrome, TheButtonUnderThePointerIsLit) {
-    struct Case { int x, y, bitmap; };
+    struct Case {
+        int x, y, bitmap;
+    };
     const Case cases[] = {
         {W - 45, 10, 3}, {W - 1, 0, 3},   {W - 70, 10, 4}, {W - 46, 19, 4}, {W - 71, 10, 5},
         {W - 97, 10, 5}, {W - 98, 10, 2}, {W - 45, 20, 2}, {W - 71, 20, 2}, {0, 0, 2},
@@ -88,12 +90,18 @@ TEST_F(WindowChrome, ChromeLeavesColourWhiteAndTexturingOff) {
 
 // Through the router, as the window procedure delivers them: a move, then the release.
 TEST_F(WindowChrome, ReleasesPostTheCloseAndMinimizeRequests) {
-    struct Case { int x, y, destroys, minimizes; };
+    struct Case {
+        int x, y, destroys, minimizes;
+    };
     const Case cases[] = {
         {W - 45, 10, 1, 0}, {W - 1, 0, 1, 0},   {W - 71, 10, 0, 1}, {W - 97, 19, 0, 1}, {W - 70, 10, 0, 0},
         {W - 46, 10, 0, 0}, {W - 98, 10, 0, 0}, {W - 45, 20, 0, 0}, {W - 71, 20, 0, 0},
     };
-    struct Mode { const char* name; eScreenMode screen; eBusyState busy; };
+    struct Mode {
+        const char* name;
+        eScreenMode screen;
+        eBusyState busy;
+    };
     for (const Mode mode : {Mode{"login screen", eScreenMode::Login, eBusyState::Idle},
                             Mode{"in game", eScreenMode::InGame, eBusyState::Idle},
                             Mode{"connecting", eScreenMode::Connecting, eBusyState::LoggingIn}}) {
@@ -103,8 +111,10 @@ TEST_F(WindowChrome, ReleasesPostTheCloseAndMinimizeRequests) {
             offscreen::Reset();
             OnMouseMove(uint16_t(c.x), uint16_t(c.y));
             OnLeftButtonUp(uint16_t(c.x), uint16_t(c.y));
-            EXPECT_EQ(offscreen::DestroyRequests(), c.destroys) << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
-            EXPECT_EQ(offscreen::MinimizeRequests(), c.minimizes) << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
+            EXPECT_EQ(offscreen::DestroyRequests(), c.destroys)
+                << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
+            EXPECT_EQ(offscreen::MinimizeRequests(), c.minimizes)
+                << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
         }
     }
 }
@@ -176,7 +186,7 @@ sPicture Quadrants() {
     sPicture p;
     p.Width = p.Height = 64;
     p.Pixels.resize(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y) {      // from the top
+    for (int y = 0; y < 64; ++y) {  // from the top
         for (int x = 0; x < 64; ++x) {
             const bool right = x >= 32, bottom = y >= 32;
             uint8_t* px = &p.Pixels[(size_t(63 - y) * 64 + x) * 4];  // stored bottom row first
@@ -209,11 +219,27 @@ TEST_F(WindowChrome, TheGlowTurnsAboutItsPivotWithItsExtent) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {0, {{256, 200, red}, {768, 200, green}, {256, 550, blue}, {768, 550, white},
-             {511, 200, red}, {513, 200, green}, {256, 399, red}, {256, 401, blue}}},
-        {90, {{400, 200, red}, {400, 600, green}, {50, 200, blue}, {50, 600, white},
-              {161, 300, blue}, {163, 300, red}, {400, 449, red}, {400, 451, green},
-              {561, 300, red}, {563, 300, black}, {900, 600, black}}},
+        {0,
+         {{256, 200, red},
+          {768, 200, green},
+          {256, 550, blue},
+          {768, 550, white},
+          {511, 200, red},
+          {513, 200, green},
+          {256, 399, red},
+          {256, 401, blue}}},
+        {90,
+         {{400, 200, red},
+          {400, 600, green},
+          {50, 200, blue},
+          {50, 600, white},
+          {161, 300, blue},
+          {163, 300, red},
+          {400, 449, red},
+          {400, 451, green},
+          {561, 300, red},
+          {563, 300, black},
+          {900, 600, black}}},
     };
     for (const Case& c : cases) {
         SetBackdropAngle(c.angle);

@@ -1,9 +1,9 @@
 // The map camera under both threads at once: the socket thread recentres it (own planets, a
 // server search reply) while the main thread drags, zooms, picks and draws. Run by the
 // ThreadSanitizer build, where any unguarded access fails; here it checks the camera stays whole.
-#include <atomic>   // Required for: the stop flag
-#include <string>   // Required for: std::string
-#include <thread>   // Required for: the stand-in socket thread
+#include <atomic>  // Required for: the stop flag
+#include <string>  // Required for: std::string
+#include <thread>  // Required for: the stand-in socket thread
 
 #include "dialogs/dialog_scene.h"
 #include "dialogs/uMapSearchBox.h"
@@ -56,7 +56,7 @@ TEST_F(MapCameraThreads, SocketThreadRecentresWhileTheMainThreadNavigatesAndDraw
         for (int i = 0; !stop; ++i) {
             const int n = 1 + i % kStars;
             ApplyOwnPlanets(std::to_string(n) + ":1:Home;");  // links and recentres under MapLock
-            ApplySearchReply(SearchReplyFor(n));                 // results, selection and centre
+            ApplySearchReply(SearchReplyFor(n));              // results, selection and centre
             ++rounds;
         }
     });

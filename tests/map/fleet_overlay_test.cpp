@@ -50,7 +50,9 @@ protected:
         if (Zondes.empty()) Zondes.resize(1);
         Zondes.push_back({MapXAt(from.x), MapYAt(from.y), MapXAt(to.x), MapYAt(to.y), kNow + arrivalFromNow});
     }
-    Frame Overlay() { return Draw([] { DrawFleetsAndProbes(); }); }
+    Frame Overlay() {
+        return Draw([] { DrawFleetsAndProbes(); });
+    }
 };
 
 // The first lit pixel of column x within a row of y, for one-pixel lines.
@@ -127,8 +129,8 @@ TEST_F(FleetOverlay, StandingFleetLabelledWithinAHundredUnitsOfThePointer) {
         int32_t dx, dy;
         bool labelled;
     };
-    for (const Case c : {Case{100, 0, true}, Case{101, 0, false}, Case{0, -100, true}, Case{-100, 100, true},
-                         Case{0, 101, false}}) {
+    for (const Case c :
+         {Case{100, 0, true}, Case{101, 0, false}, Case{0, -100, true}, Case{-100, 100, true}, Case{0, 101, false}}) {
         FloteDrList.clear();
         Standing(8001, mX + c.dx, mY + c.dy);
         const Frame f = Overlay();

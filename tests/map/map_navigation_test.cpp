@@ -86,9 +86,15 @@ TEST_F(MapNavigation, WheelStepsAndTheirLimits) {
         int32_t to;
     };
     const Case cases[] = {
-        {1000, true, 1200}, {1000, false, 800}, {800, true, 960},  {12, false, 10},
-        {11, false, 10},    {10, false, 10},    {kMapZoomCap, true, kMapZoomCap},
-        {kMapZoomCap - 1, true, kMapZoomCap},   {kMapZoomCap, false, kMapZoomCap - kMapZoomCap / 5},
+        {1000, true, 1200},
+        {1000, false, 800},
+        {800, true, 960},
+        {12, false, 10},
+        {11, false, 10},
+        {10, false, 10},
+        {kMapZoomCap, true, kMapZoomCap},
+        {kMapZoomCap - 1, true, kMapZoomCap},
+        {kMapZoomCap, false, kMapZoomCap - kMapZoomCap / 5},
     };
     for (const Case& c : cases) {
         MapCamera.MapZoom = c.from;
@@ -318,12 +324,13 @@ TEST_F(MapNavigation, ToolbarRangesAreTestedInOrderAndTheFirstHitWins) {
         Action action;
     };
     const Case cases[] = {
-        {196, 60, None},    {195, 60, Reload},  {165, 60, Reload},  {163, 60, Reload},  {162, 60, Refresh},
-        {133, 60, Refresh}, {132, 60, Fleets},  {103, 60, Fleets},  {102, 60, Search},  {73, 60, Search},
-        {72, 60, Probe},    {43, 60, Probe},    {42, 60, Minimap},  {13, 60, Minimap},  {12, 60, None},
-        {165, 51, None},    {165, 52, Reload},  {165, 84, Reload},  {165, 85, None},
+        {196, 60, None},    {195, 60, Reload}, {165, 60, Reload}, {163, 60, Reload}, {162, 60, Refresh},
+        {133, 60, Refresh}, {132, 60, Fleets}, {103, 60, Fleets}, {102, 60, Search}, {73, 60, Search},
+        {72, 60, Probe},    {43, 60, Probe},   {42, 60, Minimap}, {13, 60, Minimap}, {12, 60, None},
+        {165, 51, None},    {165, 52, Reload}, {165, 84, Reload}, {165, 85, None},
     };
-    for (const Case& c : cases) EXPECT_EQ(actionAt(W - c.fromRight, c.y), c.action) << "x = W - " << c.fromRight << ", y = " << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(actionAt(W - c.fromRight, c.y), c.action) << "x = W - " << c.fromRight << ", y = " << c.y;
 }
 
 TEST_F(MapNavigation, ReloadSendsTheMapRequestOnceADayWithTheLoadingStateAlreadyUp) {

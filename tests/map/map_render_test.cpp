@@ -18,8 +18,8 @@ constexpr int32_t kCx = 33000, kCy = 32300;
 constexpr int32_t kOnePixelZoom = 1064;  // one map unit a pixel with the default viewport
 
 // Kind k's picture (str<k-1>) is drawn in this colour.
-constexpr Rgb kKindColour[8] = {{0, 0, 0},     {200, 0, 0},   {0, 200, 0},  {0, 0, 200},  {200, 200, 0},
-                                {200, 0, 200}, {0, 200, 200}, {250, 130, 60}};
+constexpr Rgb kKindColour[8] = {{0, 0, 0},     {200, 0, 0},   {0, 200, 0},   {0, 0, 200},
+                                {200, 200, 0}, {200, 0, 200}, {0, 200, 200}, {250, 130, 60}};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kMarkerColour{90, 90, 250};
 const Rgb kYellow{255, 255, 0};
@@ -153,7 +153,8 @@ TEST_F(MapRender, SpriteSizeFollowsTheZoom) {
         int32_t zoom;
         int side;
     };
-    for (const Case& c : {Case{1000, 8}, Case{2000, 4}, Case{400, 16}, Case{500, 16}, Case{1600, 4}, Case{kMapZoomCap, 4}}) {
+    for (const Case& c :
+         {Case{1000, 8}, Case{2000, 4}, Case{400, 16}, Case{500, 16}, Case{1600, 4}, Case{kMapZoomCap, 4}}) {
         MapCamera.MapZoom = c.zoom;
         SetStars({{512, 368}});
         const Extent e = ExtentOf(MapFrame(), kKindColour[1], 480, 340, 540, 400);
@@ -164,15 +165,15 @@ TEST_F(MapRender, SpriteSizeFollowsTheZoom) {
 
 TEST_F(MapRender, EachKindComesFromItsOwnPictureAndLaterPassesLieOnTop) {
     const std::vector<StarSpec> kinds = {
-        {100, 200, false, 0},                 // 1
-        {150, 200, true, 1, true},            // 2: own, whatever its kind and knowledge
-        {200, 200, true, 0},                  // 3
-        {250, 200, false, 1},                 // 4
-        {300, 200, true, 1},                  // 5
-        {350, 200, false, 2},                 // 6
-        {400, 200, true, 2},                  // 7
-        {450, 200, false, 3},                 // no sprite
-        {500, 200, true, 200, true},          // own with a kind outside 0..2: still kind 2
+        {100, 200, false, 0},         // 1
+        {150, 200, true, 1, true},    // 2: own, whatever its kind and knowledge
+        {200, 200, true, 0},          // 3
+        {250, 200, false, 1},         // 4
+        {300, 200, true, 1},          // 5
+        {350, 200, false, 2},         // 6
+        {400, 200, true, 2},          // 7
+        {450, 200, false, 3},         // no sprite
+        {500, 200, true, 200, true},  // own with a kind outside 0..2: still kind 2
     };
     SetStars(kinds);
     const auto frame = MapFrame();
@@ -200,7 +201,9 @@ TEST_F(MapRender, EachKindComesFromItsOwnPictureAndLaterPassesLieOnTop) {
 
 TEST_F(MapRender, CloseUpMarkersOnlyBelowZoom1000AndTheTagWins) {
     // Kind 3 gives no sprite, so only the markers are drawn.
-    SetStars({{300, 300, false, 3, false, true}, {400, 300, false, 3, false, true, 5}, {500, 300, false, 3, false, false, 1}});
+    SetStars({{300, 300, false, 3, false, true},
+              {400, 300, false, 3, false, true, 5},
+              {500, 300, false, 3, false, false, 1}});
     const Rgb blue{0, 0, 204}, red{204, 0, 0};
     MapCamera.MapZoom = 999;
     // At 999 the scale is a hair over one pixel a unit, so the stars move a little from the
@@ -281,8 +284,8 @@ TEST_F(MapRender, StatusLineOneShowsTheMousePointFourPixelsOffTheInverse) {
 TEST_F(MapRender, NearestOwnAndFlaggedSystemsFillLinesTwoAndThree) {
     MousePos = {512 + 4, 368 - 4};  // shown as the map point (33000, 32300) at one unit a pixel
     SetStars({
-        {512 + 30, 368, true, 0, true, false, 0, 11, "Near"},    // 30 ly
-        {512 + 40, 368, true, 0, true, false, 0, 12, "Far"},     // 40 ly
+        {512 + 30, 368, true, 0, true, false, 0, 11, "Near"},   // 30 ly
+        {512 + 40, 368, true, 0, true, false, 0, 12, "Far"},    // 40 ly
         {512, 368 + 25, true, 0, false, true, 0, 21, "Flag"},   // 25 ly
         {512, 368 + 25, true, 0, false, true, 0, 22, "Twin"},   // a tie: the earlier stays
         {512, 368 + 5, true, 0, false, false, 0, 23, "Plain"},  // nearer but not flagged
@@ -354,7 +357,8 @@ TEST_F(MapRender, AnEmptyTableDrawsNoStarsAndAnEmptyMinimapFrame) {
     EXPECT_EQ(lit, 0);
     for (int y = 493; y <= 687; ++y)
         for (int x = 13; x <= 207; ++x) ASSERT_TRUE(Near(PixelAt(frame, x, y), BoxFill())) << x << "," << y;
-    const Rgb border{int(68 / 256.0 * 0.9 * 255 + 0.5), int(65 / 256.0 * 0.9 * 255 + 0.5), int(74 / 256.0 * 0.9 * 255 + 0.5)};
+    const Rgb border{int(68 / 256.0 * 0.9 * 255 + 0.5), int(65 / 256.0 * 0.9 * 255 + 0.5),
+                     int(74 / 256.0 * 0.9 * 255 + 0.5)};
     EXPECT_TRUE(Near(PixelAt(frame, 10, 600), border) || Near(PixelAt(frame, 9, 600), border));
     EXPECT_TRUE(LineEmpty(frame, 83));
     EXPECT_TRUE(LineEmpty(frame, 96));

@@ -30,7 +30,9 @@ struct Rgb {
 inline bool Near(Rgb a, Rgb b, int tolerance = 2) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
-inline std::ostream& operator<<(std::ostream& out, Rgb c) { return out << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+inline std::ostream& operator<<(std::ostream& out, Rgb c) {
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 using Frame = std::vector<uint8_t>;
 inline Rgb At(const Frame& f, int x, int y) {
@@ -69,7 +71,8 @@ inline std::ostream& operator<<(std::ostream& out, const SentCommand& c) {
 
 inline sPicture Solid(int width, int height, Rgb c) {
     sPicture p{width, height, {}};
-    for (int i = 0; i < width * height; ++i) p.Pixels.insert(p.Pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+    for (int i = 0; i < width * height; ++i)
+        p.Pixels.insert(p.Pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
     return p;
 }
 
@@ -155,8 +158,11 @@ private:
         glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
         glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
         glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-        return {text, int(position[0] + 0.5f), WindowHeight - int(position[1] + 0.5f),
-                {int(colour[0] * 255 + 0.5f), int(colour[1] * 255 + 0.5f), int(colour[2] * 255 + 0.5f)}, colour[3],
+        return {text,
+                int(position[0] + 0.5f),
+                WindowHeight - int(position[1] + 0.5f),
+                {int(colour[0] * 255 + 0.5f), int(colour[1] * 255 + 0.5f), int(colour[2] * 255 + 0.5f)},
+                colour[3],
                 valid == GL_TRUE};
     }
 };

@@ -122,7 +122,8 @@ TEST_F(PlanetPanel, PanelTitleAndSlotLines) {
 
     RestOn(400, 300);
     const Frame f = Tooltip(700);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{title, "2 Asteroid Raw: 150", "4 Planet Ann", "5 HyperGate Bob [Orion]"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{title, "2 Asteroid Raw: 150", "4 Planet Ann", "5 HyperGate Bob [Orion]"}));
     const int y[] = {205, 231, 257, 270};  // py - 95 + 13 k; empty lines keep their places
     for (size_t i = 0; i < printed.size() && i < 4; ++i) {
         EXPECT_EQ(printed[i].x, 388) << printed[i].text;
@@ -148,7 +149,7 @@ TEST_F(PlanetPanel, StarWithOnlyTheHypergate) {
 
 TEST_F(PlanetPanel, HypergateLineRefreshesItsAllianceSooner) {
     struct Case {
-        bool gate;  // the alliance's owner is on the hypergate, else on planet 1
+        bool gate;         // the alliance's owner is on the hypergate, else on planet 1
         int32_t stampAgo;  // before the rest begins; the panel draws 0.6 s later
         size_t requests;
     };

@@ -12,16 +12,15 @@ namespace {
 using gametest::GameFilesTest;
 
 // Every byte of every record random, padding included, so nothing may be left out or changed.
-void FillRandomStars(int count)
-{
+void FillRandomStars(int count) {
     std::mt19937 rng(7);
     Stars.assign(static_cast<size_t>(count) + 1, sStarRec{});
     auto* bytes = reinterpret_cast<unsigned char*>(&Stars[1]);
-    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(sStarRec); ++i) bytes[i] = static_cast<unsigned char>(rng());
+    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(sStarRec); ++i)
+        bytes[i] = static_cast<unsigned char>(rng());
 }
 
-TEST_F(GameFilesTest, StarCacheRoundTripsEveryByte)
-{
+TEST_F(GameFilesTest, StarCacheRoundTripsEveryByte) {
     FillRandomStars(300);
     const std::vector<sStarRec> saved = Stars;
     SaveStarCache();
@@ -40,8 +39,7 @@ TEST_F(GameFilesTest, StarCacheRoundTripsEveryByte)
     EXPECT_EQ(std::memcmp(&Stars[0], &zero, sizeof(sStarRec)), 0);
 }
 
-TEST_F(GameFilesTest, OnlyWholeRecordsLoad)
-{
+TEST_F(GameFilesTest, OnlyWholeRecordsLoad) {
     FillRandomStars(2);
     SaveStarCache();
     const std::string file = gametest::ReadBytes("usermap.bin");
@@ -55,8 +53,7 @@ TEST_F(GameFilesTest, OnlyWholeRecordsLoad)
     EXPECT_EQ(std::memcmp(&Stars[1], file.data(), sizeof(sStarRec)), 0);
 }
 
-TEST_F(GameFilesTest, AnEmptyTableGivesAnEmptyFileAndNoStars)
-{
+TEST_F(GameFilesTest, AnEmptyTableGivesAnEmptyFileAndNoStars) {
     SaveStarCache();
     EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
     Stars.resize(4);
@@ -65,8 +62,7 @@ TEST_F(GameFilesTest, AnEmptyTableGivesAnEmptyFileAndNoStars)
     EXPECT_EQ(HighIndex(Stars), 0);
 }
 
-TEST_F(GameFilesTest, AMissingCacheChangesNothing)
-{
+TEST_F(GameFilesTest, AMissingCacheChangesNothing) {
     FillRandomStars(3);
     MinimapListValid = true;
     LoadStarCache();
@@ -75,8 +71,7 @@ TEST_F(GameFilesTest, AMissingCacheChangesNothing)
 }
 
 // Whether this process has usermap.bin of the current folder open (Linux: /proc/self/fd).
-bool CacheFileIsOpen()
-{
+bool CacheFileIsOpen() {
     const std::filesystem::path cache = std::filesystem::current_path() / "usermap.bin";
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
@@ -86,8 +81,7 @@ bool CacheFileIsOpen()
     return false;
 }
 
-TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile)
-{
+TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile) {
     ASSERT_TRUE(std::filesystem::is_directory("/proc/self/fd")) << "this check reads the open files from /proc";
     FillRandomStars(2);
     SaveStarCache();

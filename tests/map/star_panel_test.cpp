@@ -40,7 +40,9 @@ sStarRec& SelectSol(bool planetsKnown = true) {
 
 class StarPanel : public PanelScene {
 protected:
-    Frame Panel() { return Draw([] { DrawStarInfoPanel(); }); }
+    Frame Panel() {
+        return Draw([] { DrawStarInfoPanel(); });
+    }
     void ExpectPrinted(const std::string& text, int x, int y, Rgb colour) {
         const Printed* p = Find(text);
         ASSERT_NE(p, nullptr) << "not printed: " << text;
@@ -109,15 +111,32 @@ TEST_F(StarPanel, SlotBlocksInTheirBands) {
     sol.Slots[4].Rating = 5;
 
     const Frame f = Panel();
-    const std::vector<std::string> expected = {
-        "system: Sol (258)", "position: 33000-32300",
-        "Sol 1", "Atmosphere: Oxygen", "Temp: -5-45\xB0" "C", "Platforms: 255", "Ann", "Rat: 1200 (war: 30)",
-        "Sol 3", "raw mat.: 150", "12",
-        "Sol 4", "Atmosphere: Metan", "Temp: -55--5\xB0" "C", "Platforms: 0",
-        "Sol 5", "Fuel: 900", "", "Rat: 5 (war: 0)"};
+    const std::vector<std::string> expected = {"system: Sol (258)",
+                                               "position: 33000-32300",
+                                               "Sol 1",
+                                               "Atmosphere: Oxygen",
+                                               "Temp: -5-45\xB0"
+                                               "C",
+                                               "Platforms: 255",
+                                               "Ann",
+                                               "Rat: 1200 (war: 30)",
+                                               "Sol 3",
+                                               "raw mat.: 150",
+                                               "12",
+                                               "Sol 4",
+                                               "Atmosphere: Metan",
+                                               "Temp: -55--5\xB0"
+                                               "C",
+                                               "Platforms: 0",
+                                               "Sol 5",
+                                               "Fuel: 900",
+                                               "",
+                                               "Rat: 5 (war: 0)"};
     EXPECT_EQ(Texts(), expected);
     ExpectPrinted("Sol 1", W - 155, 150, kGrey);
-    ExpectPrinted("Temp: -5-45\xB0" "C", W - 150, 176, kGrey);
+    ExpectPrinted("Temp: -5-45\xB0"
+                  "C",
+                  W - 150, 176, kGrey);
     ExpectPrinted("Ann", W - 150, 202, kAmber);
     ExpectPrinted("Rat: 1200 (war: 30)", W - 150, 215, kAmber);
     ExpectPrinted("raw mat.: 150", W - 150, 363, kGrey);

@@ -27,8 +27,7 @@ constexpr int kToday = 17;
 
 const std::vector<Message> kAfterAcceptance{{5, 3, ""}, {5, 5, ""}, {5, 7, ""}, {2, 3, ""}, {5, 11, ""}};
 
-std::string Compress(const std::string& text)
-{
+std::string Compress(const std::string& text) {
     uLongf size = compressBound(text.size());
     std::string out(size, '\0');
     compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
@@ -36,16 +35,14 @@ std::string Compress(const std::string& text)
     return out;
 }
 
-void SetStars(int count)
-{
+void SetStars(int count) {
     LockGuard guard(MapLock);
     Stars.assign(count == 0 ? 0 : count + 1, sStarRec{});
 }
 
 class Dispatch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         offscreen::Reset();
         SetAppSettingsForTest(sAppSettings{});
         SetLocalClock([] { return LocalClockReading{kToday, 12, 0, 0, 0}; });
@@ -60,8 +57,7 @@ protected:
         MapDay = 5;
         MapBuffer = "stale";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetSendHookForTest(nullptr);
         SetLocalClock(nullptr);
         SetStars(0);
@@ -77,12 +73,10 @@ protected:
         PlayerLogin.clear();
         PlayerPassword.clear();
     }
-    static std::string Reply(const std::string& login, const std::string& password, const std::string& challenge)
-    {
+    static std::string Reply(const std::string& login, const std::string& password, const std::string& challenge) {
         return login + "#" + MD5String(password + ":" + login + "=" + challenge + "-" + LoginSaltPlain()) + "#0";
     }
-    static uint8_t ReadMapDay()
-    {
+    static uint8_t ReadMapDay() {
         LockGuard guard(MapLock);
         return MapDay;
     }
@@ -90,8 +84,7 @@ protected:
     std::vector<Message> sent;
 };
 
-TEST_F(Dispatch, StartLoginSendsTheRequestAndShowsLoggingIn)
-{
+TEST_F(Dispatch, StartLoginSendsTheRequestAndShowsLoggingIn) {
     ScreenMode = eScreenMode::Connecting;
     StatusText.Set("Connecting.. Please wait.");
     StartLogin();
@@ -101,15 +94,14 @@ TEST_F(Dispatch, StartLoginSendsTheRequestAndShowsLoggingIn)
     EXPECT_EQ(sent, (std::vector<Message>{{1, 1, "3"}}));
 }
 
-TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest)
-{
+TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest) {
     struct Case {
         std::string login, password, challenge;
     };
     const Case cases[] = {
         {"Demo", "Secret", "5F3A9C"},
-        {"Demo", "Secret", ""},                     // an empty challenge is answered like any other
-        {"", "", "abc"},                            // the input starts ":=" and the reply with "#"
+        {"Demo", "Secret", ""},                    // an empty challenge is answered like any other
+        {"", "", "abc"},                           // the input starts ":=" and the reply with "#"
         {"\xC8\xE2\xE0\xED", "p\xE0ss", "X-1=2"},  // Windows-1251 bytes go in as they are
     };
     for (const Case& c : cases) {
@@ -125,8 +117,7 @@ TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest)
     EXPECT_EQ(sent[0].payload.substr(0, 4), "\xC8\xE2\xE0\xED");
 }
 
-TEST_F(Dispatch, DigestIsUpperCaseHexAndEmptyCredentialsStartWithTheSeparator)
-{
+TEST_F(Dispatch, DigestIsUpperCaseHexAndEmptyCredentialsStartWithTheSeparator) {
     PlayerLogin.clear();
     PlayerPassword.clear();
     ProcessServerMessage(1, 1, "C");
@@ -139,15 +130,14 @@ TEST_F(Dispatch, DigestIsUpperCaseHexAndEmptyCredentialsStartWithTheSeparator)
     EXPECT_EQ(reply.substr(1, 32).find_first_not_of("0123456789ABCDEF"), std::string::npos);
 }
 
-TEST_F(Dispatch, RepeatedChallengeIsAnsweredAgain)
-{
+TEST_F(Dispatch, RepeatedChallengeIsAnsweredAgain) {
     ProcessServerMessage(1, 1, "one");
     ProcessServerMessage(1, 1, "two");
-    EXPECT_EQ(sent, (std::vector<Message>{{1, 2, Reply("Demo", "Secret", "one")}, {1, 2, Reply("Demo", "Secret", "two")}}));
+    EXPECT_EQ(sent,
+              (std::vector<Message>{{1, 2, Reply("Demo", "Secret", "one")}, {1, 2, Reply("Demo", "Secret", "two")}}));
 }
 
-TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap)
-{
+TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap) {
     ProcessServerMessage(1, 0, "ignored");
     EXPECT_EQ(sent, kAfterAcceptance);
     EXPECT_EQ(ScreenMode, eScreenMode::InGame);
@@ -158,8 +148,7 @@ TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap)
     EXPECT_TRUE(MapBuffer.empty());
 }
 
-TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap)
-{
+TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap) {
     SetStars(0);
     ProcessServerMessage(1, 0, "");
     std::vector<Message> expected = kAfterAcceptance;
@@ -170,8 +159,7 @@ TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap)
     EXPECT_EQ(ReadMapDay(), kToday);
 }
 
-TEST_F(Dispatch, AcceptanceClaimsTheMapBeforeItsFirstRequestSoAReloadCannotAskAgain)
-{
+TEST_F(Dispatch, AcceptanceClaimsTheMapBeforeItsFirstRequestSoAReloadCannotAskAgain) {
     SetStars(0);
     // The toolbar's reload, pressed on the main thread while the acceptance sends its requests.
     std::vector<bool> reloadSent;
@@ -187,8 +175,7 @@ TEST_F(Dispatch, AcceptanceClaimsTheMapBeforeItsFirstRequestSoAReloadCannotAskAg
     EXPECT_EQ(sent, expected);
 }
 
-TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
-{
+TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState) {
     struct Case {
         uint8_t type, subtype;
         const std::string& text;
@@ -211,8 +198,7 @@ TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState)
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(Dispatch, KeepAliveIsAnsweredEvenBeforeLogin)
-{
+TEST_F(Dispatch, KeepAliveIsAnsweredEvenBeforeLogin) {
     ScreenMode = eScreenMode::InGame;
     BusyState = eBusyState::LoggingIn;
     ProcessServerMessage(255, 2, "");
@@ -220,11 +206,8 @@ TEST_F(Dispatch, KeepAliveIsAnsweredEvenBeforeLogin)
     EXPECT_EQ(BusyState, eBusyState::LoggingIn);
 }
 
-TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic)
-{
-    const struct {
-        uint8_t type, subtype;
-    } pairs[] = {{9, 9}, {1, 3}, {1, 6}, {255, 3}, {0, 0}, {2, 4}};
+TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic) {
+    const struct { uint8_t type, subtype; } pairs[] = {{9, 9}, {1, 3}, {1, 6}, {255, 3}, {0, 0}, {2, 4}};
     for (const auto& pair : pairs) {
         const int32_t before = TrafficBytes;
         ProcessServerMessage(pair.type, pair.subtype, "12345");
@@ -240,24 +223,21 @@ TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic)
     EXPECT_EQ(HighIndex(Stars), 3);
 }
 
-TEST_F(Dispatch, EveryMessageCountsItsLengthPlusFour)
-{
+TEST_F(Dispatch, EveryMessageCountsItsLengthPlusFour) {
     const int32_t before = TrafficBytes;
-    ProcessServerMessage(255, 2, "");          // 4 in, and 4 out for the answer
-    ProcessServerMessage(1, 4, "xx");          // 6
+    ProcessServerMessage(255, 2, "");  // 4 in, and 4 out for the answer
+    ProcessServerMessage(1, 4, "xx");  // 6
     EXPECT_EQ(TrafficBytes - before, 14);
 }
 
 // Fields joined by the byte 7, the record closed by the byte 1.
-std::string Record(std::initializer_list<std::string> fields)
-{
+std::string Record(std::initializer_list<std::string> fields) {
     std::string out;
     for (const std::string& f : fields) out += (out.empty() ? "" : "\x07") + f;
     return out + '\x01';
 }
 
-void ClearDataTables()
-{
+void ClearDataTables() {
     {
         LockGuard guard(MapLock);
         Stars.assign(2, sStarRec{});
@@ -273,8 +253,7 @@ void ClearDataTables()
 }
 
 // The tables that hold something after one message, by name.
-std::vector<std::string> FilledTables()
-{
+std::vector<std::string> FilledTables() {
     std::vector<std::string> filled;
     {
         LockGuard guard(MapLock);
@@ -290,10 +269,9 @@ std::vector<std::string> FilledTables()
     return filled;
 }
 
-TEST_F(Dispatch, EachDataMessageLandsInItsOwnTable)
-{
-    const std::string fleet =
-        Record({"77", "2", "6", "40", "1", "From", "100", "200", "41", "3", "Dest", "300", "400", "120", "600", "a", "b"});
+TEST_F(Dispatch, EachDataMessageLandsInItsOwnTable) {
+    const std::string fleet = Record(
+        {"77", "2", "6", "40", "1", "From", "100", "200", "41", "3", "Dest", "300", "400", "120", "600", "a", "b"});
     struct Row {
         uint8_t type, subtype;
         std::string payload;  // as the server sends it
@@ -318,8 +296,7 @@ TEST_F(Dispatch, EachDataMessageLandsInItsOwnTable)
 }
 
 // The map arrives as compressed chunks; the empty one ends it with exactly one parse.
-TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse)
-{
+TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse) {
     // The parse writes the star cache into the current directory.
     const auto home = std::filesystem::current_path();
     const auto dir = std::filesystem::temp_directory_path() / ("kestrava-dispatch-" + std::to_string(::getpid()));

@@ -23,8 +23,7 @@ namespace nettest {
 
 // Ends the client's link and leaves the state it shares as a fresh process has it, for the tests
 // that follow. Returns whether every socket thread ended in time.
-inline bool EndLinkAndResetState()
-{
+inline bool EndLinkAndResetState() {
     const bool stopped = StopSocketThread();
     ResetSocketThreadForTest();
     SetDeliverHookForTest(nullptr);
@@ -40,8 +39,7 @@ inline bool EndLinkAndResetState()
 // Generous: it only bounds a test that would otherwise hang; nothing is timed.
 constexpr auto kPatience = std::chrono::seconds(20);
 
-inline bool WaitUntil(const std::function<bool()>& condition)
-{
+inline bool WaitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -50,8 +48,7 @@ inline bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
-inline void LimitReceiveWait(plat::Socket s)
-{
+inline void LimitReceiveWait(plat::Socket s) {
     timeval limit{static_cast<time_t>(kPatience.count()), 0};
     ::setsockopt(static_cast<int>(s), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
@@ -66,30 +63,31 @@ struct Message {
 // One end of a framed connection, used in place of the game server or the client.
 class Peer {
 public:
-    explicit Peer(plat::Socket s = plat::kNoSocket) : socket_(s) { if (s != plat::kNoSocket) LimitReceiveWait(s); }
+    explicit Peer(plat::Socket s = plat::kNoSocket) : socket_(s) {
+        if (s != plat::kNoSocket) LimitReceiveWait(s);
+    }
     ~Peer() { Close(); }
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    bool Connect(uint16_t port)
-    {
+    bool Connect(uint16_t port) {
         socket_ = plat::TcpConnect("127.0.0.1", port);
         if (socket_ != plat::kNoSocket) LimitReceiveWait(socket_);
         return socket_ != plat::kNoSocket;
     }
-    void SendRaw(const std::string& bytes)
-    {
+    void SendRaw(const std::string& bytes) {
         for (size_t sent = 0; sent < bytes.size();) {
             const long n = plat::SocketSend(socket_, bytes.data() + sent, bytes.size() - sent);
             if (n <= 0) return;
             sent += static_cast<size_t>(n);
         }
     }
-    void Send(uint8_t type, uint8_t subtype, const std::string& payload) { SendRaw(BuildFrame(type, subtype, payload)); }
+    void Send(uint8_t type, uint8_t subtype, const std::string& payload) {
+        SendRaw(BuildFrame(type, subtype, payload));
+    }
 
     // The next complete message; nothing when the other side has closed (or after kPatience).
-    std::optional<Message> Next()
-    {
+    std::optional<Message> Next() {
         char buffer[4096];
         while (queue_.empty()) {
             const long got = plat::SocketRecv(socket_, buffer, sizeof buffer);
@@ -103,12 +101,8 @@ public:
         return m;
     }
     // True when the other side ends the stream before sending anything more.
-    bool ClosedByOther()
-    {
-        return !Next().has_value();
-    }
-    void Close()
-    {
+    bool ClosedByOther() { return !Next().has_value(); }
+    void Close() {
         if (socket_ != plat::kNoSocket) plat::SocketClose(socket_);
         socket_ = plat::kNoSocket;
     }

@@ -28,42 +28,38 @@ const std::string kConnectFailed =
 
 class SocketThread : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         offscreen::Reset();
         SetAppSettingsForTest(sAppSettings{});
         SetServerPortForTest(listener.Port());
         ScreenMode = eScreenMode::Connecting;
         BusyState = eBusyState::LoggingIn;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         server->Close();
         EXPECT_TRUE(nettest::EndLinkAndResetState());
     }
-    void RecordDeliveries()
-    {
+    void RecordDeliveries() {
         SetDeliverHookForTest([this](uint8_t t, uint8_t s, const std::string& p) {
             std::lock_guard<std::mutex> guard(lock);
             delivered.push_back(Message{t, s, p});
         });
     }
-    std::vector<Message> Delivered()
-    {
+    std::vector<Message> Delivered() {
         std::lock_guard<std::mutex> guard(lock);
         return delivered;
     }
     // Starts the thread and takes its connection like the game server would.
-    void Connect()
-    {
+    void Connect() {
         StartSocketThread();
         const plat::Socket s = listener.Accept();
         ASSERT_NE(s, plat::kNoSocket);
         server = std::make_unique<nettest::Peer>(s);
     }
-    bool BackOnLoginScreen()
-    {
-        return nettest::WaitUntil([] { return ScreenMode == eScreenMode::Login && BusyState == eBusyState::Idle && ServerSocket == plat::kNoSocket; });
+    bool BackOnLoginScreen() {
+        return nettest::WaitUntil([] {
+            return ScreenMode == eScreenMode::Login && BusyState == eBusyState::Idle && ServerSocket == plat::kNoSocket;
+        });
     }
 
     nettest::Listener listener;
@@ -72,8 +68,7 @@ protected:
     std::vector<Message> delivered;
 };
 
-TEST_F(SocketThread, ConnectsAndStartsTheLogin)
-{
+TEST_F(SocketThread, ConnectsAndStartsTheLogin) {
     const int32_t before = TrafficBytes;
     Connect();
     EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));
@@ -83,12 +78,12 @@ TEST_F(SocketThread, ConnectsAndStartsTheLogin)
     EXPECT_EQ(TrafficBytes - before, 5);
 }
 
-TEST_F(SocketThread, DeliversEachCompleteMessageAndDropsTheOneCutByTheClose)
-{
+TEST_F(SocketThread, DeliversEachCompleteMessageAndDropsTheOneCutByTheClose) {
     RecordDeliveries();
     Connect();
     ASSERT_TRUE(server->Next().has_value());
-    server->SendRaw(BuildFrame(255, 2, "") + BuildFrame(1, 1, std::string("\0\1\7", 3)) + BuildFrame(2, 5, "cut").substr(0, 5));
+    server->SendRaw(BuildFrame(255, 2, "") + BuildFrame(1, 1, std::string("\0\1\7", 3)) +
+                    BuildFrame(2, 5, "cut").substr(0, 5));
     ASSERT_TRUE(nettest::WaitUntil([&] { return Delivered().size() == 2; }));
     server->Close();
     ASSERT_TRUE(BackOnLoginScreen());
@@ -96,8 +91,7 @@ TEST_F(SocketThread, DeliversEachCompleteMessageAndDropsTheOneCutByTheClose)
     EXPECT_TRUE(offscreen::MessageBoxes().empty());  // a drop has no box of its own
 }
 
-TEST_F(SocketThread, TrafficGrowsByLengthPlusFourEachWay)
-{
+TEST_F(SocketThread, TrafficGrowsByLengthPlusFourEachWay) {
     Connect();
     ASSERT_TRUE(server->Next().has_value());
     const int32_t before = TrafficBytes;
@@ -105,13 +99,12 @@ TEST_F(SocketThread, TrafficGrowsByLengthPlusFourEachWay)
     server->Send(255, 2, "");          // received 4, and the answer sent: 4
     EXPECT_EQ(server->Next(), (Message{255, 2, ""}));
     ASSERT_TRUE(nettest::WaitUntil([&] { return TrafficBytes - before == 22; }));
-    SendCommand(2, 7, "42");          // sent: 6
+    SendCommand(2, 7, "42");  // sent: 6
     EXPECT_EQ(server->Next(), (Message{2, 7, "42"}));
     EXPECT_EQ(TrafficBytes - before, 28);
 }
 
-TEST_F(SocketThread, FramesFromBothThreadsNeverInterleave)
-{
+TEST_F(SocketThread, FramesFromBothThreadsNeverInterleave) {
     Connect();
     ASSERT_TRUE(server->Next().has_value());
     constexpr int kEach = 300;
@@ -145,12 +138,12 @@ TEST_F(SocketThread, FramesFromBothThreadsNeverInterleave)
     if (ended || wrong) server->Close();  // the sends still under way fail instead of waiting
     mainThread.join();
     EXPECT_FALSE(ended) << "the link ended after " << planetRequests << " requests and " << answers << " answers";
-    if (wrong) ADD_FAILURE() << "a frame mixed from both threads: type " << int(wrong->type) << ", subtype "
-                             << int(wrong->subtype) << ", " << wrong->payload.size() << " payload bytes";
+    if (wrong)
+        ADD_FAILURE() << "a frame mixed from both threads: type " << int(wrong->type) << ", subtype "
+                      << int(wrong->subtype) << ", " << wrong->payload.size() << " payload bytes";
 }
 
-TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin)
-{
+TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin) {
     uint16_t deadPort;
     {
         nettest::Listener closed;  // a port nobody listens on once this one is gone
@@ -168,16 +161,14 @@ TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin)
     EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::Ok);
 }
 
-TEST_F(SocketThread, SendingWhileOfflineDoesNothing)
-{
+TEST_F(SocketThread, SendingWhileOfflineDoesNothing) {
     ASSERT_EQ(ServerSocket, plat::kNoSocket);
     SendCommand(2, 7, "1");  // must neither crash nor block
     Connect();
     EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));  // nothing stale went out first
 }
 
-TEST_F(SocketThread, StopEndsAReceivingThreadAndClosesTheSocket)
-{
+TEST_F(SocketThread, StopEndsAReceivingThreadAndClosesTheSocket) {
     Connect();
     ASSERT_TRUE(server->Next().has_value());
     EXPECT_TRUE(StopSocketThread());
@@ -187,8 +178,7 @@ TEST_F(SocketThread, StopEndsAReceivingThreadAndClosesTheSocket)
     EXPECT_EQ(ScreenMode, eScreenMode::Login);
 }
 
-TEST_F(SocketThread, EachConnectPressMakesANewConnection)
-{
+TEST_F(SocketThread, EachConnectPressMakesANewConnection) {
     Connect();
     ASSERT_TRUE(server->Next().has_value());
     server->Close();

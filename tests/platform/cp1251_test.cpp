@@ -44,13 +44,15 @@ TEST(Cp1251, RussianTextConverts) {
 
 TEST(Cp1251, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a\xE6\x97\xA5z", "a?z"},          // a CJK character CP1251 lacks
-        {"\xF0\x9F\x98\x80", "?"},          // an emoji (four bytes)
-        {"x\xFFy", "x?y"},                  // a byte that never starts UTF-8
-        {"\xD0", "?"},                      // truncated sequence
-        {"\xD0" "A", "?A"},                 // lead byte without its continuation
-        {"\xC0\x8A", "?"},                 // overlong line feed
-        {"\xED\xA0\x80", "?"},            // a UTF-16 surrogate
+        {"a\xE6\x97\xA5z", "a?z"},  // a CJK character CP1251 lacks
+        {"\xF0\x9F\x98\x80", "?"},  // an emoji (four bytes)
+        {"x\xFFy", "x?y"},          // a byte that never starts UTF-8
+        {"\xD0", "?"},              // truncated sequence
+        {"\xD0"
+         "A",
+         "?A"},                 // lead byte without its continuation
+        {"\xC0\x8A", "?"},      // overlong line feed
+        {"\xED\xA0\x80", "?"},  // a UTF-16 surrogate
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromUtf8(in), out) << in;
 }

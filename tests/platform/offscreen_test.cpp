@@ -91,11 +91,9 @@ TEST_F(OffscreenGL, GlyphsOfEveryKindLightPixels) {
         bool lit;
     };
     const Case cases[] = {
-        {"W", true},
-        {"\xC6", true},   // Cyrillic capital zhe
-        {"\xB9", true},   // numero sign
-        {"g", true},
-        {" ", false},
+        {"W", true},    {"\xC6", true},  // Cyrillic capital zhe
+        {"\xB9", true},                  // numero sign
+        {"g", true},    {" ", false},
     };
     for (const Case& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT);

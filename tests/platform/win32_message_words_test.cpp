@@ -8,8 +8,7 @@ namespace {
 
 using namespace plat::win32;
 
-TEST(Win32MessageWords, MouseCoordinatesAreTheUnsignedHalvesOfLParam)
-{
+TEST(Win32MessageWords, MouseCoordinatesAreTheUnsignedHalvesOfLParam) {
     struct Case {
         uint32_t lParam;
         uint16_t x, y;
@@ -21,8 +20,7 @@ TEST(Win32MessageWords, MouseCoordinatesAreTheUnsignedHalvesOfLParam)
     }
 }
 
-TEST(Win32MessageWords, TheWheelIsForwardWhenItsDeltaIsPositive)
-{
+TEST(Win32MessageWords, TheWheelIsForwardWhenItsDeltaIsPositive) {
     struct Case {
         uint32_t wParam;
         int32_t forward;
@@ -33,8 +31,7 @@ TEST(Win32MessageWords, TheWheelIsForwardWhenItsDeltaIsPositive)
         EXPECT_EQ(WheelForward(c.wParam), c.forward) << std::hex << c.wParam;
 }
 
-TEST(Win32MessageWords, TheLoopEndsWithTheQuitCodeOrOneWhenGetMessageFailed)
-{
+TEST(Win32MessageWords, TheLoopEndsWithTheQuitCodeOrOneWhenGetMessageFailed) {
     EXPECT_EQ(LoopExitCode(0, 0), 0);
     EXPECT_EQ(LoopExitCode(0, 7), 7);
     EXPECT_EQ(LoopExitCode(-1, 0), 1);

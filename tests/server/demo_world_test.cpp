@@ -46,7 +46,8 @@ protected:
             LockGuard guard(FleetLock);
             return HighIndex(Zondes) > 0;
         }));
-        ASSERT_TRUE(WaitUntil([] { return HighIndex(Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
+        ASSERT_TRUE(WaitUntil(
+            [] { return HighIndex(Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
         ASSERT_TRUE(WaitUntil([] {
             LockGuard guard(MapLock);
             return HighIndex(OwnPlanets) > 0 && OwnPlanets[1].StarIndex > 0;

@@ -18,8 +18,7 @@ using namespace linktext;
 
 class ClientLogin : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(server.Port(), 0);
         offscreen::Reset();
         SetAppSettingsForTest(sAppSettings{});
@@ -28,15 +27,13 @@ protected:
         LockGuard guard(MapLock);
         Stars.assign(3, sStarRec{});
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         EXPECT_TRUE(nettest::EndLinkAndResetState());
         LockGuard guard(MapLock);
         Stars.clear();
     }
     // What the login form does on the connect button.
-    void Connect(const std::string& login, const std::string& password)
-    {
+    void Connect(const std::string& login, const std::string& password) {
         PlayerLogin = login;
         PlayerPassword = password;
         ScreenMode = eScreenMode::Connecting;
@@ -44,16 +41,16 @@ protected:
         StatusText.Set("Connecting.. Please wait.");
         StartSocketThread();
     }
-    static bool BackOnLoginScreen()
-    {
-        return nettest::WaitUntil([] { return ScreenMode == eScreenMode::Login && BusyState == eBusyState::Idle && ServerSocket == plat::kNoSocket; });
+    static bool BackOnLoginScreen() {
+        return nettest::WaitUntil([] {
+            return ScreenMode == eScreenMode::Login && BusyState == eBusyState::Idle && ServerSocket == plat::kNoSocket;
+        });
     }
 
     ServerProcess server{{"--keepalive-ms", "600000"}};
 };
 
-TEST_F(ClientLogin, RightPasswordLogsInAndAsksForTheData)
-{
+TEST_F(ClientLogin, RightPasswordLogsInAndAsksForTheData) {
     Connect("demo", "Secret");
     ASSERT_TRUE(server.WaitForLine("request 5,11"));
     EXPECT_TRUE(server.WaitForLine("login ok demo"));
@@ -63,8 +60,7 @@ TEST_F(ClientLogin, RightPasswordLogsInAndAsksForTheData)
     EXPECT_TRUE(offscreen::MessageBoxes().empty());
 }
 
-TEST_F(ClientLogin, RefusalShowsItsBoxAndReturnsToTheLoginScreen)
-{
+TEST_F(ClientLogin, RefusalShowsItsBoxAndReturnsToTheLoginScreen) {
     struct Case {
         std::string login, password;
         const std::string& text;
@@ -87,8 +83,7 @@ TEST_F(ClientLogin, RefusalShowsItsBoxAndReturnsToTheLoginScreen)
     }
 }
 
-TEST_F(ClientLogin, SecondClientOfTheAccountDropsThisOne)
-{
+TEST_F(ClientLogin, SecondClientOfTheAccountDropsThisOne) {
     Connect("demo", "Secret");
     ASSERT_TRUE(server.WaitForLine("login ok demo"));
     nettest::Peer other;
@@ -106,8 +101,7 @@ TEST_F(ClientLogin, SecondClientOfTheAccountDropsThisOne)
               "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)");
 }
 
-TEST(ClientKeepAlive, AnsweredThroughTheSocketThread)
-{
+TEST(ClientKeepAlive, AnsweredThroughTheSocketThread) {
     ServerProcess server{{"--keepalive-ms", "30"}};
     ASSERT_NE(server.Port(), 0);
     SetServerPortForTest(server.Port());

@@ -16,8 +16,7 @@ using nettest::Message;
 using nettest::Peer;
 using servertest::ServerProcess;
 
-bool LogIn(Peer& peer)
-{
+bool LogIn(Peer& peer) {
     peer.Send(1, 1, "3");
     const auto challenge = peer.Next();
     if (!challenge || challenge->type != 1 || challenge->subtype != 1) return false;
@@ -27,8 +26,7 @@ bool LogIn(Peer& peer)
 }
 
 // The chunks of one map download up to its empty end chunk.
-std::vector<std::string> ReadDownload(Peer& peer)
-{
+std::vector<std::string> ReadDownload(Peer& peer) {
     std::vector<std::string> chunks;
     while (const auto m = peer.Next()) {
         EXPECT_EQ(m->type, 2);
@@ -40,8 +38,7 @@ std::vector<std::string> ReadDownload(Peer& peer)
     return chunks;
 }
 
-TEST(ServerRepeatedRequests, TheMapAndAStarsPlanetsAreSentEachTimeTheyAreAsked)
-{
+TEST(ServerRepeatedRequests, TheMapAndAStarsPlanetsAreSentEachTimeTheyAreAsked) {
     SetAppSettingsForTest(sAppSettings{});
     ServerProcess server{{"--keepalive-ms", "0", "--stars", "300"}};
     ASSERT_NE(server.Port(), 0);

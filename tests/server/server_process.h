@@ -23,23 +23,22 @@ extern char** environ;
 namespace servertest {
 
 // Accounts of every server test: a usable one, a blocked one, and one with Windows-1251 bytes.
-const char kAccounts[] =
-    "# login password [blocked]\n"
-    "demo Secret\n"
-    "banned Secret blocked\n"
-    "\xC8\xE2\xE0\xED p\xE0ss\n";
+const char kAccounts[] = "# login password [blocked]\n"
+                         "demo Secret\n"
+                         "banned Secret blocked\n"
+                         "\xC8\xE2\xE0\xED p\xE0ss\n";
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extra = {}, const std::string& settings = "")
-    {
+    explicit ServerProcess(std::vector<std::string> extra = {}, const std::string& settings = "") {
         static int counter = 0;
         dir_ = std::filesystem::temp_directory_path() /
                ("kestrava-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::create_directories(dir_);
         std::ofstream(dir_ / "accounts.txt", std::ios::binary) << kAccounts;
-        std::vector<std::string> args{KESTRAVA_BINARY_DIR "/kestrava-server", "--listen", "127.0.0.1", "--port", "0",
-                                      "--accounts", (dir_ / "accounts.txt").string(), "--log", LogPath()};
+        std::vector<std::string> args{
+            KESTRAVA_BINARY_DIR "/kestrava-server", "--listen", "127.0.0.1", "--port", "0", "--accounts",
+            (dir_ / "accounts.txt").string(),       "--log",    LogPath()};
         if (!settings.empty()) {
             std::ofstream(dir_ / "kestrava.ini", std::ios::binary) << settings;
             args.push_back("--settings");
@@ -51,10 +50,10 @@ public:
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
         std::string line;
-        if (pid_ > 0 && WaitForLine("listening 127.0.0.1:", &line)) port_ = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+        if (pid_ > 0 && WaitForLine("listening 127.0.0.1:", &line))
+            port_ = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
     }
-    ~ServerProcess()
-    {
+    ~ServerProcess() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             int status = 0;
@@ -67,8 +66,7 @@ public:
     uint16_t Port() const { return port_; }  // 0 when the server did not start
     std::string LogPath() const { return (dir_ / "server.log").string(); }
 
-    std::vector<std::string> LogLines() const
-    {
+    std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
         std::ifstream log(LogPath(), std::ios::binary);
         std::string line;
@@ -76,8 +74,7 @@ public:
         return lines;
     }
     // Waits until a line starting with `prefix` is in the log.
-    bool WaitForLine(const std::string& prefix, std::string* found = nullptr) const
-    {
+    bool WaitForLine(const std::string& prefix, std::string* found = nullptr) const {
         return nettest::WaitUntil([&] {
             for (const std::string& line : LogLines())
                 if (line.rfind(prefix, 0) == 0) {
@@ -88,8 +85,7 @@ public:
         });
     }
     // The lines of the log that start with "request ", in order.
-    std::vector<std::string> Requests() const
-    {
+    std::vector<std::string> Requests() const {
         std::vector<std::string> requests;
         for (const std::string& line : LogLines())
             if (line.rfind("request ", 0) == 0) requests.push_back(line.substr(8));

@@ -12,15 +12,13 @@ using nettest::Peer;
 using servertest::ServerProcess;
 
 std::string Reply(const std::string& login, const std::string& password, const std::string& challenge,
-                  const std::string& salt)
-{
+                  const std::string& salt) {
     return login + "#" + MD5String(password + ":" + login + "=" + challenge + "-" + salt) + "#0";
 }
 
 // Asks for the challenge and answers it; returns what the server says to that.
 std::optional<Message> LogIn(Peer& peer, const std::string& login, const std::string& password,
-                             const std::string& salt = LoginSaltPlain())
-{
+                             const std::string& salt = LoginSaltPlain()) {
     peer.Send(1, 1, "3");
     const auto challenge = peer.Next();
     if (!challenge || challenge->type != 1 || challenge->subtype != 1) return challenge;
@@ -30,8 +28,7 @@ std::optional<Message> LogIn(Peer& peer, const std::string& login, const std::st
 
 class Server : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetAppSettingsForTest(sAppSettings{});
         ASSERT_NE(server.Port(), 0);
         ASSERT_TRUE(peer.Connect(server.Port()));
@@ -40,15 +37,13 @@ protected:
     Peer peer;
 };
 
-TEST_F(Server, RightPasswordIsAccepted)
-{
+TEST_F(Server, RightPasswordIsAccepted) {
     EXPECT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
     EXPECT_TRUE(server.WaitForLine("login ok demo"));
     EXPECT_TRUE(server.WaitForLine("digest ok demo"));
 }
 
-TEST_F(Server, ChallengesDifferBetweenRequests)
-{
+TEST_F(Server, ChallengesDifferBetweenRequests) {
     peer.Send(1, 1, "3");
     peer.Send(1, 1, "3");
     const auto first = peer.Next(), second = peer.Next();
@@ -57,18 +52,15 @@ TEST_F(Server, ChallengesDifferBetweenRequests)
     EXPECT_NE(first->payload, second->payload);
 }
 
-TEST_F(Server, EachRefusalIsSentThenTheConnectionCloses)
-{
+TEST_F(Server, EachRefusalIsSentThenTheConnectionCloses) {
     struct Case {
         std::string login, password;
         uint8_t subtype;
         std::string logLine;
     };
     const Case cases[] = {
-        {"nobody", "Secret", 2, "refuse 1,2 nobody"},
-        {"demo", "secret", 4, "refuse 1,4 demo"},  // letter case matters
-        {"Demo", "Secret", 2, "refuse 1,2 Demo"},
-        {"banned", "Secret", 5, "refuse 1,5 banned"},
+        {"nobody", "Secret", 2, "refuse 1,2 nobody"}, {"demo", "secret", 4, "refuse 1,4 demo"},  // letter case matters
+        {"Demo", "Secret", 2, "refuse 1,2 Demo"},     {"banned", "Secret", 5, "refuse 1,5 banned"},
         {"banned", "wrong", 4, "refuse 1,4 banned"},  // blocked is told only with the password
     };
     for (const Case& c : cases) {
@@ -80,27 +72,21 @@ TEST_F(Server, EachRefusalIsSentThenTheConnectionCloses)
     }
 }
 
-TEST_F(Server, ALoginFromTheWireCannotForgeAnEventLine)
-{
+TEST_F(Server, ALoginFromTheWireCannotForgeAnEventLine) {
     EXPECT_EQ(LogIn(peer, "x\nlogin ok demo", "Secret"), (Message{1, 2, ""}));
     EXPECT_TRUE(server.WaitForLine("refuse 1,2 x\\x0Alogin ok demo"));
     for (const std::string& line : server.LogLines()) EXPECT_NE(line.rfind("login ok", 0), 0u) << line;
 }
 
-TEST_F(Server, Windows1251AccountLogsIn)
-{
-    EXPECT_EQ(LogIn(peer, "\xC8\xE2\xE0\xED", "p\xE0ss"), (Message{1, 0, ""}));
-}
+TEST_F(Server, Windows1251AccountLogsIn) { EXPECT_EQ(LogIn(peer, "\xC8\xE2\xE0\xED", "p\xE0ss"), (Message{1, 0, ""})); }
 
-TEST_F(Server, ReplyWithoutAChallengeIsAWrongDigest)
-{
+TEST_F(Server, ReplyWithoutAChallengeIsAWrongDigest) {
     peer.Send(1, 2, Reply("demo", "Secret", "", LoginSaltPlain()));
     EXPECT_EQ(peer.Next(), (Message{1, 4, ""}));
     EXPECT_TRUE(peer.ClosedByOther());
 }
 
-TEST_F(Server, MalformedReplyIsAnUnknownLogin)
-{
+TEST_F(Server, MalformedReplyIsAnUnknownLogin) {
     peer.Send(1, 1, "3");
     ASSERT_TRUE(peer.Next().has_value());
     peer.Send(1, 2, "no separators here");
@@ -108,16 +94,14 @@ TEST_F(Server, MalformedReplyIsAnUnknownLogin)
     EXPECT_TRUE(peer.ClosedByOther());
 }
 
-TEST_F(Server, DataRequestBeforeLoginIsAnAuthorisationFailure)
-{
+TEST_F(Server, DataRequestBeforeLoginIsAnAuthorisationFailure) {
     peer.Send(5, 3, "");
     EXPECT_EQ(peer.Next(), (Message{255, 0, ""}));
     EXPECT_TRUE(peer.ClosedByOther());
     EXPECT_TRUE(server.WaitForLine("refuse 255,0"));
 }
 
-TEST_F(Server, SecondLoginOfAnAccountDropsTheFirst)
-{
+TEST_F(Server, SecondLoginOfAnAccountDropsTheFirst) {
     ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
     Peer second;
     ASSERT_TRUE(second.Connect(server.Port()));
@@ -130,16 +114,14 @@ TEST_F(Server, SecondLoginOfAnAccountDropsTheFirst)
     EXPECT_TRUE(server.WaitForLine("request 255,2"));
 }
 
-TEST_F(Server, UnhandledRequestsAreLoggedAndIgnored)
-{
+TEST_F(Server, UnhandledRequestsAreLoggedAndIgnored) {
     ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
     peer.Send(9, 9, "x");
     EXPECT_TRUE(server.WaitForLine("request 9,9"));
     EXPECT_TRUE(server.WaitForLine("unhandled 9,9"));
 }
 
-TEST(ServerKeepAlive, SentOnTheTimerEvenBeforeLogin)
-{
+TEST(ServerKeepAlive, SentOnTheTimerEvenBeforeLogin) {
     ServerProcess server{{"--keepalive-ms", "50"}};
     ASSERT_NE(server.Port(), 0);
     Peer peer;
@@ -148,8 +130,7 @@ TEST(ServerKeepAlive, SentOnTheTimerEvenBeforeLogin)
     EXPECT_EQ(peer.Next(), (Message{255, 2, ""}));
 }
 
-TEST(ServerSettings, SaltComesFromTheSettingsFile)
-{
+TEST(ServerSettings, SaltComesFromTheSettingsFile) {
     const std::string text = "login_salt = 00112233445566778899AABBCCDDEEFF0011\n";
     SetAppSettingsForTest(ParseAppSettings(text));
     const std::string salt = LoginSaltPlain();

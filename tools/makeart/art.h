@@ -15,17 +15,17 @@ inline Rgb Halo() { return Bytes(6, 6, 20); }
 
 // Window chrome (art_chrome.cpp).
 enum class LitButton { None, Close, Middle, Minimize };
-Canvas TitleBarLeft();                   // 1
-Canvas TitleBarButtons(LitButton lit);   // 2 to 5
-Canvas Logo(const Font& font);           // 6
-Canvas Backdrop();                       // 7
-Canvas PanelHeader();                    // 23, glowing
-Canvas TurningGlow();                    // 24, glowing
+Canvas TitleBarLeft();                  // 1
+Canvas TitleBarButtons(LitButton lit);  // 2 to 5
+Canvas Logo(const Font& font);          // 6
+Canvas Backdrop();                      // 7
+Canvas PanelHeader();                   // 23, glowing
+Canvas TurningGlow();                   // 24, glowing
 
 // Dialog parts (art_dialogs.cpp).
-Canvas LoginForm(const Font& font);                             // 9
+Canvas LoginForm(const Font& font);                               // 9
 Canvas DialogButton(const Font& font, const std::string& label);  // 18, 25
-Canvas CheckBox(bool on);                                       // 19, 20
+Canvas CheckBox(bool on);                                         // 19, 20
 
 // Map and panel sprites (art_sprites.cpp, art_icons.cpp).
 enum class Tool { ReloadMap, RefreshStar, RefreshFleets, Search, Probe, Minimap };

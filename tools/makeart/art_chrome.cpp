@@ -107,7 +107,8 @@ Canvas Backdrop() {
     const float sx = 2.0f, sy = 700.0f / 512;
     c.FillAll([&](float x, float y) {
         const float wx = x * sx, wy = y * sy;
-        Rgb base = Mix(Bytes(6, 6, 13), Bytes(11, 11, 22), SmoothStep(0, 420, wy) * (1 - SmoothStep(420, 700, wy) * 0.5f));
+        Rgb base =
+            Mix(Bytes(6, 6, 13), Bytes(11, 11, 22), SmoothStep(0, 420, wy) * (1 - SmoothStep(420, 700, wy) * 0.5f));
         const float cloud = SmoothStep(0.52f, 0.82f, Fbm(wx / 300, wy / 300, 7, 5));
         const float wisp = SmoothStep(0.55f, 0.85f, Fbm(wx / 170 + 13, wy / 170 + 5, 19, 5));
         base = Mix(base, Bytes(40, 22, 62), cloud * 0.7f);
@@ -120,7 +121,8 @@ Canvas Backdrop() {
         const float u = rng.Uniform();
         const float bright = 0.12f + 0.5f * u * u * u;
         const float tint = rng.Uniform();
-        const Rgb colour = tint < 0.2f ? Bytes(170, 190, 255) : (tint > 0.88f ? Bytes(255, 222, 170) : Bytes(225, 225, 235));
+        const Rgb colour =
+            tint < 0.2f ? Bytes(170, 190, 255) : (tint > 0.88f ? Bytes(255, 222, 170) : Bytes(225, 225, 235));
         c.Blend(x, y, colour, bright);
         if (u > 0.93f) {
             for (int d = -1; d <= 1; d += 2) {
@@ -169,7 +171,8 @@ Canvas PanelHeader() {
         const float side = SmoothStep(30, 76, wx);
         const float band = std::exp(-std::pow(std::fmax(wy - 18, 0.0f) / 26, 2.0f)) * (wy < 44 ? 1.0f : 0.45f);
         const float spot = std::exp(-(std::pow((wx - 160) / 110, 2.0f) + std::pow((wy - 20) / 30, 2.0f)));
-        const float rule = std::exp(-std::pow((wy - 45) / 1.6f, 2.0f)) * SmoothStep(56, 110, wx) * SmoothStep(256, 220, wx);
+        const float rule =
+            std::exp(-std::pow((wy - 45) / 1.6f, 2.0f)) * SmoothStep(56, 110, wx) * SmoothStep(256, 220, wx);
         const float fade = SmoothStep(220, 50, wy);
         Rgb glow = Scale(Bytes(26, 28, 62), band * side);
         glow = Mix(glow, Bytes(56, 56, 118), spot * side * 0.6f);

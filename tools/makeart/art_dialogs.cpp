@@ -10,13 +10,11 @@ namespace {
 // The amber push button shared by the login form and the two dialogs. Edges, not pixel indices.
 void AmberButton(Canvas& c, const Font& font, float x0, float y0, float x1, float y1, const std::string& label) {
     const Sdf body = RoundBox(x0, y0, x1, y1, 3);
-    c.Fill(body, [&](float, float y) {
-        return Mix(Bytes(246, 184, 76), Bytes(164, 96, 18), Clamp01((y - y0) / (y1 - y0)));
-    });
+    c.Fill(body,
+           [&](float, float y) { return Mix(Bytes(246, 184, 76), Bytes(164, 96, 18), Clamp01((y - y0) / (y1 - y0))); });
     // Borders lie inside their shape: a keyed edge has no half-covered pixels to fade.
-    c.Fill(Stroke(RoundBox(x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, 2.5f), 1), [&](float, float y) {
-        return y < (y0 + y1) / 2 ? Bytes(255, 222, 150) : Bytes(104, 58, 8);
-    });
+    c.Fill(Stroke(RoundBox(x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, 2.5f), 1),
+           [&](float, float y) { return y < (y0 + y1) / 2 ? Bytes(255, 222, 150) : Bytes(104, 58, 8); });
     const float baseline = std::floor((y0 + y1) / 2 + 4.5f);
     font.DrawCentred(c, (x0 + x1) / 2, baseline, label, 11, Bytes(28, 16, 4));
 }
@@ -24,9 +22,8 @@ void AmberButton(Canvas& c, const Font& font, float x0, float y0, float x1, floa
 // A recessed frame around a place the program fills: an edit field or the check box.
 void Recess(Canvas& c, float x0, float y0, float x1, float y1) {
     c.Fill(Box(x0 - 2, y0 - 2, x1 + 2, y1 + 2), Bytes(5, 5, 12));
-    c.Fill(Stroke(Box(x0 - 1.5f, y0 - 1.5f, x1 + 1.5f, y1 + 1.5f), 1), [&](float, float y) {
-        return y < (y0 + y1) / 2 ? Bytes(40, 42, 70) : Bytes(96, 100, 150);
-    });
+    c.Fill(Stroke(Box(x0 - 1.5f, y0 - 1.5f, x1 + 1.5f, y1 + 1.5f), 1),
+           [&](float, float y) { return y < (y0 + y1) / 2 ? Bytes(40, 42, 70) : Bytes(96, 100, 150); });
 }
 
 }  // namespace
@@ -43,12 +40,10 @@ Canvas LoginForm(const Font& font) {
     c.MarkPanel(RoundBox(left - 7, top - 7, right + 7, bottom + 7, 12));
     const Sdf body = RoundBox(left, top, right, bottom, 7);
     c.Fill(body, [&](float, float y) { return Mix(Bytes(20, 20, 40), Bytes(10, 10, 21), (y - top) / (bottom - top)); });
-    c.Fill(Intersect(body, Box(left, top, right, 228)), [&](float, float y) {
-        return Mix(Bytes(30, 31, 60), Bytes(19, 19, 39), (y - top) / 42);
-    });
-    c.Fill(Segment(left + 1, 228.5f, right - 1, 228.5f, 0.5f), [&](float x, float) {
-        return Mix(AmberText(), Bytes(19, 19, 39), SmoothStep(120, right, x));
-    });
+    c.Fill(Intersect(body, Box(left, top, right, 228)),
+           [&](float, float y) { return Mix(Bytes(30, 31, 60), Bytes(19, 19, 39), (y - top) / 42); });
+    c.Fill(Segment(left + 1, 228.5f, right - 1, 228.5f, 0.5f),
+           [&](float x, float) { return Mix(AmberText(), Bytes(19, 19, 39), SmoothStep(120, right, x)); });
     c.Fill(Stroke(body, 1), Bytes(92, 96, 150));
 
     font.Draw(c, 22, 214, "Pilot login", 16, AmberBright());
@@ -65,9 +60,8 @@ Canvas LoginForm(const Font& font) {
     AmberButton(c, font, 212, 349, 271, 368, "Connect");
 
     // Right half: a ringed world over a few stars, behind a thin divider.
-    c.Fill(Segment(286.5f, 244, 286.5f, 380, 0.5f), [&](float, float y) {
-        return Scale(Bytes(92, 96, 150), 1 - std::fabs(y - 312) / 80);
-    });
+    c.Fill(Segment(286.5f, 244, 286.5f, 380, 0.5f),
+           [&](float, float y) { return Scale(Bytes(92, 96, 150), 1 - std::fabs(y - 312) / 80); });
     Rng rng(0x466F726D);
     for (int i = 0; i < 46; ++i) {
         const int x = 296 + int(rng.Uniform() * 196), y = 236 + int(rng.Uniform() * 150);
@@ -80,11 +74,13 @@ Canvas LoginForm(const Font& font) {
     c.Fill(ringFar, [&](float x, float) { return Mix(Bytes(120, 84, 36), Bytes(70, 50, 30), std::fabs(x - px) / 80); });
     c.Fill(Circle(px, py, pr), [&](float x, float y) {
         const float nx = (x - px) / pr, ny = (y - py) / pr;
-        const float light = Clamp01(0.15f + 0.85f * (-0.55f * nx - 0.6f * ny + 0.58f * std::sqrt(Clamp01(1 - nx * nx - ny * ny))));
+        const float light =
+            Clamp01(0.15f + 0.85f * (-0.55f * nx - 0.6f * ny + 0.58f * std::sqrt(Clamp01(1 - nx * nx - ny * ny))));
         const float bands = 0.85f + 0.15f * std::sin(ny * 11 + 2 * Fbm(x / 9, y / 9, 3, 3));
         return Mix(Bytes(16, 18, 40), Bytes(128, 150, 210), light * bands);
     });
-    c.Fill(ringNear, [&](float x, float) { return Mix(Bytes(236, 170, 70), Bytes(130, 86, 30), std::fabs(x - px) / 80); });
+    c.Fill(ringNear,
+           [&](float x, float) { return Mix(Bytes(236, 170, 70), Bytes(130, 86, 30), std::fabs(x - px) / 80); });
     return c;
 }
 

@@ -18,8 +18,8 @@ Sdf CircularArrow(float cx, float cy, float r, float halfWidth, float fromDeg, f
     const float a = toDeg * kPi / 180;
     const float ex = cx + r * std::cos(a), ey = cy + r * std::sin(a);
     const float tx = -std::sin(a), ty = std::cos(a), nx = std::cos(a), ny = std::sin(a);
-    const Sdf tip = Polygon({ex + tx * head * 1.1f, ey + ty * head * 1.1f, ex + nx * head, ey + ny * head,
-                             ex - nx * head, ey - ny * head});
+    const Sdf tip = Polygon(
+        {ex + tx * head * 1.1f, ey + ty * head * 1.1f, ex + nx * head, ey + ny * head, ex - nx * head, ey - ny * head});
     return Union(Arc(cx, cy, r, halfWidth, fromDeg, toDeg), tip);
 }
 
@@ -82,8 +82,13 @@ Canvas ToolbarIcon(Tool tool) {
     case Tool::Minimap:
         c.Fill(Box(6.5f, 7.5f, 25.5f, 24.5f), Bytes(8, 8, 18));
         c.Fill(Stroke(Box(6.5f, 7.5f, 25.5f, 24.5f), 1.2f), Glyph());
-        for (const auto& d : {std::pair{9.5f, 11.0f}, {12.0f, 20.5f}, {17.5f, 10.0f}, {22.5f, 13.5f}, {21.0f, 21.5f},
-                              {10.5f, 15.5f}, {16.0f, 18.0f}}) {
+        for (const auto& d : {std::pair{9.5f, 11.0f},
+                              {12.0f, 20.5f},
+                              {17.5f, 10.0f},
+                              {22.5f, 13.5f},
+                              {21.0f, 21.5f},
+                              {10.5f, 15.5f},
+                              {16.0f, 18.0f}}) {
             c.Fill(Circle(d.first, d.second, 0.9f), Glyph());
         }
         c.Fill(Stroke(Box(13.5f, 12.5f, 20.5f, 18.5f), 1.1f), AmberBright());

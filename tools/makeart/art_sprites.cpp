@@ -60,8 +60,10 @@ Canvas Planet() {
 
 Canvas AsteroidField() {
     Canvas c(128, 128);
-    struct R { float x, y, r; };
-    const R rocks[] = {{56, 62, 25}, {24, 30, 11}, {97, 34, 14}, {99, 90, 17}, {32, 97, 12}, {70, 108, 7},
+    struct R {
+        float x, y, r;
+    };
+    const R rocks[] = {{56, 62, 25}, {24, 30, 11}, {97, 34, 14}, {99, 90, 17}, {32, 97, 12},  {70, 108, 7},
                        {110, 60, 6}, {16, 64, 6},  {82, 16, 5},  {48, 20, 4},  {118, 112, 4}, {12, 114, 3.5f}};
     uint32_t seed = 61;
     for (const R& rock : rocks) DrawRock(c, rock.x, rock.y, rock.r, seed++);
@@ -146,7 +148,10 @@ Canvas SearchMarker() {
 // str5 unknown Targon', str6 known Targon'. Drawn from 5 to 16 pixels with nearest sampling, so
 // the core and its halo carry the kind; the spikes and the ring add detail at 16 pixels.
 Canvas StarSprite(int k) {
-    struct Look { Rgb core, halo; bool known, own; };
+    struct Look {
+        Rgb core, halo;
+        bool known, own;
+    };
     const Look looks[7] = {
         {Bytes(168, 164, 150), Bytes(86, 82, 72), false, false},
         {Bytes(150, 255, 170), Bytes(40, 156, 76), true, true},

@@ -120,7 +120,8 @@ void Canvas::Blend(int x, int y, Rgb c, float alpha) {
 }
 
 void Canvas::Fill(const Sdf& shape, Rgb c, float opacity) {
-    Fill(shape, [c](float, float) { return c; }, opacity);
+    Fill(
+        shape, [c](float, float) { return c; }, opacity);
 }
 
 void Canvas::Fill(const Sdf& shape, const Paint& paint, float opacity) {
@@ -236,8 +237,8 @@ void Font::Draw(Canvas& canvas, float x, float baseline, const std::string& text
     canvas.DrawMask(Mask(canvas.Width(), canvas.Height(), x, baseline, text, pixelSize), c, opacity);
 }
 
-void Font::DrawCentred(Canvas& canvas, float cx, float baseline, const std::string& text, int pixelSize,
-                       Rgb c, float opacity) const {
+void Font::DrawCentred(Canvas& canvas, float cx, float baseline, const std::string& text, int pixelSize, Rgb c,
+                       float opacity) const {
     Draw(canvas, std::floor(cx - Measure(text, pixelSize) / 2), baseline, text, pixelSize, c, opacity);
 }
 
@@ -364,7 +365,8 @@ void WriteBmp(const std::string& path, const Image& image) {
     PutInfoHeader(b, image.Width, image.Height, 24, pixelBytes);
     for (int y = image.Height - 1; y >= 0; --y) {  // bottom row first
         const uint8_t* row = &image.Rgb[size_t(y) * image.Width * 3];
-        for (int x = 0; x < image.Width; ++x) b.push_back(row[3 * x + 2]), b.push_back(row[3 * x + 1]), b.push_back(row[3 * x]);
+        for (int x = 0; x < image.Width; ++x)
+            b.push_back(row[3 * x + 2]), b.push_back(row[3 * x + 1]), b.push_back(row[3 * x]);
     }
     WriteFile(path, b);
 }

@@ -77,8 +77,8 @@ public:
                             int pixelSize) const;
     void Draw(Canvas& canvas, float x, float baseline, const std::string& text, int pixelSize, Rgb c,
               float opacity = 1) const;
-    void DrawCentred(Canvas& canvas, float cx, float baseline, const std::string& text, int pixelSize,
-                     Rgb c, float opacity = 1) const;
+    void DrawCentred(Canvas& canvas, float cx, float baseline, const std::string& text, int pixelSize, Rgb c,
+                     float opacity = 1) const;
 
 private:
     void* library_ = nullptr;
