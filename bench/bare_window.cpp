@@ -14,6 +14,7 @@
 
 #include "app/sKestrava.h"      // Required for: KestravaMain, the entry this file provides
 #include "gfx/sPictures.h"      // Required for: sPicture, DrawPicture (the client's upload path)
+#include "gfx/uGLDrive.h"       // Required for: SetDrawingConventions
 #include "platform/gl.h"        // Required for: glClear and the drawing state
 #include "platform/platform.h"  // Required for: the window, the timer, the context, the font
 
@@ -27,26 +28,10 @@ bool idle = false;
 unsigned fontBase = 0;
 sPicture picture;
 
-// The state the client's frames rely on (gfx/uGLDrive.cpp SetDrawingConventions): window pixels
-// with y downward, nearest filtering of the one texture, blending, unpack alignment 1.
-void SetConventions() {
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
 void OnCreate() {
     plat::GLCreateContext();
     if (idle) return;
-    SetConventions();
+    SetDrawingConventions();  // the client's own drawing state
     fontBase = plat::GLBuildFontLists();
     // Opaque blue of its own, so a screenshot shows the quad is drawn over the black clear.
     picture.Width = picture.Height = kPictureSide;
