@@ -155,7 +155,9 @@ TEST_F(BitmapLoader, ReadsTheFileImageMagickWrote) {
 }
 
 TEST_F(BitmapLoader, ReadsAFileImageMagickWritesNow) {
-    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    // scripts/install-deps.sh installs ImageMagick; without it this test cannot see what it checks.
+    ASSERT_EQ(std::system("convert -version 2>/dev/null | grep -q ImageMagick"), 0)
+        << "ImageMagick's convert is missing (scripts/install-deps.sh installs the imagemagick package)";
     std::vector<uint8_t> raw;
     for (const Rgb& p : kImageMagickTopFirst) raw.insert(raw.end(), {p.r, p.g, p.b});
     const std::string rawPath = Write("raw.rgb", raw);

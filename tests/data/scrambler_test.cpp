@@ -48,7 +48,10 @@ TEST_F(Scrambler, AcceptsLowerCaseDigits) {
 TEST_F(Scrambler, TrailingOddDigitIsIgnored) {
     const std::string pair = ScrambleText("ab");
     EXPECT_EQ(UnscrambleText(pair + "7"), "ab");
-    EXPECT_EQ(UnscrambleText(pair + "Z"), "ab");  // ignored, so not checked either
+    // The odd last character is dropped before the digits are read, so even a non-digit there
+    // leaves the text whole, while the same "Z" inside a pair empties it.
+    EXPECT_EQ(UnscrambleText(pair + "Z"), "ab");
+    EXPECT_EQ(UnscrambleText(pair + "Z7"), "");
     EXPECT_EQ(UnscrambleText("4"), "");
 }
 
