@@ -69,8 +69,10 @@ void AskPlanetsIfDue(int32_t starIndex);
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
 void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel first
-void UpdateHoveredStar();
+// The planet list panel, after finding the star under the resting pointer (asking for its
+// planets when due). Takes MapLock; the Locked form is for a caller that holds it.
 void DrawPlanetTooltip();
+void DrawPlanetTooltipLocked();
 // How the seven sprite passes reach GL: one client vertex array per pass, or the same quads one
 // vertex at a time. Both give the same pixels (the map tests compare them); the benchmark
 // measures both.

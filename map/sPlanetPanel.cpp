@@ -80,29 +80,25 @@ void DrawPanel(const sStarRec& star, float px, float py) {
     }
 }
 
-}  // namespace
-
-void ResetHoverRest() { rest = RestState{}; }
-
-void UpdateHoveredStar() {
+// The caller holds MapLock.
+void UpdateHoveredStarLocked() {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const float now = TimeStamp();
     if (std::abs(rest.x - mx) >= kMoveThreshold || std::abs(rest.y - my) >= kMoveThreshold) {
         rest = RestState{mx, my, now};
         HoverStar = 0;
     }
-    // A moving pointer costs no search and no lock.
+    // A moving pointer costs no search.
     if (std::fabs(static_cast<double>(now) - rest.time) < kRestSeconds) return;
 
-    LockGuard lock(MapLock);
     const int n = HighIndex(Stars);
-    const int32_t VW = MapCamera.ViewportWidth, VH = MapCamera.ViewportHeight;
-    if (mx >= kViewportLeft && mx <= kViewportLeft + VW && my >= kViewportTop + kTopBand && my <= kViewportTop + VH &&
-        n > 0) {
+    const sMapTransform view = CurrentMapTransform();  // once for the whole search
+    if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kViewportTop + kTopBand &&
+        my <= kViewportTop + view.height && n > 0) {
         // A later star wins only when nearer than the rounded best, so a tie keeps the lower index.
         double best = 60000;
         for (int i = 1; i <= n; ++i) {
-            const sViewOffset o = MapToViewport(Stars[i].X, Stars[i].Y);
+            const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
             const double d = std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
             if (d < best && d <= kHoverRadius) {
                 HoverStar = i;
@@ -115,10 +111,13 @@ void UpdateHoveredStar() {
     if (hovered > 0 && hovered <= n) AskPlanetsIfDue(hovered);
 }
 
-void DrawPlanetTooltip() {
-    UpdateHoveredStar();
+}  // namespace
 
-    LockGuard lock(MapLock);
+void ResetHoverRest() { rest = RestState{}; }
+
+void DrawPlanetTooltipLocked() {
+    UpdateHoveredStarLocked();
+
     if (HoverStar > HighIndex(Stars)) HoverStar = 0;
     const int32_t hovered = HoverStar;
     if (hovered <= 0) return;
@@ -134,4 +133,9 @@ void DrawPlanetTooltip() {
     }
     glColor4f(1, 1, 1, 1);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void DrawPlanetTooltip() {
+    LockGuard lock(MapLock);
+    DrawPlanetTooltipLocked();
 }

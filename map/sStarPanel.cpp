@@ -150,9 +150,9 @@ std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds) {
 }
 
 void DrawStarInfoPanel() {
-    DrawPlanetTooltip();
+    LockGuard lock(MapLock);  // once for the planet list panel and this one
+    DrawPlanetTooltipLocked();
 
-    LockGuard lock(MapLock);
     // The table may have shrunk under the selection (a new, smaller map).
     if (MapCamera.SelectedStar > HighIndex(Stars)) MapCamera.SelectedStar = 0;
     const int32_t W = WindowWidth, H = WindowHeight;
