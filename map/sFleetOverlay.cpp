@@ -44,12 +44,11 @@ float WindowY(const sViewOffset& o) { return static_cast<float>(kViewportTop) + 
 // Own and other fleets: a line from start to destination and the sprite on it, up to and
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
-void DrawMovingFleet(const Fleet& fleet, float lineR, float lineG) {
+void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, double now, float lineR, float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
-    const double now = TimeStamp();
     if (fleet.ArrivalStamp < now) return;
-    const sViewOffset from = MapToViewport(fleet.From.X, fleet.From.Y);
-    const sViewOffset dest = MapToViewport(fleet.Dest.X, fleet.Dest.Y);
+    const sViewOffset from = view.Apply(fleet.From.X, fleet.From.Y);
+    const sViewOffset dest = view.Apply(fleet.Dest.X, fleet.Dest.Y);
 
     glColor4f(lineR, lineG, 0, 0.5f);
     glBegin(GL_LINES);
@@ -77,7 +76,10 @@ void DrawMovingFleet(const Fleet& fleet, float lineR, float lineG) {
 
 void DrawFleetsAndProbes() {
     LockGuard lock(FleetLock);
-    const int32_t VW = MapCamera.ViewportWidth, VH = MapCamera.ViewportHeight;
+    // The camera and the clock read once for every list of the frame.
+    const sMapTransform view = CurrentMapTransform();
+    const double now = TimeStamp();
+    const int32_t VW = view.width, VH = view.height;
     glEnable(GL_SCISSOR_TEST);
     glScissor(10, 10, VW - 10, VH - 40);
 
@@ -85,23 +87,23 @@ void DrawFleetsAndProbes() {
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], 0, 1);
+    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, now, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[15]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], 1, 0);
+    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, now, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[16]);
     const int32_t zoom = MapCamera.MapZoom;
-    const double k = MapScale();
+    const double k = view.k;
     // The pointer's map point; this conversion leaves out the viewport's left and top.
-    const int32_t mX = RoundEven((MousePos.x - VW / 2) / k + MapCamera.ViewCenterX);
-    const int32_t mY = RoundEven((MousePos.y - VH / 2) / k + MapCamera.ViewCenterY);
+    const int32_t mX = RoundEven((MousePos.x - VW / 2) / k + view.centerX);
+    const int32_t mY = RoundEven((MousePos.y - VH / 2) / k + view.centerY);
     for (int i = 1; i <= HighIndex(FloteDrList); ++i) {
         const sFlote_Dr_List& fleet = FloteDrList[i];
-        const sViewOffset o = MapToViewport(fleet.X, fleet.Y);
-        if (!PassesCull(o)) continue;
+        const sViewOffset o = view.Apply(fleet.X, fleet.Y);
+        if (!view.Passes(o)) continue;
         Sprite(WindowX(o), WindowY(o));
         if (zoom < kLabelZoomLimit && int64_t(mX) - kLabelReach <= fleet.X && fleet.X <= int64_t(mX) + kLabelReach &&
             int64_t(mY) - kLabelReach <= fleet.Y && fleet.Y <= int64_t(mY) + kLabelReach) {
@@ -118,9 +120,9 @@ void DrawFleetsAndProbes() {
     glBegin(GL_LINES);
     for (int i = 1; i <= HighIndex(Zondes); ++i) {
         const sZondeRoute& probe = Zondes[i];
-        if (probe.ArrivalStamp < static_cast<double>(TimeStamp())) continue;
-        const sViewOffset from = MapToViewport(probe.FromX, probe.FromY);
-        const sViewOffset to = MapToViewport(probe.ToX, probe.ToY);
+        if (probe.ArrivalStamp < now) continue;
+        const sViewOffset from = view.Apply(probe.FromX, probe.FromY);
+        const sViewOffset to = view.Apply(probe.ToX, probe.ToY);
         glVertex2f(WindowX(from), WindowY(from));
         glVertex2f(WindowX(to), WindowY(to));
     }
