@@ -10,6 +10,7 @@
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
 #include "game/sWorldModel.h"    // Required for: Stars, OwnPlanets, SearchResults, MapLock
 #include "gfx/sPictures.h"       // Required for: StarImages, WindowImages
+#include "gfx/uGLRect.h"         // Required for: FillRect, OutlineRect
 #include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
 #include "platform/gl.h"
 
@@ -150,13 +151,7 @@ void DrawSelection(const sMapTransform& view, float s) {
         const sViewOffset o = view.Apply(Stars[selected].X, Stars[selected].Y);
         if (view.Passes(o)) {
             const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
-            glBegin(GL_LINE_STRIP);
-            glVertex2i(x - h2, y - h2);
-            glVertex2i(x - h2, y + h2);
-            glVertex2i(x + h2, y + h2);
-            glVertex2i(x + h2, y - h2);
-            glVertex2i(x - h2, y - h2);
-            glEnd();
+            OutlineRect(x - h2, y - h2, x + h2, y + h2);
         }
         glLineWidth(1);
         glColor4f(1, 1, 1, 1);
@@ -187,31 +182,16 @@ void DrawSearchMarkers(const sMapTransform& view) {
     }
 }
 
-void FilledBox(GLint left, GLint top, GLint right, GLint bottom) {
-    glBegin(GL_QUADS);
-    glVertex2i(left, top);
-    glVertex2i(left, bottom);
-    glVertex2i(right, bottom);
-    glVertex2i(right, top);
-    glEnd();
-}
-
 void BoxBorder(GLint left, GLint top, GLint right, GLint bottom) {
     glLineWidth(2);
-    glBegin(GL_LINE_STRIP);
-    glVertex2i(left, top);
-    glVertex2i(left, bottom);
-    glVertex2i(right, bottom);
-    glVertex2i(right, top);
-    glVertex2i(left, top);
-    glEnd();
+    OutlineRect(left, top, right, bottom);
     glLineWidth(1);
 }
 
 void DrawStatusBackground() {
     glDisable(GL_TEXTURE_2D);
     glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
-    FilledBox(10, 55, 190, 103);
+    FillRect(10, 55, 190, 103);
     glColor4f(0.5f, 0.5f, 0.5f, 0.9f);
     BoxBorder(10, 55, 190, 103);
 }
@@ -274,7 +254,7 @@ void BuildMinimapList() {
     glDisable(GL_TEXTURE_2D);
     const GLint right = kMinimapLeft + kMinimapSize, bottom = kMinimapTop + kMinimapSize;
     glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
-    FilledBox(kMinimapLeft, kMinimapTop, right, bottom);
+    FillRect(kMinimapLeft, kMinimapTop, right, bottom);
     glColor4f(68 / 256.0f, 65 / 256.0f, 74 / 256.0f, 0.9f);
     BoxBorder(kMinimapLeft, kMinimapTop, right, bottom);
     glColor4f(1, 1, 1, 1);
