@@ -26,6 +26,7 @@ inline void ResetWorld() {
     FloteAnList.clear();
     FloteDrList.clear();
     Zondes.clear();
+    SearchResults.clear();
     PlayerLogin.clear();
     PlayerPassword.clear();
     MapBuffer.clear();

@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         DialogScene::SetUp();
         gametest::ResetWorld();
-        SearchResults.clear();
         for (auto& picture : StarImages) picture = SolidPicture(16, 16, {200, 200, 200});
         for (auto& picture : WindowImages) picture = SolidPicture(32, 32, {0, 0, 0});
         SetSendHookForTest([](uint8_t, uint8_t, const std::string&) {});
@@ -40,7 +39,6 @@ protected:
         SetSendHookForTest(nullptr);
         ReleaseMinimapList();
         gametest::ResetWorld();
-        SearchResults.clear();
         MousePos = {};
         DialogScene::TearDown();
     }

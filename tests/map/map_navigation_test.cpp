@@ -42,13 +42,16 @@ sStarRec StarAt(int32_t windowX, int32_t windowY, uint16_t number) {
 
 class MapNavigation : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The world, the two dialogs and the pointer, the same before and after each test.
+    static void ResetState() {
         gametest::ResetWorld();
-        SearchResults.clear();
         SearchBoxVisible = false;
         ProbeDialogVisible = false;
         ProbeTargetText.Set("");
         MousePos = {};
+    }
+    void SetUp() override {
+        ResetState();
         SetLocalClock([] { return LocalClockReading{kToday, 12, 0, 0, 0}; });
         SetSendHookForTest([this](uint8_t t, uint8_t s, const std::string& p) {
             sent.push_back(Message{t, s, p});
@@ -58,12 +61,7 @@ protected:
     void TearDown() override {
         SetSendHookForTest(nullptr);
         SetLocalClock(nullptr);
-        gametest::ResetWorld();
-        SearchResults.clear();
-        SearchBoxVisible = false;
-        ProbeDialogVisible = false;
-        ProbeTargetText.Set("");
-        MousePos = {};
+        ResetState();
     }
     static void SetStars(const std::vector<sStarRec>& stars) {
         Stars.assign(1, sStarRec{});

@@ -86,7 +86,6 @@ protected:
     void SetUp() override {
         DialogScene::SetUp();
         gametest::ResetWorld();
-        SearchResults.clear();
         for (int k = 1; k <= 7; ++k) StarImages[k - 1] = SolidPicture(16, 16, kKindColour[k]);
         for (auto& picture : WindowImages) picture = SolidPicture(32, 32, kBlack);
         WindowImages[21] = SolidPicture(32, 32, kMarkerColour);
@@ -98,7 +97,6 @@ protected:
         SpriteBatch = eSpriteBatch::VertexArray;
         ReleaseMinimapList();
         gametest::ResetWorld();
-        SearchResults.clear();
         MousePos = {};
         DialogScene::TearDown();
     }
