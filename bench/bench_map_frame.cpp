@@ -84,6 +84,9 @@ void Upload(const sPicture& picture) {
 }
 
 // The frame's GL calls without the frame's work: uploads, quads, the status box and its texts.
+// Written out here on purpose rather than calling the renderer's own pass drawing (nor its
+// sprite kinds, see KindOf): it is the yardstick the frame is measured against, so it shares
+// none of the code under measurement.
 void BareFrame(const Prepared& p, eSpriteBatch batch) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
