@@ -75,19 +75,4 @@ PY
 
 # press_yes_in CAPTION NAME: photographs the Yes/No box as NAME and presses its Yes button, the left
 # one of the pair centred at the bottom in both builds.
-press_yes_in() {
-    local box file X Y WIDTH HEIGHT SCREEN WINDOW
-    box=$(e2e_poll_window "$1" 30)
-    [ -n "$box" ] || e2e_fail "no message box captioned '$1'"
-    sleep 0.5
-    file="$ARTIFACTS/${KESTRAVA_CLIENT}_$2.png"
-    import -window root "$file"
-    e2e_log "message box: $file"
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove --sync $((X + WIDTH / 2 - 41)) $((Y + HEIGHT - 25)) click 1
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.2
-    done
-    e2e_fail "the box '$1' did not close"
-}
+press_yes_in() { press_in_box "$1" "$2" -41; }
