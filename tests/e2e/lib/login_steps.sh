@@ -104,6 +104,19 @@ form_settled() {
     shot "$1"
 }
 
+# log_in_with_map NAME: on the first start, types the demo account into the form (the login field
+# has the focus), connects and waits out the map download: the server sent the map, usermap.bin is
+# written and the waiting box is gone. Screenshots NAME_login and NAME_in_game.
+log_in_with_map() {
+    form_settled "$1_login"
+    e2e_type "$DEMO_LOGIN"
+    type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+    click_at "$CONNECT"
+    e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
+    e2e_wait_file "$CLIENT_DIR/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
+    shot_until "$1_in_game" "the waiting box stays after the download" eval '! overlay_shown'
+}
+
 # press_in_box CAPTION NAME DX [TEXT]: photographs the box captioned CAPTION as NAME, under Wine
 # checks that it says TEXT (when given), clicks DX pixels right of the middle of its bottom edge,
 # where its buttons sit in both builds, and waits for it to close.

@@ -55,14 +55,8 @@ fleet_mask() {
 
 e2e_log "log in as the demo account; the map downloads"
 client_start "$dir"
-form_settled panels_login
-e2e_type "$DEMO_LOGIN"
-type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
-click_at "$CONNECT"
-e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
+log_in_with_map panels
 e2e_wait_event "^request 5,11$" 60 >/dev/null
-e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
-shot_until panels_in_game "the waiting box stays after the download" eval '! overlay_shown'
 read -r other_number other_x other_y <<<"$(star_near_home "$dir")"
 [ -n "${other_y:-}" ] || e2e_fail "no second star to rest on"
 e2e_log "another star: number $other_number at $other_x,$other_y"
