@@ -32,7 +32,7 @@ def read_stars(path):
         kind, tag, number = struct.unpack_from("<BBH", r, 8)
         x, y = struct.unpack_from("<HH", r, 24)
         own = struct.unpack_from("<i", r, 32)[0]
-        name = r[13:13 + min(r[12], 10)].decode("cp1251")
+        name = r[13:13 + min(r[12], 10)].decode("cp1251", errors="replace")
         stars.append(dict(index=i + 1, number=number, x=x, y=y, own=own != 0, kind=kind, known=known != 0,
                           name=name))
     return stars
