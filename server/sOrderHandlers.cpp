@@ -7,12 +7,13 @@
 #include <vector>  // Required for: std::vector
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
-#include "net/sMessages.h"
+#include "net/sMessages.h"   // Required for: msg::
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
 namespace {
 
+using server::RequestNumber;
 using server::Session;
 
 // The search kind "5": the stars no player owns. Two bytes a star after a two-byte head; the cap
@@ -33,17 +34,6 @@ struct OrderState {
     std::map<std::string, std::vector<SentProbe>> probes;  // by account
 };
 OrderState orders;
-
-// A decimal number of at most nine digits; -1 for anything else.
-int32_t OrderNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 const server::GalaxyStar* StarByNumber(int32_t number) {
     const auto& stars = server::WorldGalaxy().Stars();
@@ -80,9 +70,9 @@ void OnServerSearch(Session& session, const std::string& payload) {
 // Why the order cannot fly, or empty when it can.
 std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProbe& probe) {
     if (fields.Count != 5) return "not five fields";
-    const int32_t fromStar = OrderNumber(fields.Items[1]), fromPlanet = OrderNumber(fields.Items[2]);
-    const int32_t toStar = OrderNumber(fields.Items[3]), toPlanet = OrderNumber(fields.Items[4]);
-    const int32_t count = OrderNumber(fields.Items[5]);
+    const int32_t fromStar = RequestNumber(fields.Items[1]), fromPlanet = RequestNumber(fields.Items[2]);
+    const int32_t toStar = RequestNumber(fields.Items[3]), toPlanet = RequestNumber(fields.Items[4]);
+    const int32_t count = RequestNumber(fields.Items[5]);
     if (fromStar < 0 || fromPlanet < 0 || toStar < 0 || toPlanet < 0 || count < 0) return "not numbers";
     const server::GalaxyStar* from = StarByNumber(fromStar);
     if (from == nullptr || fromPlanet < 1 || fromPlanet > 5 || !from->Slots[fromPlanet - 1].Present ||
