@@ -19,9 +19,6 @@ using server::Session;
 // The search kind "5": the stars no player owns. Two bytes a star after a two-byte head; the cap
 // keeps the compressed reply inside one frame even where deflate cannot shrink it.
 constexpr size_t kMaxSearchStars = 30000;
-// The record and field separators.
-constexpr char kRecordSep = '\x01';
-constexpr char kFieldSep = '\x07';
 
 struct SentProbe {
     int32_t FromX, FromY, ToX, ToY;
@@ -135,10 +132,10 @@ std::string SentProbes(const std::string& login, int64_t now) {
                                   p.ToY,      p.FromNumber, p.ToNumber,
                                   p.ToPlanet, p.Count,      p.LaunchedAt + p.Duration - now};
         for (size_t k = 0; k < std::size(fields); ++k) {
-            if (k > 0) out += kFieldSep;
+            if (k > 0) out += msg::kFieldSep;
             out += std::to_string(fields[k]);
         }
-        out += kRecordSep;
+        out += msg::kRecordSep;
     }
     return out;
 }
