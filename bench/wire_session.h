@@ -8,8 +8,8 @@
 #include <vector>  // Required for: the kept chunks
 
 #include "config/sSettings.h"  // Required for: LoginSaltPlain (the server's default salt)
-#include "data/sDataUnit.h"    // Required for: MD5String
 #include "net/sFraming.h"      // Required for: BuildFrame, SendAll, FrameReader
+#include "net/sLoginDigest.h"  // Required for: LoginDigest
 #include "net/sMessages.h"     // Required for: msg::
 #include "platform/platform.h"
 
@@ -42,7 +42,7 @@ inline Download RunSession(uint16_t port, const std::string& login, const std::s
     const FrameReader::Handler handler = [&](uint8_t type, uint8_t subtype, const std::string& payload) {
         const MessageId id{type, subtype};
         if (id == msg::kLoginChallenge) {
-            const std::string digest = MD5String(password + ":" + login + "=" + payload + "-" + LoginSaltPlain());
+            const std::string digest = LoginDigest(login, password, payload, LoginSaltPlain());
             SendAll(s, BuildFrame(msg::kLoginReply.type, msg::kLoginReply.subtype, login + "#" + digest + "#0"));
         } else if (id == msg::kLoginAccepted) {
             SendAll(s, BuildFrame(msg::kMapRequest.type, msg::kMapRequest.subtype, ""));

@@ -1,5 +1,6 @@
-// What the two map dialogs (uMapSearchBox, uSendZonde) share: the drawn frame, the option picture
-// and the native edit field that opens on a press in its frame. Pairs with uDialogKit.cpp.
+// What the dialogs share: the map dialogs (uMapSearchBox, uSendZonde) the drawn frame, the option
+// picture and the native edit field that opens on a press in its frame; the login form (uLoginForm)
+// the press test, the label grey and the closing of its fields. Pairs with uDialogKit.cpp.
 #pragma once
 
 #include <cstdint>  // Required for: int32_t

@@ -2,10 +2,11 @@
 // connect area. Pairs with uMsgBoxs (the overlay that replaces it while connecting).
 #include "dialogs/uLoginForm.h"
 
+#include "dialogs/uDialogKit.h"  // Required for: Inside, SetTextGrey, PrintAt, CloseField
 #include "game/sProgramState.h"  // Required for: EditActive, ScreenMode, BusyState
 #include "game/sWorldModel.h"    // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
-#include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
+#include "gfx/uGLDrive.h"        // Required for: MousePos
 #include "net/sNetTread.h"       // Required for: StartSocketThread
 #include "platform/gl.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t X = kLoginFormX;
 constexpr int32_t Y = kLoginFormY;
-constexpr float kLabelGrey = 0.6953125f;  // 178 / 256
 
 ConnectStarter connectStarter = nullptr;
 
@@ -30,10 +30,9 @@ void CreateLoginEdits() {
     EditActive = -1;
 }
 
-// The click areas, inclusive on every side.
-bool InSavePasswordBox(int32_t x, int32_t y) { return x >= X + 70 && x <= X + 86 && y >= Y + 315 && y <= Y + 331; }
+bool InSavePasswordBox(int32_t x, int32_t y) { return dialogkit::Inside(x, y, X + 70, Y + 315, X + 86, Y + 331); }
 
-bool InConnectArea(int32_t x, int32_t y) { return x >= X + 212 && x <= X + 270 && y >= Y + 349 && y <= Y + 367; }
+bool InConnectArea(int32_t x, int32_t y) { return dialogkit::Inside(x, y, X + 212, Y + 349, X + 270, Y + 367); }
 
 }  // namespace
 
@@ -51,9 +50,8 @@ void DrawLoginForm() {
     DrawPicture(box, X + 70, Y + 315, 16, 16);
     glDisable(GL_TEXTURE_2D);
 
-    glColor4f(kLabelGrey, kLabelGrey, kLabelGrey, 0.9f);
-    glRasterPos2i(X + 90, Y + 327);
-    GLPrint("Save password");
+    dialogkit::SetTextGrey();
+    dialogkit::PrintAt(X + 90, Y + 327, "Save password");
     glColor4f(1, 1, 1, 1);
 }
 
@@ -67,12 +65,8 @@ void LoginFormClick(int32_t x, int32_t y) {
 
     // Back on the login screen the fields come with the next frame; a release before it finds
     // none, and the texts they would show are already in PlayerLogin and PlayerPassword.
-    if (LoginEdit != 0) PlayerLogin = plat::GetEditText(LoginEdit);
-    if (PasswordEdit != 0) PlayerPassword = plat::GetEditText(PasswordEdit);
-    plat::DestroyEdit(LoginEdit);
-    plat::DestroyEdit(PasswordEdit);
-    LoginEdit = 0;
-    PasswordEdit = 0;
+    dialogkit::CloseField(LoginEdit, PlayerLogin);
+    dialogkit::CloseField(PasswordEdit, PlayerPassword);
     EditActive = 0;
     BusyState = eBusyState::LoggingIn;
     ScreenMode = eScreenMode::Connecting;

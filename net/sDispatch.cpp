@@ -4,12 +4,13 @@
 
 #include "game/sProgramState.h"     // Required for: ScreenMode, BusyState
 #include "config/sSettings.h"       // Required for: LoginSaltPlain
-#include "data/sDataUnit.h"         // Required for: MD5String, InflatePayload
+#include "data/sDataUnit.h"         // Required for: InflatePayload
 #include "dialogs/uMapSearchBox.h"  // Required for: ApplySearchReply
 #include "dialogs/uSendZonde.h"     // Required for: ApplyProbeReply
 #include "game/sGameUnit.h"         // Required for: the parsers, RequestMap
 #include "game/sWorldModel.h"       // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText
 #include "net/sFraming.h"           // Required for: kFrameHeaderSize
+#include "net/sLoginDigest.h"       // Required for: LoginDigest
 #include "net/sMessages.h"          // Required for: msg::
 #include "net/sNetTread.h"          // Required for: SendCommand, TrafficBytes, ShowLinkMessage
 
@@ -40,9 +41,9 @@ const char kRepeatedAuth[] =
     "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
 
 void SendLoginReply(const std::string& challenge) {
-    // Only the digest leaves the client; letter case matters since both texts enter it as typed.
-    const std::string input = PlayerPassword + ":" + PlayerLogin + "=" + challenge + "-" + LoginSaltPlain();
-    SendCommand(msg::kLoginReply, PlayerLogin + "#" + MD5String(input) + "#0");
+    // Only the digest leaves the client.
+    SendCommand(msg::kLoginReply,
+                PlayerLogin + "#" + LoginDigest(PlayerLogin, PlayerPassword, challenge, LoginSaltPlain()) + "#0");
 }
 
 void LoginAccepted() {

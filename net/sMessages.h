@@ -76,6 +76,10 @@ inline constexpr MessageId kAuthFailure{255, 0};   // ignored; the server drops 
 inline constexpr MessageId kRepeatedAuth{255, 1};  // ignored; another login took the account
 inline constexpr MessageId kKeepAlive{255, 2};     // ignored; answered at once with kKeepAliveAnswer
 
+// The separators of the "records r, fields f" texts above.
+inline constexpr char kRecordSep = '\x01';
+inline constexpr char kFieldSep = '\x07';
+
 // Before the login is accepted the server answers only messages of these types.
 inline constexpr uint8_t kLoginType = 1;
 inline constexpr uint8_t kLinkType = 255;

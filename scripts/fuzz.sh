@@ -11,9 +11,8 @@ jobs=${FUZZ_JOBS:-4}
 build=build/fuzz
 
 bash scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRAVA_FUZZ=ON -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake --preset fuzz >/dev/null  # build/fuzz, as CMakePresets.json describes it
+cmake --build --preset fuzz -j "$jobs"
 bash scripts/fuzz-seeds.sh "$build" "$build/fuzz-seeds"
 
 targets=$(find "$build/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sort)

@@ -9,31 +9,32 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=${KESTRAVA_JOBS:-$(nproc)}  # a shared machine may ask for fewer
-cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/main -j "$jobs"
-(cd build/main && ctest --output-on-failure -j "$(( jobs < 8 ? jobs : 8 ))")
+tests=$(( jobs < 8 ? jobs : 8 ))
+# Each build is a preset of CMakePresets.json: its folder, options, targets, test labels and the
+# sanitizers' environment are written there once.
+stage() {
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j "$jobs"
+}
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF
-cmake --build build/asan -j "$jobs" --target kestrava_tests
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-   ctest --output-on-failure -L unit -j "$(( jobs < 8 ? jobs : 8 ))")
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_TSAN=ON -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF
-cmake --build build/tsan -j "$jobs" --target kestrava_tests
+stage main
+ctest --preset main -j "$tests"
+stage asan
+ctest --preset asan -j "$tests"
+stage tsan
 # Every process writes its reports to a file, so a race inside a kestrava-server child fails the run too.
 reports=$PWD/build/tsan/tsan-reports
 rm -rf "$reports" && mkdir -p "$reports"
 # Mesa's llvmpipe rasterises on threads of its own, inside a library built without ThreadSanitizer,
 # which then reports its fence mutexes being destroyed after their last unlock. With no rasteriser
-# threads (LP_NUM_THREADS=0) Mesa draws on the calling thread and only the program's threads remain.
-(cd build/tsan && LP_NUM_THREADS=0 TSAN_OPTIONS="log_path=$reports/report second_deadlock_stack=1" \
-   ctest --output-on-failure -L tsan -j "$(( jobs < 8 ? jobs : 8 ))")
+# threads (LP_NUM_THREADS=0, set by the tsan test preset) Mesa draws on the calling thread and only the
+# program's threads remain.
+TSAN_OPTIONS="log_path=$reports/report second_deadlock_stack=1" ctest --preset tsan -j "$tests"
 if compgen -G "$reports/*" >/dev/null; then
   cat "$reports"/*
   echo "test.sh: ThreadSanitizer reported the races above"
   exit 1
 fi
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
-  -DKESTRAVA_E2E=OFF -DKESTRAVA_WIN32=OFF
-cmake --build build/fuzz -j "$jobs"
-(cd build/fuzz && ctest --output-on-failure -L fuzz -j "$(( jobs < 8 ? jobs : 8 ))")
+stage fuzz
+ctest --preset fuzz -j "$tests"
 echo "test.sh: all tests passed"

@@ -8,12 +8,14 @@
 #include <type_traits>  // Required for: std::is_convertible_v
 #include <zlib.h>       // Required for: compress2, compressBound
 
+#include "net/sMessages.h"  // Required for: the record and field separators
+
 namespace server {
 
 namespace {
 
-constexpr char kRecordSep = '\x01';
-constexpr char kFieldSep = '\x07';
+using msg::kFieldSep;
+using msg::kRecordSep;
 constexpr int32_t kAllianceSlots = 500;
 constexpr int32_t kUsedAlliances = 40;
 constexpr int32_t kNpcPlayers = 300;

@@ -2,8 +2,8 @@
 // Pairs with sServer.h; the world data handlers register themselves in files of their own.
 #include <random>  // Required for: the challenge text
 
-#include "data/sDataUnit.h"  // Required for: MD5String
-#include "net/sMessages.h"   // Required for: msg::
+#include "net/sLoginDigest.h"  // Required for: LoginDigest
+#include "net/sMessages.h"     // Required for: msg::
 #include "server/sServer.h"
 
 namespace {
@@ -55,8 +55,7 @@ void OnLoginReply(Session& session, const std::string& payload) {
         return;
     }
     // Without a challenge of this connection no digest can be right.
-    const std::string expected =
-        MD5String(account->password + ":" + login + "=" + session.challenge + "-" + server::LoginSalt());
+    const std::string expected = LoginDigest(login, account->password, session.challenge, server::LoginSalt());
     if (session.State() != SessionState::AwaitingReply || digest != expected) {
         Refuse(session, msg::kWrongDigest, login);
         return;

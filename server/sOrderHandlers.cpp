@@ -7,20 +7,18 @@
 #include <vector>  // Required for: std::vector
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
-#include "net/sMessages.h"
+#include "net/sMessages.h"   // Required for: msg::
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
 namespace {
 
+using server::RequestNumber;
 using server::Session;
 
 // The search kind "5": the stars no player owns. Two bytes a star after a two-byte head; the cap
 // keeps the compressed reply inside one frame even where deflate cannot shrink it.
 constexpr size_t kMaxSearchStars = 30000;
-// The record and field separators.
-constexpr char kRecordSep = '\x01';
-constexpr char kFieldSep = '\x07';
 
 struct SentProbe {
     int32_t FromX, FromY, ToX, ToY;
@@ -33,17 +31,6 @@ struct OrderState {
     std::map<std::string, std::vector<SentProbe>> probes;  // by account
 };
 OrderState orders;
-
-// A decimal number of at most nine digits; -1 for anything else.
-int32_t OrderNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 const server::GalaxyStar* StarByNumber(int32_t number) {
     const auto& stars = server::WorldGalaxy().Stars();
@@ -80,9 +67,9 @@ void OnServerSearch(Session& session, const std::string& payload) {
 // Why the order cannot fly, or empty when it can.
 std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProbe& probe) {
     if (fields.Count != 5) return "not five fields";
-    const int32_t fromStar = OrderNumber(fields.Items[1]), fromPlanet = OrderNumber(fields.Items[2]);
-    const int32_t toStar = OrderNumber(fields.Items[3]), toPlanet = OrderNumber(fields.Items[4]);
-    const int32_t count = OrderNumber(fields.Items[5]);
+    const int32_t fromStar = RequestNumber(fields.Items[1]), fromPlanet = RequestNumber(fields.Items[2]);
+    const int32_t toStar = RequestNumber(fields.Items[3]), toPlanet = RequestNumber(fields.Items[4]);
+    const int32_t count = RequestNumber(fields.Items[5]);
     if (fromStar < 0 || fromPlanet < 0 || toStar < 0 || toPlanet < 0 || count < 0) return "not numbers";
     const server::GalaxyStar* from = StarByNumber(fromStar);
     if (from == nullptr || fromPlanet < 1 || fromPlanet > 5 || !from->Slots[fromPlanet - 1].Present ||
@@ -145,10 +132,10 @@ std::string SentProbes(const std::string& login, int64_t now) {
                                   p.ToY,      p.FromNumber, p.ToNumber,
                                   p.ToPlanet, p.Count,      p.LaunchedAt + p.Duration - now};
         for (size_t k = 0; k < std::size(fields); ++k) {
-            if (k > 0) out += kFieldSep;
+            if (k > 0) out += msg::kFieldSep;
             out += std::to_string(fields[k]);
         }
-        out += kRecordSep;
+        out += msg::kRecordSep;
     }
     return out;
 }

@@ -1,6 +1,6 @@
-// What the handler files of kestrava-server share: the galaxy made at startup, the server clock
-// and the probes sent during this run. Pairs with sWorldHandlers.cpp (galaxy, clock, (5,11))
-// and sOrderHandlers.cpp (orders and searches, the sent probes).
+// What the handler files of kestrava-server share: the galaxy made at startup, the server clock,
+// the number parser of the requests and the probes sent during this run. Pairs with sWorldHandlers.cpp (galaxy, clock,
+// (5,11)) and sOrderHandlers.cpp (orders and searches, the sent probes).
 #pragma once
 
 #include <cstdint>  // Required for: int64_t
@@ -12,6 +12,10 @@ namespace server {
 
 const Galaxy& WorldGalaxy();  // made before the first connection, read-only after
 int64_t ServerSeconds();      // since the galaxy was made
+
+// A decimal number of at most nine digits, as the requests and orders carry them; -1 for
+// anything else, so that it names no star, alliance or count.
+int32_t RequestNumber(const std::string& text);
 
 // The (5,11) records of the probes this account sent that are still under way, each followed by
 // its record separator, so they append to the galaxy's own list.

@@ -14,6 +14,7 @@
 
 namespace {
 
+using server::RequestNumber;
 using server::Session;
 
 struct WorldState {
@@ -45,17 +46,6 @@ void MakeGalaxy(const server::Options& options) {
                      std::to_string(world.galaxy->Stars().size()) + " map " +
                      std::to_string(world.galaxy->MapText().size()) + " bytes in " +
                      std::to_string(world.galaxy->MapChunks().size()) + " chunks");
-}
-
-// A decimal request payload; anything else asks for nothing.
-int32_t RequestNumber(const std::string& payload) {
-    if (payload.empty() || payload.size() > 9) return -1;
-    int32_t value = 0;
-    for (const char c : payload) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 void SendCompressed(Session& session, MessageId id, const std::string& text) {
@@ -137,6 +127,16 @@ server::HandlerRegistration probesHandler(msg::kZondesRequest, &OnProbes);
 namespace server {
 
 const Galaxy& WorldGalaxy() { return *world.galaxy; }
+
+int32_t RequestNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9) return -1;
+    int32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
 
 int64_t ServerSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - world.start).count();

@@ -66,4 +66,11 @@ protected:
         plat::GLSwapBuffers();
         return offscreen::ReadPixels();
     }
+    // A dialog leaves the colour white and opaque for whatever the frame draws next.
+    static void ExpectColourLeftWhite() {
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(colour[0], 1.0f);
+        EXPECT_EQ(colour[3], 1.0f);
+    }
 };

@@ -137,10 +137,7 @@ TEST_F(LoginForm, DrawsThePictureTheBoxAndTheLabelAtTheirPlaces) {
     EXPECT_GE(left, X + 90);
     EXPECT_LE(left, X + 92);
     EXPECT_GE(top, Y + 327 - 11);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_EQ(colour[0], 1.0f);
-    EXPECT_EQ(colour[3], 1.0f);
+    ExpectColourLeftWhite();
 }
 
 struct ClickCase {

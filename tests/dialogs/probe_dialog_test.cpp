@@ -245,10 +245,7 @@ TEST_F(ProbeDialog, DrawsThePanelTheSendButtonAndTheChosenOptionLit) {
                     Near(PixelAt(pixels, X + 145, Y + 70), Rgb{61, 58, 66}));
         EXPECT_TRUE(Near(PixelAt(pixels, X + 147, Y + 70), kPanelFill));
     }
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_EQ(colour[0], 1.0f);
-    EXPECT_EQ(colour[3], 1.0f);
+    ExpectColourLeftWhite();
 }
 
 TEST_F(ProbeDialog, TheFourTextsAndTheStatusShowInTheirFields) {

@@ -287,10 +287,7 @@ TEST_F(SearchBox, DrawsThePanelTheButtonAndTheLitOptionInTheirPlaces) {
     }
     // The border and the separator in the frame colour (68, 65, 74)/256 at 0.9.
     EXPECT_TRUE(Near(PixelAt(pixels, X + 100, Y + 165), Rgb{61, 58, 66}));
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_EQ(colour[0], 1.0f);
-    EXPECT_EQ(colour[3], 1.0f);
+    ExpectColourLeftWhite();
 }
 
 TEST_F(SearchBox, TheStatusAndTheFieldTextShowOnTheirLines) {

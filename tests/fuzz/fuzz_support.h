@@ -10,10 +10,9 @@
 #include <random>      // Required for: a folder name no parallel run shares
 #include <string>      // Required for: std::string
 
-#include "data/sDataUnit.h"
-#include "game/sMapCamera.h"
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
+#include "support/world_reset.h"
 
 namespace fuzz {
 
@@ -56,27 +55,7 @@ inline std::string ReadBytes(const std::string& name) {
 }
 
 // The state a fresh process has, so that each input is judged on its own.
-inline void ResetWorld() {
-    Stars.clear();
-    OwnPlanets.clear();
-    for (sAllianceRec& a : Alliances) a = sAllianceRec{};
-    FloteOwnList.clear();
-    FloteAnList.clear();
-    FloteDrList.clear();
-    Zondes.clear();
-    SearchResults.clear();
-    PlayerLogin.clear();
-    PlayerPassword.clear();
-    MapBuffer.clear();
-    MapDay = 0;
-    ClientSettings = ClientSettingsRec{};
-    SetMapProcessing(0);
-    HoverStar = 0;
-    ResetMapCamera();
-    BusyState = eBusyState::Idle;
-    ScreenMode = eScreenMode::Login;
-    StatusText.Set("");
-}
+inline void ResetWorld() { testsupport::ResetWorldModel(); }
 
 // A small table whose star numbers repeat, so that lookups by number meet duplicates.
 inline void SmallStarTable() {

@@ -14,6 +14,7 @@
 #include "game/sGameUnit.h"
 #include "map/sMapUnit.h"  // Required for: SaveStarCache
 #include "net/sFraming.h"
+#include "net/sLoginDigest.h"
 #include "net/sMessages.h"
 #include "platform/platform.h"
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     link.Send(msg::kLoginRequest, "3");
     if (!link.WaitFor(msg::kLoginChallenge)) return Fail("no challenge");
     const std::string challenge = link.received.back().payload;
-    link.Send(msg::kLoginReply, "demo#" + MD5String("demo:demo=" + challenge + "-" + LoginSaltPlain()) + "#0");
+    link.Send(msg::kLoginReply, "demo#" + LoginDigest("demo", "demo", challenge, LoginSaltPlain()) + "#0");
     if (!link.WaitFor(msg::kLoginAccepted))
         return Fail("login refused (the seed server runs with the built-in account)");
     const std::string loginSent = link.sentStream;

@@ -73,9 +73,6 @@ protected:
         PlayerLogin.clear();
         PlayerPassword.clear();
     }
-    static std::string Reply(const std::string& login, const std::string& password, const std::string& challenge) {
-        return login + "#" + MD5String(password + ":" + login + "=" + challenge + "-" + LoginSaltPlain()) + "#0";
-    }
     static uint8_t ReadMapDay() {
         LockGuard guard(MapLock);
         return MapDay;
@@ -110,7 +107,7 @@ TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest) {
         PlayerPassword = c.password;
         ProcessServerMessage(1, 1, c.challenge);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0], (Message{1, 2, Reply(c.login, c.password, c.challenge)})) << c.challenge;
+        EXPECT_EQ(sent[0], (Message{1, 2, nettest::LoginReply(c.login, c.password, c.challenge)})) << c.challenge;
         EXPECT_EQ(ScreenMode, eScreenMode::InGame);
         EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     }
@@ -133,8 +130,8 @@ TEST_F(Dispatch, DigestIsUpperCaseHexAndEmptyCredentialsStartWithTheSeparator) {
 TEST_F(Dispatch, RepeatedChallengeIsAnsweredAgain) {
     ProcessServerMessage(1, 1, "one");
     ProcessServerMessage(1, 1, "two");
-    EXPECT_EQ(sent,
-              (std::vector<Message>{{1, 2, Reply("Demo", "Secret", "one")}, {1, 2, Reply("Demo", "Secret", "two")}}));
+    EXPECT_EQ(sent, (std::vector<Message>{{1, 2, nettest::LoginReply("Demo", "Secret", "one")},
+                                          {1, 2, nettest::LoginReply("Demo", "Secret", "two")}}));
 }
 
 TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap) {

@@ -12,6 +12,8 @@
 #include <sys/socket.h>  // Required for: setsockopt(SO_RCVTIMEO)
 #include <sys/time.h>    // Required for: timeval
 
+#include "config/sSettings.h"  // Required for: LoginSaltPlain
+#include "data/sDataUnit.h"    // Required for: MD5String
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
 #include "net/sFraming.h"
@@ -34,6 +36,13 @@ inline bool EndLinkAndResetState() {
     PlayerLogin.clear();
     PlayerPassword.clear();
     return stopped;
+}
+
+// The login reply to a challenge, written out here rather than taken from the client, so that
+// the client and the server are both checked against the formula itself.
+inline std::string LoginReply(const std::string& login, const std::string& password, const std::string& challenge,
+                              const std::string& salt = LoginSaltPlain()) {
+    return login + "#" + MD5String(password + ":" + login + "=" + challenge + "-" + salt) + "#0";
 }
 
 // Generous: it only bounds a test that would otherwise hang; nothing is timed.

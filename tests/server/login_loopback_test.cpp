@@ -3,7 +3,6 @@
 
 #include "game/sProgramState.h"
 #include "config/sSettings.h"
-#include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
 #include "net/sNetTread.h"
 #include "platform/offscreen/offscreen.h"
@@ -91,7 +90,7 @@ TEST_F(ClientLogin, SecondClientOfTheAccountDropsThisOne) {
     other.Send(1, 1, "3");
     const auto challenge = other.Next();
     ASSERT_TRUE(challenge.has_value());
-    other.Send(1, 2, "demo#" + MD5String("Secret:demo=" + challenge->payload + "-" + LoginSaltPlain()) + "#0");
+    other.Send(1, 2, nettest::LoginReply("demo", "Secret", challenge->payload));
     ASSERT_TRUE(BackOnLoginScreen());
     const auto boxes = offscreen::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -39,11 +39,7 @@ protected:
         SetAppSettingsForTest(sAppSettings{});
         ASSERT_NE(server.Port(), 0);
         ASSERT_TRUE(peer.Connect(server.Port()));
-        peer.Send(1, 1, "3");
-        const auto challenge = peer.Next();
-        ASSERT_TRUE(challenge.has_value());
-        peer.Send(1, 2, "demo#" + MD5String("Secret:demo=" + challenge->payload + "-" + LoginSaltPlain()) + "#0");
-        ASSERT_EQ(peer.Next(), (Message{1, 0, ""}));
+        ASSERT_EQ(servertest::LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
     }
     // The next message of this kind; others (none are expected) are skipped.
     std::string NextOf(uint8_t type, uint8_t subtype) {

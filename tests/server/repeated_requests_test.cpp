@@ -17,11 +17,7 @@ using nettest::Peer;
 using servertest::ServerProcess;
 
 bool LogIn(Peer& peer) {
-    peer.Send(1, 1, "3");
-    const auto challenge = peer.Next();
-    if (!challenge || challenge->type != 1 || challenge->subtype != 1) return false;
-    peer.Send(1, 2, "demo#" + MD5String("Secret:demo=" + challenge->payload + "-" + LoginSaltPlain()) + "#0");
-    const auto accepted = peer.Next();
+    const auto accepted = servertest::LogIn(peer, "demo", "Secret");
     return accepted && accepted->type == 1 && accepted->subtype == 0;
 }
 

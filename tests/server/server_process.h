@@ -22,6 +22,16 @@ extern char** environ;
 
 namespace servertest {
 
+// Asks for the challenge and answers it; returns what the server says to that.
+inline std::optional<nettest::Message> LogIn(nettest::Peer& peer, const std::string& login, const std::string& password,
+                                             const std::string& salt = LoginSaltPlain()) {
+    peer.Send(1, 1, "3");
+    const auto challenge = peer.Next();
+    if (!challenge || challenge->type != 1 || challenge->subtype != 1) return challenge;
+    peer.Send(1, 2, nettest::LoginReply(login, password, challenge->payload, salt));
+    return peer.Next();
+}
+
 // Accounts of every server test: a usable one, a blocked one, and one with Windows-1251 bytes.
 const char kAccounts[] = "# login password [blocked]\n"
                          "demo Secret\n"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "config/sSettings.h"
-#include "data/sDataUnit.h"
 #include "server_process.h"
 
 namespace {
@@ -11,20 +10,7 @@ using nettest::Message;
 using nettest::Peer;
 using servertest::ServerProcess;
 
-std::string Reply(const std::string& login, const std::string& password, const std::string& challenge,
-                  const std::string& salt) {
-    return login + "#" + MD5String(password + ":" + login + "=" + challenge + "-" + salt) + "#0";
-}
-
-// Asks for the challenge and answers it; returns what the server says to that.
-std::optional<Message> LogIn(Peer& peer, const std::string& login, const std::string& password,
-                             const std::string& salt = LoginSaltPlain()) {
-    peer.Send(1, 1, "3");
-    const auto challenge = peer.Next();
-    if (!challenge || challenge->type != 1 || challenge->subtype != 1) return challenge;
-    peer.Send(1, 2, Reply(login, password, challenge->payload, salt));
-    return peer.Next();
-}
+using servertest::LogIn;
 
 class Server : public ::testing::Test {
 protected:
@@ -81,7 +67,7 @@ TEST_F(Server, ALoginFromTheWireCannotForgeAnEventLine) {
 TEST_F(Server, Windows1251AccountLogsIn) { EXPECT_EQ(LogIn(peer, "\xC8\xE2\xE0\xED", "p\xE0ss"), (Message{1, 0, ""})); }
 
 TEST_F(Server, ReplyWithoutAChallengeIsAWrongDigest) {
-    peer.Send(1, 2, Reply("demo", "Secret", "", LoginSaltPlain()));
+    peer.Send(1, 2, nettest::LoginReply("demo", "Secret", ""));
     EXPECT_EQ(peer.Next(), (Message{1, 4, ""}));
     EXPECT_TRUE(peer.ClosedByOther());
 }

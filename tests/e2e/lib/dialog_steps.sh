@@ -58,36 +58,9 @@ retype_in() {
     sleep 0.3
 }
 
-# The star cache the client wrote: one line "index number own x y name" per 220-byte record.
-stars_of() {
-    python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-for i in range(len(data) // 220):
-    r = data[i * 220:(i + 1) * 220]
-    number, = struct.unpack_from("<H", r, 10)
-    name = r[13:13 + min(r[12], 10)].decode("cp1251")
-    x, y = struct.unpack_from("<HH", r, 24)
-    own, = struct.unpack_from("<i", r, 32)
-    print(i + 1, number, 1 if own else 0, x, y, name.replace(" ", "_"))
-PY
-}
+# The star cache the client wrote: one line "index number own x y name" a star.
+stars_of() { python3 "$E2E_LIB/map_view.py" list "$1"; }
 
 # press_yes_in CAPTION NAME: photographs the Yes/No box as NAME and presses its Yes button, the left
 # one of the pair centred at the bottom in both builds.
-press_yes_in() {
-    local box file X Y WIDTH HEIGHT SCREEN WINDOW
-    box=$(e2e_poll_window "$1" 30)
-    [ -n "$box" ] || e2e_fail "no message box captioned '$1'"
-    sleep 0.5
-    file="$ARTIFACTS/${KESTRAVA_CLIENT}_$2.png"
-    import -window root "$file"
-    e2e_log "message box: $file"
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove --sync $((X + WIDTH / 2 - 41)) $((Y + HEIGHT - 25)) click 1
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.2
-    done
-    e2e_fail "the box '$1' did not close"
-}
+press_yes_in() { press_in_box "$1" "$2" -41; }

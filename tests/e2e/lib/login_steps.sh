@@ -104,27 +104,45 @@ form_settled() {
     shot "$1"
 }
 
-# expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is
-# photographed as NAME and closed with its OK button, centred at its bottom edge in both builds.
-expect_message_box() {
+# log_in_with_map NAME: on the first start, types the demo account into the form (the login field
+# has the focus), connects and waits out the map download: the server sent the map, usermap.bin is
+# written and the waiting box is gone. Screenshots NAME_login and NAME_in_game.
+log_in_with_map() {
+    form_settled "$1_login"
+    e2e_type "$DEMO_LOGIN"
+    type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+    click_at "$CONNECT"
+    e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
+    e2e_wait_file "$CLIENT_DIR/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
+    shot_until "$1_in_game" "the waiting box stays after the download" eval '! overlay_shown'
+}
+
+# press_in_box CAPTION NAME DX [TEXT]: photographs the box captioned CAPTION as NAME, under Wine
+# checks that it says TEXT (when given), clicks DX pixels right of the middle of its bottom edge,
+# where its buttons sit in both builds, and waits for it to close.
+press_in_box() {
     local box file X Y WIDTH HEIGHT SCREEN WINDOW
-    box=$(e2e_poll_window "$BOX_CAPTION" 30)
-    [ -n "$box" ] || e2e_fail "no message box captioned '$BOX_CAPTION'"
+    box=$(e2e_poll_window "$1" 30)
+    [ -n "$box" ] || e2e_fail "no message box captioned '$1'"
     sleep 0.5
-    file="$ARTIFACTS/${KESTRAVA_CLIENT}_$1.png"
+    file="$ARTIFACTS/${KESTRAVA_CLIENT}_$2.png"
     import -window root "$file"
     e2e_log "message box: $file"
-    if [ "$KESTRAVA_CLIENT" = wine ]; then
-        wine_box_text_is "$2" || e2e_fail "the box does not say '$2'"
+    if [ -n "${4:-}" ] && [ "$KESTRAVA_CLIENT" = wine ]; then
+        wine_box_text_is "$4" || e2e_fail "the box does not say '$4'"
     fi
     eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 25)) click 1
+    xdotool mousemove --sync $((X + WIDTH / 2 + $3)) $((Y + HEIGHT - 25)) click 1
     for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$BOX_CAPTION\$" >/dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
         sleep 0.2
     done
-    e2e_fail "the message box did not close"
+    e2e_fail "the box '$1' did not close"
 }
+
+# expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is
+# photographed as NAME and closed with its OK button, centred at its bottom edge in both builds.
+expect_message_box() { press_in_box "$BOX_CAPTION" "$1" 0 "$2"; }
 
 # wine_box_text_is TEXT: Wine traced a box whose text is TEXT. The msgbox trace channel writes
 # the text as L"..." with \XXXX escapes for non-ASCII characters, cut after some 80 characters.

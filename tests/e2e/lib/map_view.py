@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Where the client must draw the stars of a usermap.bin, and whether a screenshot shows them there.
-# Used by scenarios/map.sh; the conversion is the client's own (Python's round() rounds half to
-# even, as the client does), so the checks follow the camera exactly.
+# Used by the map, panels and dialogs scenarios; the conversion is the client's own (Python's
+# round() rounds half to even, as the client does), so the checks follow the camera exactly.
 #
 #   map_view.py centre USERMAP                        -> "X Y": the view after the login recentres
 #   map_view.py stars SHOT USERMAP CX CY ZOOM MIN     -> checks MIN or more isolated stars
@@ -9,6 +9,7 @@
 #   map_view.py lit SHOT X0 Y0 X1 Y1                  -> how many lit pixels the box holds
 #   map_view.py pixel SHOT X Y                        -> "R G B"
 #   map_view.py minimap USERMAP                       -> "X Y": the minimap point of a star near the middle
+#   map_view.py list USERMAP                          -> one line "index number own x y name" a star
 import struct
 import subprocess
 import sys
@@ -31,7 +32,9 @@ def read_stars(path):
         kind, tag, number = struct.unpack_from("<BBH", r, 8)
         x, y = struct.unpack_from("<HH", r, 24)
         own = struct.unpack_from("<i", r, 32)[0]
-        stars.append(dict(index=i + 1, number=number, x=x, y=y, own=own != 0, kind=kind, known=known != 0))
+        name = r[13:13 + min(r[12], 10)].decode("cp1251", errors="replace")
+        stars.append(dict(index=i + 1, number=number, x=x, y=y, own=own != 0, kind=kind, known=known != 0,
+                          name=name))
     return stars
 
 
@@ -140,6 +143,9 @@ def main(argv):
         print("%d %d %d" % rgb(load_shot(argv[2]), int(argv[3]), int(argv[4])))
     elif cmd == "minimap":
         print("%d %d" % minimap_point(argv[2]))
+    elif cmd == "list":
+        for s in read_stars(argv[2]):
+            print(s["index"], s["number"], 1 if s["own"] else 0, s["x"], s["y"], s["name"].replace(" ", "_"))
     else:
         sys.exit("unknown command " + cmd)
 

@@ -13,13 +13,7 @@ dir=$(e2e_workdir)
 
 e2e_log "log in and take the map"
 client_start "$dir"
-form_settled dialogs_login
-e2e_type "$DEMO_LOGIN"
-type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
-click_at "$CONNECT"
-e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
-e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
-shot_until dialogs_in_game "the waiting box stays after the download" eval '! overlay_shown'
+log_in_with_map dialogs
 stars_of "$dir/usermap.bin" >"$E2E_TEMP/stars.txt"
 
 # A name part to look for: the first four letters of the last star with a long name. The search

@@ -16,20 +16,14 @@ HOME_STAR="512 368"
 # with room for the planet list panel above it, from the star cache the download wrote. Window
 # positions as the client converts them at the starting zoom (1000 map units across 1064 pixels).
 star_near_home() {
-    python3 - "$1/usermap.bin" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-stars = []
-for i in range(len(data) // 220):
-    rec = data[i * 220:(i + 1) * 220]
-    number, = struct.unpack_from("<H", rec, 10)
-    x, y = struct.unpack_from("<HH", rec, 24)
-    own, = struct.unpack_from("<i", rec, 32)
-    stars.append((number, x, y, own))
-home = [s for s in stars if s[3]][-1]  # the client centres on the last of the player's stars
-k = 1064 / 1000
+    python3 - "$E2E_LIB" "$1/usermap.bin" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import map_view
+stars = map_view.read_stars(sys.argv[2])
+home = [s for s in stars if s["own"]][-1]  # the client centres on the last of the player's stars
 def window(s):
-    return (-20 + round(k * (s[1] - home[1])) + 532, 28 + round(k * (s[2] - home[2])) + 340)
+    return map_view.window_pos(s, home["x"], home["y"], 1000)[:2]
 best = None
 for s in stars:
     if s is home:
@@ -39,7 +33,7 @@ for s in stars:
         continue
     gap = min(((wx - window(o)[0]) ** 2 + (wy - window(o)[1]) ** 2) ** 0.5 for o in stars if o is not s)
     if gap > 40 and (best is None or gap > best[0]):
-        best = (gap, s[0], wx, wy)
+        best = (gap, s["number"], wx, wy)
 if best is None:
     sys.exit("no star apart from the others on the first screen")
 print(best[1], best[2], best[3])
@@ -55,14 +49,8 @@ fleet_mask() {
 
 e2e_log "log in as the demo account; the map downloads"
 client_start "$dir"
-form_settled panels_login
-e2e_type "$DEMO_LOGIN"
-type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
-click_at "$CONNECT"
-e2e_wait_event "^map $DEMO_LOGIN " 60 >/dev/null
+log_in_with_map panels
 e2e_wait_event "^request 5,11$" 60 >/dev/null
-e2e_wait_file "$dir/usermap.bin" 60 || e2e_fail "usermap.bin was not written"
-shot_until panels_in_game "the waiting box stays after the download" eval '! overlay_shown'
 read -r other_number other_x other_y <<<"$(star_near_home "$dir")"
 [ -n "${other_y:-}" ] || e2e_fail "no second star to rest on"
 e2e_log "another star: number $other_number at $other_x,$other_y"
