@@ -15,29 +15,14 @@
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 #include "net/sNetTread.h"
+#include "support/world_reset.h"
 
 namespace gametest {
 
+// The shared reset; the minimap list counts as compiled until a test changes the stars.
 inline void ResetWorld() {
-    Stars.clear();
-    OwnPlanets.clear();
-    for (sAllianceRec& a : Alliances) a = sAllianceRec{};
-    FloteOwnList.clear();
-    FloteAnList.clear();
-    FloteDrList.clear();
-    Zondes.clear();
-    SearchResults.clear();
-    PlayerLogin.clear();
-    PlayerPassword.clear();
-    MapBuffer.clear();
-    MapDay = 0;
-    ClientSettings = ClientSettingsRec{};
-    SetMapProcessing(0);
-    HoverStar = 0;
-    ResetMapCamera();
+    testsupport::ResetWorldModel();
     MinimapListValid = true;
-    BusyState = eBusyState::Idle;
-    StatusText.Set("");
 }
 
 inline std::string ReadBytes(const std::string& name) {
