@@ -55,10 +55,11 @@ EditHandle CreateEdit(int x, int y, int width, int height, bool password) {
     // lParam 0: no redraw of its own; the field is drawn when it is first shown.
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Win32.editFont), 0);
     // Under Wine a new child makes the window show black until the next frame, which with a field
-    // open is up to a second away, and a frame drawn at once is blacked out again: a few frames
-    // over the next 300 ms keep the scene on screen (window.cpp's WM_TIMER).
+    // open is up to a second away, and a frame drawn at once is blacked out again: frames every
+    // 50 ms until that second is over keep the scene on screen, however late Wine blanks it
+    // on a busy machine (window.cpp's WM_TIMER).
     InvalidateRect(Win32.window, nullptr, FALSE);
-    Win32.fieldRepaints = 6;
+    Win32.fieldRepaints = 20;
     SetTimer(Win32.window, plat::win32::kFieldRepaintTimer, 50, nullptr);
     return reinterpret_cast<EditHandle>(edit);
 }
