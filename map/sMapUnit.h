@@ -68,7 +68,7 @@ void AskPlanetsIfDue(int32_t starIndex);
 // ---- Drawing (main thread) ----
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
-void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel first
+void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel over it
 // The planet list panel, after finding the star under the resting pointer (asking for its
 // planets when due). Takes MapLock; the Locked form is for a caller that holds it.
 void DrawPlanetTooltip();

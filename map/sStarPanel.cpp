@@ -1,6 +1,6 @@
 // The star info panel: the right-hand column with the header picture, the six toolbar icons and
 // the selected star's five slots, and the owner label both star panels share. Pairs with
-// map/sMapUnit.h; the planet list panel it draws first is in sPlanetPanel.cpp.
+// map/sMapUnit.h; the planet list panel it draws last, over the column, is in sPlanetPanel.cpp.
 #include "map/sMapUnit.h"
 
 #include <cmath>   // Required for: std::fabs
@@ -150,8 +150,7 @@ std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds) {
 }
 
 void DrawStarInfoPanel() {
-    LockGuard lock(MapLock);  // once for the planet list panel and this one
-    DrawPlanetTooltipLocked();
+    LockGuard lock(MapLock);  // once for this panel and the planet list panel
 
     // The table may have shrunk under the selection (a new, smaller map).
     if (MapCamera.SelectedStar > HighIndex(Stars)) MapCamera.SelectedStar = 0;
@@ -191,4 +190,6 @@ void DrawStarInfoPanel() {
         }
     }
     SetColour(kWhite);
+    // Last, so that the list of a star near the right edge lies over the column, not under it.
+    DrawPlanetTooltipLocked();
 }
