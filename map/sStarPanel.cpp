@@ -135,9 +135,11 @@ std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds) {
     if (alliance >= 1 && alliance <= kAllianceCount) {
         sAllianceRec& entry = Alliances[alliance];
         // Stamped when asked, so an entry the server never answers is asked again only after
-        // another interval.
+        // another interval. Stamp 0 is an entry never asked for (a time stamp is never below a
+        // day): it is due at once, also on the 1st of a month, when the time stamp itself is still
+        // below the interval.
         const float now = TimeStamp();
-        if (std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
+        if (entry.Stamp == 0 || std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
             entry.Stamp = RoundEven(now);
             SendCommand(msg::kAllianceRequest, std::to_string(alliance));
         }
