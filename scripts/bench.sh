@@ -73,6 +73,9 @@ row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click
 row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
     "$(fig click_to_usermap_ms) ms: login, download, parse, save"
 row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the next frame tick (30 ms) and its frame"
+period=$(fig field_frame_period_ms) key=$(fig key_to_glyph_ms)
+row "typed key to glyph / frame period with a field open" "$(ratio "$key" "$period")" "<=" 0.1 \
+    "$key ms median, $(fig key_to_glyph_max_ms) ms at most, paste $(fig paste_to_glyph_ms) ms; period $period ms"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
