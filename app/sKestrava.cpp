@@ -4,6 +4,7 @@
 #include <cstdio>   // Required for: std::fflush
 #include <cstdlib>  // Required for: std::_Exit
 
+#include "app/sWiring.h"
 #include "config/sSettings.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"
@@ -49,6 +50,7 @@ void FrameTick() {
 }
 
 int KestravaMain() {
+    WireProgram();
     LoadAppSettings();
     plat::SocketsStartup();
     // The three locks are objects with static storage: they exist before this line runs.
