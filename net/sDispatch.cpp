@@ -5,6 +5,7 @@
 #include <unordered_map>  // Required for: the table
 
 #include "data/sDataUnit.h"  // Required for: InflatePayload
+#include "data/sLog.h"       // Required for: LogEvent
 #include "net/sFraming.h"    // Required for: kFrameHeaderSize
 #include "net/sNetTread.h"   // Required for: SendCommand, TrafficBytes
 
@@ -31,8 +32,9 @@ void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload) {
 
 void SetLinkEvents(sLinkEvents events) { LinkEvents = events; }
 
-void DropMessage(uint8_t, uint8_t, size_t, const char*) {
-    // The one place a dropped message is reported: the client's log takes its line here.
+void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reason) {
+    LogEvent("message %u,%u dropped (%lu bytes): %s", static_cast<unsigned>(type), static_cast<unsigned>(subtype),
+             static_cast<unsigned long>(length), reason);
 }
 
 void StartLogin() {
