@@ -3,9 +3,10 @@
 // with a dense cluster (near ties of the rounded best), duplicates and the map's corners.
 #include <gtest/gtest.h>
 
-#include <cmath>   // Required for: std::hypot
-#include <random>  // Required for: a reproducible table
-#include <vector>  // Required for: std::vector
+#include <cmath>    // Required for: std::hypot
+#include <cstdint>  // Required for: INT32_MAX, INT32_MIN
+#include <random>   // Required for: a reproducible table
+#include <vector>   // Required for: std::vector
 
 #include "data/sDataUnit.h"
 #include "game/game_test_support.h"
@@ -91,7 +92,8 @@ struct Centre {
     int32_t x, y;
 };
 constexpr int32_t kZooms[] = {10, 60, 999, 1000, 1064, 4000, 65536, 120000, 1000000};
-constexpr Centre kCentres[] = {{33000, 32300}, {33030, 32330}, {0, 0}, {65535, 65535}, {-4000, 70000}, {200000, 32768}};
+constexpr Centre kCentres[] = {{33000, 32300}, {33030, 32330}, {0, 0},         {65535, 65535},
+                               {-4000, 70000}, {200000, 32768}, {INT32_MAX, INT32_MIN}};
 
 TEST_F(StarGrid, TheStarsInViewAreTheWalksInIndexOrder) {
     LockGuard guard(MapLock);
