@@ -7,6 +7,7 @@
 
 #include "game/sProgramState.h"
 #include "game/sGameUnit.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
@@ -68,6 +69,7 @@ void GLStop() {
     FreeTextures();
     LockGuard lock(MapLock);
     std::vector<sStarRec>().swap(Stars);
+    StarsChangedLocked();
 }
 
 void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
