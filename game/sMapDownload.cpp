@@ -21,6 +21,7 @@
 #include "game/sProgramState.h"
 #include "data/sDataUnit.h"
 #include "game/sMapCamera.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 #include "net/sMessages.h"
 #include "net/sNetTread.h"
@@ -210,6 +211,7 @@ void ParseMap(const std::string& mapText) {
                 std::vector<sStarRec>().swap(Stars);
                 walked = false;
             }
+            StarsChangedLocked();
         }
         if (mapParsedHook != nullptr) mapParsedHook(walked);
     } catch (...) {

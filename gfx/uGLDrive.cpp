@@ -11,6 +11,7 @@
 #include "dialogs/uMsgBoxs.h"
 #include "dialogs/uSendZonde.h"
 #include "game/sGameUnit.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
@@ -74,6 +75,7 @@ void GLStop() {
     FreeTextures();
     LockGuard lock(MapLock);
     std::vector<sStarRec>().swap(Stars);
+    StarsChangedLocked();
 }
 
 void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
