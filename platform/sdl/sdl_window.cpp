@@ -116,7 +116,10 @@ void DeliverInput(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEMOTION:
         if (OutsideWindow(event.motion.x, event.motion.y)) break;
-        if (on.OnMouseMove) on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y));
+        if (on.OnMouseMove) {
+            on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y),
+                           (event.motion.state & SDL_BUTTON_LMASK) != 0);
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
