@@ -181,6 +181,9 @@ extern std::vector<sFlote_Own_List> FloteOwnList;   // FleetLock
 extern std::vector<sFlote_An_List> FloteAnList;     // FleetLock
 extern std::vector<sFlote_Dr_List> FloteDrList;     // FleetLock
 extern std::vector<sZondeRoute> Zondes;             // FleetLock
+// The most entries the parsers keep in one of the four lists above: far more than any account
+// has, few enough that the frame stays quick. The records past it are ignored, and logged.
+constexpr int kListEntryCap = 20000;
 
 // The found stars of the last search (map coordinates), marked on the map until a later search.
 struct sSearchResult {
