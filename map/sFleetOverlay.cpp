@@ -10,8 +10,8 @@
 #include "data/sDataUnit.h"      // Required for: TimeStamp, ReadLocalClock
 #include "game/sProgramState.h"  // Required for: WindowHeight (the scissor box seen from the top)
 #include "game/sWorldModel.h"    // Required for: the fleet lists, Zondes, FleetLock
-#include "gfx/sPictures.h"     // Required for: WindowImages
-#include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
+#include "gfx/sPictures.h"        // Required for: WindowImages
+#include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
 #include "platform/gl.h"
 
 bool OverlayCulling = true;
@@ -130,11 +130,11 @@ struct MapRegion {
 // coordinates alone. The point is where the pixel arithmetic below puts it, give or take its
 // roundings: each end's half pixel, scaled by how far along (or beyond) the route it stands.
 template <class Fleet>
-bool FarOutside(const Fleet& fleet, const MapRegion& region, double now) {
+bool FarOutside(const Fleet& fleet, const MapRegion& region, double remaining) {
     const double fx = fleet.From.X, fy = fleet.From.Y, tx = fleet.Dest.X, ty = fleet.Dest.Y;
     if (!region.Misses(std::min(fx, tx), std::min(fy, ty), std::max(fx, tx), std::max(fy, ty), kAroundLine + 1))
         return false;
-    const double t = fleet.Duration != 0 ? 1 - (fleet.ArrivalStamp - now) / fleet.Duration : 1;
+    const double t = fleet.Duration != 0 ? 1 - remaining / fleet.Duration : 1;
     const double ax = fx + (tx - fx) * t, ay = fy + (ty - fy) * t;
     const double slack = kAroundPoint + 0.5 * (std::fabs(1 - t) + std::fabs(t)) + 1.5;
     return region.Misses(ax, ay, ax, ay, slack);
@@ -144,10 +144,14 @@ bool FarOutside(const Fleet& fleet, const MapRegion& region, double now) {
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
 void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const ScissorBox& scissor,
-                     const MapRegion& region, double now, float lineR, float lineG) {
+                     const MapRegion& region, const LocalClockReading& clock, float lineR, float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
-    if (fleet.ArrivalStamp < now) return;
-    if (FarOutside(fleet, region, now)) return;
+    const double now = TimeStamp(clock);
+    // A list received before the month changed counts to its arrival across the boundary, so the
+    // fleet stays on its route; the list was stored at its arrival less the time then remaining.
+    const double arrival = StampInThisMonth(fleet.ArrivalStamp, double(fleet.ArrivalStamp) - fleet.Remaining, clock);
+    if (arrival < now) return;
+    if (FarOutside(fleet, region, arrival - now)) return;
     // Unclamped: a route to a far point keeps its direction, and the fleet its place along it.
     const sViewPoint from = view.Exact(fleet.From.X, fleet.From.Y);
     const sViewPoint dest = view.Exact(fleet.Dest.X, fleet.Dest.Y);
@@ -156,7 +160,7 @@ void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const Scisso
     // pixels. A fleet without a travel time is shown where it is going: there is no route to divide.
     sViewPoint at{ClampedPixel(dest.ox), ClampedPixel(dest.oy)};
     if (fleet.Duration != 0) {
-        const double r = fleet.ArrivalStamp - now;
+        const double r = arrival - now;
         const double dx = dest.ox - from.ox, dy = dest.oy - from.oy;
         at.ox = ClampedPixel(dx - r * (dx / fleet.Duration) + from.ox);
         at.oy = ClampedPixel(dy - r * (dy / fleet.Duration) + from.oy);
@@ -190,7 +194,8 @@ void DrawFleetsAndProbes() {
     LockGuard lock(FleetLock);
     // The camera and the clock read once for every list of the frame.
     const sMapTransform view = CurrentMapTransform();
-    const double now = TimeStamp();
+    const LocalClockReading clock = ReadLocalClock();
+    const double now = TimeStamp(clock);
     const int32_t VW = view.width, VH = view.height;
     glEnable(GL_SCISSOR_TEST);
     glScissor(10, 10, VW - 10, VH - 40);
@@ -202,11 +207,11 @@ void DrawFleetsAndProbes() {
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, scissor, region, now, 0, 1);
+    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, scissor, region, clock, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[15]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, scissor, region, now, 1, 0);
+    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, scissor, region, clock, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[16]);
@@ -233,7 +238,7 @@ void DrawFleetsAndProbes() {
 
     // Probe lines blink through the colours of the second; the blue of 2 is clamped to 1.
     glDisable(GL_TEXTURE_2D);
-    const int s = ReadLocalClock().second;
+    const int s = clock.second;
     glColor4f(static_cast<float>(s % 2), 0, static_cast<float>(s % 3), 0.5f);
     glBegin(GL_LINES);
     for (int i = 1; i <= HighIndex(Zondes); ++i) {
