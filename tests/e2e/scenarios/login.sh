@@ -55,9 +55,11 @@ e2e_restore "$MAIN_WIN"
 sleep 1
 # The turning glow changes some 35,000 pixels in half a second at the 30 ms rhythm; once a second
 # (an open edit field's rhythm) it changes a few thousand at most, and none when nothing is drawn.
-changed=$(e2e_frames_changed "$MAIN_WIN" "${KESTRAVA_CLIENT}_restored")
+# Named for the package too: the packaged runs go side by side with the plain ones.
+restored="${KESTRAVA_CLIENT}${KESTRAVA_PACKAGE:+_$KESTRAVA_PACKAGE}_restored"
+changed=$(e2e_frames_changed "$MAIN_WIN" "$restored")
 [ "$changed" -gt 15000 ] ||
-    e2e_fail "after the restore only $changed pixels changed in half a second (see $ARTIFACTS/${KESTRAVA_CLIENT}_restored_a.png)"
+    e2e_fail "after the restore only $changed pixels changed in half a second (see $ARTIFACTS/${restored}_a.png)"
 
 e2e_log "close through the title bar"
 client_close
