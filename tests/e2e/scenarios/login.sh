@@ -85,7 +85,10 @@ e2e_expect_no_event "^request 2,5$"
 # The login reset MapDay and no download followed: the rewritten client.bin says 0, which also
 # shows that the save replaced the file the first close wrote.
 [ "$(bin_byte "$dir/client.bin" 0)" = 0 ] || e2e_fail "client.bin MapDay $(bin_byte "$dir/client.bin" 0), expected 0"
-if [ "$KESTRAVA_PACKAGE" = install ]; then
+if [ "$KESTRAVA_PACKAGE" = deb ] && [ ${#DEB_PLAYER[@]} -gt 0 ]; then
+    expect "the player's files belong to the player" eval '[ "$(stat -c %u "$dir/client.bin")" = 65534 ]'
+fi
+if [ "$KESTRAVA_PACKAGE" = install ] || [ "$KESTRAVA_PACKAGE" = deb ]; then
     expect "the launcher put the commented settings in the data folder" grep -q '^scramble_key = ' "$dir/kestrava.ini"
     expect "nothing was written where the launcher was started" eval '[ -z "$(ls -A "$E2E_TEMP/elsewhere")" ]'
 fi
