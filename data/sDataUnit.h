@@ -20,6 +20,7 @@ void SplitBySeparator(const std::string& text, char separator, TSepRec& result);
 struct LocalClockReading {
     int day = 1;  // 1..31
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int year = 0, month = 0;  // for the log's dates; last, so a test's clock may leave them out
 };
 using LocalClock = std::function<LocalClockReading()>;
 void SetLocalClock(LocalClock clock);  // tests fix the date and time; an empty function restores the real clock

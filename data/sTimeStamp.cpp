@@ -26,6 +26,8 @@ LocalClockReading ReadSystemClock() {
         reading.minute = local->tm_min;
         reading.second = local->tm_sec;
         reading.millisecond = static_cast<int>(ms < 0 ? ms + 1000 : ms);
+        reading.year = local->tm_year + 1900;
+        reading.month = local->tm_mon + 1;
     }
     return reading;
 }
