@@ -149,4 +149,22 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
     }
 }
 
+// The server's start-up line of the demo account's planets, which scripts/run.sh shows a new
+// player for the probe dialog's own planet, names exactly the planets the client is told it owns.
+TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
+    ServerProcess server({"--stars", "2000", "--seed", "1", "--keepalive-ms", "0"});
+    ASSERT_NE(server.Port(), 0);
+    std::string line;
+    ASSERT_TRUE(server.WaitForLine("planets demo ", &line));
+    LogIn(server.Port());
+    std::string expected = "planets demo";
+    {
+        LockGuard guard(MapLock);
+        for (int i = 1; i <= HighIndex(OwnPlanets); ++i)
+            expected += " " + std::to_string(OwnPlanets[i].StarNumber) + ":" + std::to_string(OwnPlanets[i].Aux2);
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_GE(HighIndex(OwnPlanets), 1);
+}
+
 }  // namespace
