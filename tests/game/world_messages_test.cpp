@@ -4,7 +4,7 @@
 #include <functional>  // Required for: std::function (the parser under test)
 
 #include "data/sLog.h"
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>     // Required for: a reproducible scatter of fleets and probes
 
 #include "game/sGameUnit.h"
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "net/sDispatch.h"
-#include "tests/server/server_process.h"
+#include "support/server_process.h"
 
 namespace {
 
