@@ -9,6 +9,11 @@ namespace plat {
 
 using sdl::state;
 
+namespace {
+unsigned contextsMade = 0;
+unsigned contextSerial = 0;
+}  // namespace
+
 void GLCreateContext() {
     if (!state.window || state.gl) return;
     state.gl = SDL_GL_CreateContext(state.window);
@@ -18,13 +23,17 @@ void GLCreateContext() {
     }
     SDL_GL_MakeCurrent(state.window, state.gl);
     SDL_GL_SetSwapInterval(0);
+    contextSerial = ++contextsMade;
 }
+
+unsigned GLContextSerial() { return contextSerial; }
 
 void GLDestroyContext() {
     if (!state.gl) return;
     SDL_GL_MakeCurrent(state.window, nullptr);
     SDL_GL_DeleteContext(state.gl);
     state.gl = nullptr;
+    contextSerial = 0;
 }
 
 void GLSwapBuffers() {
