@@ -29,6 +29,8 @@ run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
 run search_reply "$build/bench/bench_search_reply"
 run fleet_overlay "$build/bench/bench_fleet_overlay"
+run idle_map "$build/bench/bench_idle_map"
+run idle_map_single env LP_NUM_THREADS=0 "$build/bench/bench_idle_map"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
 
 rows="$logs/rows.txt"
@@ -70,6 +72,17 @@ else
     row "map frame / bare GL loop" "" "" "" "not measured: bench/bench_map_frame.cpp is not in this tree yet (goal <= 1.2)"
 fi
 
+# "idle map, texture objects: frame F ms CPU   bare loop B ms CPU   ratio R   share of a core S %"
+for log in idle_map idle_map_single; do
+    threads=$([ "$log" = idle_map ] && echo "llvmpipe threads" || echo "LP_NUM_THREADS=0")
+    awk -v threads="$threads" '/^idle map, / {
+            mode = $0; sub(/^idle map, /, "", mode); sub(/:.*/, "", mode)
+            for (i = 1; i <= NF; ++i) { if ($i == "ratio") ratio = $(i + 1); if ($i == "core") share = $(i + 1) }
+            if (mode == "texture objects") printf "idle map frame CPU / bare loop (%s)\t%s\t<=\t1.2\t%s %% of a core at 30 ms, pictures bound\n", threads, ratio, share
+            else printf "  pictures uploaded at every draw (%s)\t%s\t\t\t%s %% of a core at 30 ms\n", threads, ratio, share
+        }' "$logs/$log.log" >>"$rows"
+done
+
 fig() { sed -n "s/^figure $1 //p" "$logs/client_figures.log" | head -n 1; }
 # /proc counts kB of 1,024 bytes; the table is told in MB of 10^6 bytes, as its 14.4 MB is.
 table_kb=$(awk -v b="$(fig usermap_bytes)" 'BEGIN { if (b > 0) printf "%.0f", b / 1024 }')
@@ -88,6 +101,10 @@ row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click
 row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
     "$(fig click_to_usermap_ms) ms: login, download, parse, save"
 row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the frame asked for once the map is parsed"
+row "kestrava idle on the map, % of a core (llvmpipe threads)" "$(fig client_idle_map_cpu_pct)" "" "" \
+    "bare window $(fig bare_cpu_pct) % (the real programs under Xvfb)"
+row "kestrava idle on the map, % of a core (LP_NUM_THREADS=0)" "$(fig client_idle_map_single_cpu_pct)" "" "" \
+    "bare window $(fig bare_single_cpu_pct) %"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
@@ -102,7 +119,9 @@ awk -F '\t' '
       if ($2 == "" && $3 != "") missing = 1 }
     END { exit missing }' "$rows" || status=1
 echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) and the memory one (1.5 star tables)"
-echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here. Figures vary"
-echo "with the machine's load: run it on an idle machine."
+echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here; the search reply"
+echo "(10 ms), the default-zoom frame (1.1), pick and hover (2 % of 30 ms), the overlay at its cap (1.2) and the idle"
+echo "map (1.2) with the work that stopped their costs growing with the world. Figures vary with the machine's load:"
+echo "run it on an idle machine."
 echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
 exit "$status"
