@@ -252,6 +252,21 @@ TEST_F(MapRender, TheSelectionSquareIsTenPixelsAroundAnEightPixelSprite) {
     EXPECT_EQ(ExtentOf(MapFrame(), kYellow, 0, 0, 1023, 699).Width(), 0);
 }
 
+// The square has the stars' cull test: a selected star in the band under the viewport's top draws
+// none, though the square's sides would reach below the band (the viewport's other edges lie
+// outside the window).
+TEST_F(MapRender, ASelectedStarOutsideTheCullTestHasNoSquare) {
+    for (const auto& [windowY, square] : {std::pair{55, false}, {56, true}}) {  // offsets 27 and 28
+        SetStars({{512, windowY}});
+        MapCamera.SelectedStar = 1;
+        const Extent e = ExtentOf(MapFrame(), kYellow, 0, 0, 1023, 699);
+        EXPECT_EQ(e.Width() > 0, square) << windowY;
+        if (square) {
+            EXPECT_EQ(e.top, windowY - 5 - 1);
+        }
+    }
+}
+
 TEST_F(MapRender, SearchMarkersStandAboveAndLeftOfTheirStar) {
     SetStars({{600, 400}});
     SearchResults = {sSearchResult{}, sSearchResult{Stars[1].X, Stars[1].Y},
