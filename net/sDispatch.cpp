@@ -11,6 +11,7 @@
 #include "game/sWorldModel.h"       // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText
 #include "net/sFraming.h"           // Required for: kFrameHeaderSize
 #include "net/sLoginDigest.h"       // Required for: LoginDigest
+#include "net/sMessageLog.h"        // Required for: HandlingMessage, ReportMessage, DropMessage
 #include "net/sMessages.h"          // Required for: msg::
 #include "net/sNetTread.h"          // Required for: SendCommand, TrafficBytes, ShowLinkMessage
 
@@ -39,6 +40,16 @@ const char kAuthFailure[] = "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\x
 const char kRepeatedAuth[] =
     "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
     "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
+
+// The payload of a compressed message. One that does not inflate is logged, and its handler gets
+// empty text, as it always has: a list becomes empty, a reply says the server sent nothing.
+std::string Inflated(const std::string& payload) {
+    std::string text;
+    const eInflate outcome = InflatePayloadChecked(payload, text);
+    if (outcome != eInflate::Inflated && outcome != eInflate::NoPayload)
+        ReportMessage("%s, taken as empty", InflateFailureText(outcome));
+    return text;
+}
 
 void SendLoginReply(const std::string& challenge) {
     // Only the digest leaves the client.
@@ -82,6 +93,7 @@ void ConnectionLost() {
 
 void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload) {
     TrafficBytes.fetch_add(static_cast<int32_t>(payload.size() + kFrameHeaderSize));
+    const HandlingMessage handling(type, subtype, payload.size());
     switch (MessageKey(type, subtype)) {
     case msg::kLoginAccepted.Key(): LoginAccepted(); break;
     case msg::kLoginChallenge.Key(): SendLoginReply(payload); break;
@@ -90,17 +102,17 @@ void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payl
     case msg::kLoginBlocked.Key(): ShowLinkMessage(kBlocked); break;
     case msg::kOwnPlanets.Key(): ApplyOwnPlanets(payload); break;
     case msg::kMapChunk.Key(): AppendMapChunk(payload); break;  // an empty chunk ends the download
-    case msg::kPlanetList.Key(): ApplyPlanetList(InflatePayload(payload)); break;
-    case msg::kSearchReply.Key(): ApplySearchReply(InflatePayload(payload)); break;
-    case msg::kAlliance.Key(): ApplyAlliance(InflatePayload(payload)); break;
+    case msg::kPlanetList.Key(): ApplyPlanetList(Inflated(payload)); break;
+    case msg::kSearchReply.Key(): ApplySearchReply(Inflated(payload)); break;
+    case msg::kAlliance.Key(): ApplyAlliance(Inflated(payload)); break;
     case msg::kProbeReply.Key(): ApplyProbeReply(payload); break;
-    case msg::kOwnFleets.Key(): ApplyOwnFleets(InflatePayload(payload)); break;
-    case msg::kAnFleets.Key(): ApplyAnFleets(InflatePayload(payload)); break;
-    case msg::kStandingFleets.Key(): ApplyStandingFleets(InflatePayload(payload)); break;
-    case msg::kZondes.Key(): ApplyZondes(InflatePayload(payload)); break;
+    case msg::kOwnFleets.Key(): ApplyOwnFleets(Inflated(payload)); break;
+    case msg::kAnFleets.Key(): ApplyAnFleets(Inflated(payload)); break;
+    case msg::kStandingFleets.Key(): ApplyStandingFleets(Inflated(payload)); break;
+    case msg::kZondes.Key(): ApplyZondes(Inflated(payload)); break;
     case msg::kAuthFailure.Key(): ShowLinkMessage(kAuthFailure); break;
     case msg::kRepeatedAuth.Key(): ShowLinkMessage(kRepeatedAuth); break;
     case msg::kKeepAlive.Key(): SendCommand(msg::kKeepAliveAnswer, ""); break;
-    default: break;  // counted above, nothing else
+    default: DropMessage(type, subtype, payload.size(), "unknown pair"); break;  // counted above
     }
 }
