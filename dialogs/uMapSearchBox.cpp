@@ -4,6 +4,7 @@
 
 #include <charconv>   // Required for: std::from_chars
 #include <exception>  // Required for: std::exception
+#include <vector>     // Required for: the stars of each number
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
 #include "data/sLog.h"       // Required for: LogEvent
@@ -58,6 +59,28 @@ void AddResult(int32_t starIndex) {
 }
 
 std::string ItemsFound(int32_t count) { return std::to_string(count) + " items found!!!"; }
+
+// The stars of every number, in index order, sorted once per reply by counting: a reply may name
+// tens of thousands of numbers, and a pass over the table for each would hold MapLock for seconds
+// while the frame waits on it. The stars of number n are order[first[n]] .. order[first[n + 1] - 1].
+struct StarsByNumber {
+    std::vector<int32_t> first;
+    std::vector<int32_t> order;
+};
+
+// The caller holds MapLock.
+StarsByNumber SortStarsByNumberLocked() {
+    constexpr size_t kNumbers = size_t{1} << 16;
+    StarsByNumber sorted;
+    sorted.first.assign(kNumbers + 1, 0);
+    const int32_t last = HighIndex(Stars);
+    for (int32_t i = 1; i <= last; ++i) ++sorted.first[size_t{Stars[i].Number} + 1];
+    for (size_t n = 0; n < kNumbers; ++n) sorted.first[n + 1] += sorted.first[n];
+    sorted.order.resize(static_cast<size_t>(last > 0 ? last : 0));
+    std::vector<int32_t> next(sorted.first.begin(), sorted.first.end() - 1);
+    for (int32_t i = 1; i <= last; ++i) sorted.order[static_cast<size_t>(next[Stars[i].Number]++)] = i;
+    return sorted;
+}
 
 // Kind 3. The first number is stored before the second is read, so a bad second field leaves
 // the view's X moved.
@@ -191,16 +214,6 @@ int32_t FindStarsByKind(uint8_t kind) {
     return count;
 }
 
-bool AppendStarByNumber(int32_t number) {
-    bool found = false;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        if (Stars[i].Number != number) continue;
-        AddResult(i);
-        found = true;
-    }
-    return found;
-}
-
 void RunSearch() {
     try {
         RunSearchOrThrow();
@@ -223,10 +236,14 @@ void ApplySearchReply(const std::string& text) {
     if (text[0] == '5') {
         LockGuard guard(MapLock);
         SearchResults.clear();
-        // Big-endian pairs from offset 2; an odd last byte is not read.
+        const StarsByNumber sorted = SortStarsByNumberLocked();
+        // Big-endian pairs from offset 2; an odd last byte is not read. Each number appends its
+        // stars in index order, as a pass over the table would.
         for (size_t at = 2; at + 1 < text.size(); at += 2) {
-            const int32_t number = (static_cast<uint8_t>(text[at]) << 8) | static_cast<uint8_t>(text[at + 1]);
-            if (AppendStarByNumber(number)) ++count;
+            const size_t number = (size_t{static_cast<uint8_t>(text[at])} << 8) | static_cast<uint8_t>(text[at + 1]);
+            const int32_t from = sorted.first[number], to = sorted.first[number + 1];
+            for (int32_t j = from; j < to; ++j) AddResult(sorted.order[static_cast<size_t>(j)]);
+            if (to > from) ++count;
         }
     }
     SearchStatus.Set(ItemsFound(count));

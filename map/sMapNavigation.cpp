@@ -2,7 +2,7 @@
 // Pairs with map/sMapUnit.h; the camera's fields are in game/sMapCamera.h.
 #include "map/sMapUnit.h"
 
-#include <cmath>    // Required for: std::hypot, std::fabs, std::floor
+#include <cmath>    // Required for: std::hypot, std::fabs, std::floor, std::nearbyint
 #include <cstdlib>  // Required for: std::abs
 #include <string>   // Required for: std::to_string
 
@@ -69,19 +69,41 @@ bool InMinimap(int32_t x, int32_t y) {
 
 double MapScale() { return static_cast<double>(MapCamera.ViewportWidth) / MapCamera.MapZoom; }
 
+namespace {
+
+// Round(k * (v - center)) + half, exactly: the difference, product and sum are doubles (whole
+// numbers far below 2^53), so nothing wraps however far the point lies from the centre.
+double ExactOffset(double k, double v, int32_t center, int32_t half) {
+    return std::nearbyint(k * (v - center)) + half;  // to nearest, ties to even, like RoundEven
+}
+
+int32_t ClampOffset(double offset) {
+    if (std::isnan(offset)) return 0;
+    if (offset < -kFarOffset) return -kFarOffset;
+    if (offset > kFarOffset) return kFarOffset;
+    return static_cast<int32_t>(offset);
+}
+
+}  // namespace
+
+sViewPoint sMapTransform::Exact(double mapX, double mapY) const {
+    return {ExactOffset(k, mapX, centerX, width / 2), ExactOffset(k, mapY, centerY, height / 2)};
+}
+
 sViewOffset sMapTransform::Apply(double mapX, double mapY) const {
-    return {RoundEven(k * (mapX - centerX)) + width / 2, RoundEven(k * (mapY - centerY)) + height / 2};
+    const sViewPoint p = Exact(mapX, mapY);
+    return {ClampOffset(p.ox), ClampOffset(p.oy)};
 }
 
 namespace {
 
-// The smallest coordinate in 0..65535 whose offset Round(k * (v - center)) + half reaches target,
-// or 65536 when none does. The offset never falls as v grows, so the answer is the one place
-// where it crosses; the formula puts the guess within a step of it, the loops settle it exactly.
+// The smallest coordinate in 0..65535 whose exact offset reaches target, or 65536 when none does.
+// The offset never falls as v grows, so the answer is the one place where it crosses; the formula
+// puts the guess within a step of it, the loops settle it exactly.
 int32_t FirstReaching(double k, int32_t center, int32_t half, int32_t target) {
-    auto offset = [&](int32_t v) { return RoundEven(k * (double(v) - center)) + half; };
-    const double guess = std::floor(center + (target - half - 0.5) / k);
-    int32_t v = guess < 0 ? 0 : guess > 65536 ? 65536 : static_cast<int32_t>(guess);
+    auto offset = [&](int32_t v) { return ExactOffset(k, v, center, half); };
+    const double guess = std::floor(center + (double(target) - half - 0.5) / k);
+    int32_t v = !(guess >= 0) ? 0 : guess > 65536 ? 65536 : static_cast<int32_t>(guess);
     while (v > 0 && offset(v - 1) >= target) --v;
     while (v <= 65535 && offset(v) < target) ++v;
     return v;
@@ -113,11 +135,11 @@ sViewOffset MapToViewport(double mapX, double mapY) { return CurrentMapTransform
 bool PassesCull(sViewOffset o) { return CurrentMapTransform().Passes(o); }
 
 void MapWheel(bool zoomOut) {
-    const int32_t zoom = MapCamera.MapZoom;
-    int32_t next = zoomOut ? zoom + zoom / 5 : zoom - zoom / 5;
+    const int64_t zoom = MapCamera.MapZoom;
+    int64_t next = zoomOut ? zoom + zoom / 5 : zoom - zoom / 5;
     if (next < kMapZoomMin) next = kMapZoomMin;
     if (next > kMapZoomCap) next = kMapZoomCap;
-    MapCamera.MapZoom = next;
+    MapCamera.MapZoom = static_cast<int32_t>(next);
 }
 
 void MapButtonDown(int32_t x, int32_t y) {
@@ -185,7 +207,7 @@ void SelectStarAt() {
         int32_t picked = 0;
         for (int32_t i = 1; i <= last; ++i) {
             const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
-            const double d = std::hypot(double(kViewportLeft + o.ox - mx), double(kViewportTop + o.oy - my));
+            const double d = std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
             if (d < best) {
                 picked = i;
                 best = RoundEven(d);

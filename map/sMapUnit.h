@@ -28,6 +28,14 @@ double MapScale();
 struct sViewOffset {
     int32_t ox = 0, oy = 0;
 };
+// Offsets are clamped this far out: such a point is far off any window, and a window position,
+// sprite corner or marker corner built on it by adding a few pixels stays inside 32 bits.
+constexpr int32_t kFarOffset = 1 << 30;
+// The same position unclamped, as whole numbers in doubles: for what needs the true place of a far
+// point (a line's direction, a fleet part way along it).
+struct sViewPoint {
+    double ox = 0, oy = 0;
+};
 // The map points whose position passes the cull test, as bounds on the star coordinates
 // (0..65535): a loop over the stars rejects most of them before converting anything.
 struct sMapCullBox {
@@ -39,7 +47,10 @@ struct sMapTransform {
     double k = 1;
     int32_t centerX = 0, centerY = 0;
     int32_t width = 0, height = 0;
+    // Computed in doubles and clamped once, to +-kFarOffset, so no centre, zoom or coordinate
+    // from the server or the player can overflow the sums.
     sViewOffset Apply(double mapX, double mapY) const;
+    sViewPoint Exact(double mapX, double mapY) const;
     bool Passes(sViewOffset o) const {
         return o.ox >= kViewportLeft && o.ox <= kViewportLeft + width && o.oy >= kViewportTop &&
                o.oy <= kViewportTop + height;

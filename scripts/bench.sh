@@ -27,6 +27,7 @@ run() {  # run NAME COMMAND...: its output in $logs/NAME.log
 run socket_reader "$build/bench/bench_socket_reader"
 run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
+run search_reply "$build/bench/bench_search_reply"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
 
 rows="$logs/rows.txt"
@@ -41,6 +42,10 @@ row "map download (inflate+parse) / inflate alone" "$(pick 's/^AppendMapChunk + 
 row "  the same with usermap.bin written / inflate" "$(pick 's/^the same with usermap.bin written:.*ratio to inflate \([0-9.]*\)/\1/p' map_download)" "" "" "file-system time, shown apart"
 row "SaveStarCache / one fwrite" "$(pick 's/^SaveStarCache .*: ratio \([0-9.]*\)/\1/p' map_download)" "<=" 1.2
 row "LoadStarCache / one fread" "$(pick 's/^LoadStarCache .*: ratio \([0-9.]*\)/\1/p' map_download)" "<=" 1.2
+
+reply_line=$(pick '/^ApplySearchReply: /p' search_reply)
+row "paid search reply, 30,000 numbers: MapLock held (ms)" "$(echo "$reply_line" | sed -n 's/.*held at most \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
+    "ratio $(echo "$reply_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the 65,535-star table"
 
 if [ -f "$logs/map_frame.log" ]; then
     # "(a) whole galaxy: ..." heads the lines "  immediate: DrawMapView X ms   bare loop Y ms   ratio R".

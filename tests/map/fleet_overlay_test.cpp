@@ -94,6 +94,49 @@ TEST_F(FleetOverlay, MovingFleetAdvancesFromStartToDestination) {
     }
 }
 
+// Routes to points far beyond the 32-bit offsets: the line keeps its direction and the fleet its
+// place along the route, at the closest zoom too.
+TEST_F(FleetOverlay, FarRoutesKeepTheirDirectionAndTheFleetItsPlace) {
+    const int32_t cx = MapCamera.ViewCenterX, cy = MapCamera.ViewCenterY;
+    struct Case {
+        const char* what;
+        int32_t zoom, destX, destY, duration, arrivalFromNow;
+        Point lit, dark;        // on the line, and off it
+        int spriteX = -1;       // the sprite's centre column on row 368, if it shows
+    };
+    const Case cases[] = {
+        {"to X = 2,100,000,000: to the right", 1000, 2100000000, cy, 100, 50, {800, 368}, {200, 368}},
+        {"to X = -2^31: to the left", 1000, INT32_MIN, cy, 100, 50, {200, 368}, {800, 368}},
+        {"half as far down as across", 10, INT32_MAX, 1 << 30, 100, 50, {712, 468}, {712, 568}},
+        {"a billionth of the way along", 10, INT32_MAX, cy, 1 << 30, (1 << 30) - 1, {900, 368}, {300, 368}, 725},
+    };
+    for (const Case& c : cases) {
+        MapCamera.MapZoom = c.zoom;
+        FloteOwnList.assign(1, sFlote_Own_List{});
+        sFlote_Own_List fleet = Moving<sFlote_Own_List>(1001, 2, {512, 368}, {512, 368}, c.duration, c.arrivalFromNow);
+        fleet.Dest.X = c.destX;
+        fleet.Dest.Y = c.destY;
+        FloteOwnList.push_back(fleet);
+        const Frame f = Overlay();
+        EXPECT_FALSE(Black(LineAt(f, c.lit.x, c.lit.y))) << c.what;
+        EXPECT_TRUE(Black(LineAt(f, c.dark.x, c.dark.y))) << c.what << " " << LineAt(f, c.dark.x, c.dark.y);
+        if (c.spriteX >= 0) {
+            EXPECT_EQ(At(f, c.spriteX - 15, 358), kOwnSprite) << c.what;
+            EXPECT_EQ(At(f, c.spriteX + 15, 358), kOwnSprite) << c.what;
+            EXPECT_TRUE(Black(At(f, c.spriteX - 17, 358))) << c.what;
+        }
+    }
+    // A probe line to the far left edge of the coordinates goes left too.
+    FloteOwnList.clear();
+    MapCamera.MapZoom = 1000;
+    ClockAt(3000);  // second 3: red probe lines
+    Zondes.assign(1, sZondeRoute{});
+    Zondes.push_back({cx, cy, INT32_MIN, cy, kNow + 100});
+    const Frame f = Overlay();
+    EXPECT_TRUE(Near(LineAt(f, 200, 368), Over(1, 0, 0, 0.5f))) << LineAt(f, 200, 368);
+    EXPECT_TRUE(Black(LineAt(f, 800, 368))) << LineAt(f, 800, 368);
+}
+
 TEST_F(FleetOverlay, OtherFleetsHaveTheirOwnSpriteAndARedLine) {
     FloteAnList.assign(1, sFlote_An_List{});
     FloteAnList.push_back(Moving<sFlote_An_List>(5001, 6, {300, 200}, {700, 200}, 400, 400));
