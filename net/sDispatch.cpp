@@ -4,7 +4,8 @@
 
 #include "game/sProgramState.h"     // Required for: ScreenMode, BusyState
 #include "config/sSettings.h"       // Required for: LoginSaltPlain
-#include "data/sDataUnit.h"         // Required for: InflatePayload
+#include "data/sDataUnit.h"         // Required for: InflatePayloadChecked
+#include "data/sLog.h"              // Required for: LogEvent
 #include "dialogs/uMapSearchBox.h"  // Required for: ApplySearchReply
 #include "dialogs/uSendZonde.h"     // Required for: ApplyProbeReply
 #include "game/sGameUnit.h"         // Required for: the parsers, RequestMap
@@ -52,7 +53,8 @@ std::string Inflated(const std::string& payload) {
 }
 
 void SendLoginReply(const std::string& challenge) {
-    // Only the digest leaves the client.
+    // Only the digest leaves the client, and neither it nor what it is made of reaches the log.
+    LogEvent("login: challenge answered");
     SendCommand(msg::kLoginReply,
                 PlayerLogin + "#" + LoginDigest(PlayerLogin, PlayerPassword, challenge, LoginSaltPlain()) + "#0");
 }
@@ -68,6 +70,7 @@ void LoginAccepted() {
         noStars = HighIndex(Stars) <= 0;
         if (noStars) ClaimMapRequestLocked();
     }
+    LogEvent(noStars ? "login accepted, no stars held: the map is asked for" : "login accepted");
     BusyState = eBusyState::Idle;
     SendCommand(msg::kOwnFleetsRequest, "");
     SendCommand(msg::kAnFleetsRequest, "");
@@ -75,6 +78,12 @@ void LoginAccepted() {
     SendCommand(msg::kOwnPlanetsRequest, "");
     SendCommand(msg::kZondesRequest, "");
     if (noStars) SendMapRequest();
+}
+
+// A refusal or an end of the session by the server: its line, then its box.
+void ServerSays(const char* logLine, const char* boxText) {
+    LogEvent("%s", logLine);
+    ShowLinkMessage(boxText);
 }
 
 }  // namespace
@@ -97,9 +106,9 @@ void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payl
     switch (MessageKey(type, subtype)) {
     case msg::kLoginAccepted.Key(): LoginAccepted(); break;
     case msg::kLoginChallenge.Key(): SendLoginReply(payload); break;
-    case msg::kUnknownLogin.Key(): ShowLinkMessage(kUnknownLogin); break;
-    case msg::kWrongDigest.Key(): ShowLinkMessage(kWrongDigest); break;
-    case msg::kLoginBlocked.Key(): ShowLinkMessage(kBlocked); break;
+    case msg::kUnknownLogin.Key(): ServerSays("login refused: unknown login", kUnknownLogin); break;
+    case msg::kWrongDigest.Key(): ServerSays("login refused: wrong digest (password or letter case)", kWrongDigest); break;
+    case msg::kLoginBlocked.Key(): ServerSays("login refused: the account is blocked", kBlocked); break;
     case msg::kOwnPlanets.Key(): ApplyOwnPlanets(payload); break;
     case msg::kMapChunk.Key(): AppendMapChunk(payload); break;  // an empty chunk ends the download
     case msg::kPlanetList.Key(): ApplyPlanetList(Inflated(payload)); break;
@@ -110,8 +119,10 @@ void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payl
     case msg::kAnFleets.Key(): ApplyAnFleets(Inflated(payload)); break;
     case msg::kStandingFleets.Key(): ApplyStandingFleets(Inflated(payload)); break;
     case msg::kZondes.Key(): ApplyZondes(Inflated(payload)); break;
-    case msg::kAuthFailure.Key(): ShowLinkMessage(kAuthFailure); break;
-    case msg::kRepeatedAuth.Key(): ShowLinkMessage(kRepeatedAuth); break;
+    case msg::kAuthFailure.Key(): ServerSays("the server ends the session: authorization failure", kAuthFailure); break;
+    case msg::kRepeatedAuth.Key():
+        ServerSays("the server ends the session: the account logged in again elsewhere", kRepeatedAuth);
+        break;
     case msg::kKeepAlive.Key(): SendCommand(msg::kKeepAliveAnswer, ""); break;
     default: DropMessage(type, subtype, payload.size(), "unknown pair"); break;  // counted above
     }
