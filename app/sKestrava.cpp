@@ -4,6 +4,7 @@
 #include <cstdio>   // Required for: std::fflush
 #include <cstdlib>  // Required for: std::_Exit
 
+#include "app/sWiring.h"
 #include "config/sSettings.h"
 #include "data/sLog.h"
 #include "gfx/uGLDrive.h"
@@ -58,6 +59,7 @@ int KestravaMain() {
     if (!OpenLog()) LogEvent("log: cannot open %s for appending", kLogFileName);
     plat::SetReportHook(ReportToLog);
     LogEvent("client started");
+    WireProgram();
     LoadAppSettings();
     if (!plat::SocketsStartup()) LogEvent("sockets cannot start: no connection is possible");
     // The three locks are objects with static storage: they exist before this line runs.

@@ -22,6 +22,7 @@
 #include "data/sDataUnit.h"
 #include "data/sLog.h"
 #include "game/sMapCamera.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 #include "net/sMessageLog.h"
 #include "net/sMessages.h"
@@ -67,7 +68,7 @@ void SetFlags(sStarRec& star, uint8_t flags) {
 // same stars as going byte by byte with a position counter, in one pass over the text. Each new
 // record is linked to the own planets as soon as its fields are set: the table is far larger than
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
-void WalkMapText(const std::string& text) {
+void WalkMapTextLocked(const std::string& text) {
     Stars.clear();
     if (text.empty()) {
         Stars.shrink_to_fit();
@@ -226,12 +227,13 @@ void ParseMap(const std::string& mapText) {
             MapCamera.SelectedStar = 0;
             HoverStar = 0;
             try {
-                WalkMapText(mapText);  // links the own planets as it goes
+                WalkMapTextLocked(mapText);  // links the own planets as it goes
             } catch (const std::bad_alloc&) {
                 // No half-built table, and its memory back before anything else is tried.
                 std::vector<sStarRec>().swap(Stars);
                 walked = false;
             }
+            StarsChangedLocked();
         }
         if (!walked) LogEvent("map parse ran out of memory on %zu bytes: the saved map is loaded instead", mapText.size());
         if (mapParsedHook != nullptr) mapParsedHook(walked);

@@ -13,6 +13,7 @@
 #include "data/sLog.h"        // Required for: LogEvent
 #include "game/sGameUnit.h"  // Required for: SetMapParsedHook
 #include "game/sSafeFile.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 
 
@@ -79,6 +80,7 @@ void LoadStarCache() {
         LogEvent("load %s: out of memory for %zu records, loaded as empty", kStarCacheFile, records);
     }
     LogEvent("load %s: %d stars", kStarCacheFile, HighIndex(Stars));
+    StarsChangedLocked();
     MinimapListValid = false;
 }
 
