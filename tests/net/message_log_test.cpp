@@ -13,8 +13,8 @@
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
-#include "net_test_support.h"
 #include "platform/offscreen/offscreen.h"
+#include "support/net_test_support.h"
 #include "support/test_log.h"
 #include "support/world_reset.h"
 

@@ -15,7 +15,7 @@
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
 #include "platform/offscreen/offscreen.h"
-#include "server_process.h"
+#include "support/server_process.h"
 #include "support/test_log.h"
 
 namespace {
