@@ -42,6 +42,8 @@ std::function<void(size_t)> walkAllocHook;
 // Constant-initialised, so a registration made while statics are built finds it ready.
 using MapParsedHook = void (*)(bool walked);
 constinit MapParsedHook mapParsedHook = nullptr;
+using MapReadyHook = void (*)();
+constinit MapReadyHook mapReadyHook = nullptr;
 
 void ReserveStars(size_t capacity) {
     if (walkAllocHook) walkAllocHook(capacity);
@@ -129,6 +131,8 @@ void WalkMapTextLocked(const std::string& text) {
 
 void SetMapParsedHook(void (*hook)(bool walked)) { mapParsedHook = hook; }
 
+void SetMapReadyHook(void (*hook)()) { mapReadyHook = hook; }
+
 void ClaimMapRequestLocked() {
     MapDay = static_cast<uint8_t>(DayOfMonth());
     MapBuffer.clear();
@@ -212,6 +216,7 @@ void FinishMapDownload() {
         stars = HighIndex(Stars);
     }
     LogEvent("map download ended: %zu bytes of map text, %d stars", text.size(), stars);
+    if (mapReadyHook != nullptr) mapReadyHook();
 }
 
 void SetMapWalkAllocHookForTest(std::function<void(size_t)> hook) { walkAllocHook = std::move(hook); }
