@@ -2,10 +2,12 @@
 // Pairs with uMapSearchBox.h and uDialogKit.h (the pieces it shares with the probe dialog).
 #include "dialogs/uMapSearchBox.h"
 
-#include <charconv>  // Required for: std::from_chars
-#include <vector>    // Required for: the stars of each number
+#include <charconv>   // Required for: std::from_chars
+#include <exception>  // Required for: std::exception
+#include <vector>     // Required for: the stars of each number
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
+#include "data/sLog.h"       // Required for: LogEvent
 #include "dialogs/uDialogKit.h"
 #include "game/sMapCamera.h"     // Required for: MapCamera
 #include "game/sProgramState.h"  // Required for: EditActive
@@ -13,6 +15,7 @@
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: MousePos
 #include "map/sMapUnit.h"        // Required for: CenterViewOnStar, CenterViewAt
+#include "net/sMessageLog.h"     // Required for: ReportMessage
 #include "net/sMessages.h"       // Required for: kSearchRequest
 #include "net/sNetTread.h"       // Required for: SendCommand
 #include "platform/gl.h"
@@ -49,7 +52,7 @@ std::string LatinUpper(const std::string& text) {
 }
 
 // Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
-void AddResult(int32_t starIndex) {
+void AddResultLocked(int32_t starIndex) {
     if (SearchResults.empty()) SearchResults.emplace_back();
     SearchResults.push_back({Stars[starIndex].X, Stars[starIndex].Y});
     CenterViewOnStar(starIndex);
@@ -173,7 +176,7 @@ bool FindStarByNumber(int32_t number) {
     for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
         if (Stars[i].Number != number) continue;
         SearchResults.clear();  // the only entry, even if two stars share the number
-        AddResult(i);
+        AddResultLocked(i);
         found = true;
     }
     return found;
@@ -187,7 +190,7 @@ int32_t FindStarsByName(const std::string& text) {
         SearchResults.clear();
         for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
             if (LatinUpper(Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
-            AddResult(i);
+            AddResultLocked(i);
             ++count;
         }
     }
@@ -203,7 +206,7 @@ int32_t FindStarsByKind(uint8_t kind) {
         SearchResults.clear();
         for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
             if (Stars[i].Kind != kind) continue;
-            AddResult(i);
+            AddResultLocked(i);
             ++count;
         }
     }
@@ -214,14 +217,21 @@ int32_t FindStarsByKind(uint8_t kind) {
 void RunSearch() {
     try {
         RunSearchOrThrow();
+    } catch (const std::exception& e) {
+        LogEvent("search failed: %s", e.what());
+        SearchStatus.Set("error");
     } catch (...) {
+        LogEvent("search failed");
         SearchStatus.Set("error");
     }
 }
 
 void ApplySearchReply(const std::string& text) {
     SearchStatus.Set("Server error!! No data!!");
-    if (text.empty()) return;
+    if (text.empty()) {
+        ReportMessage("the search reply holds nothing, shown as a server error");
+        return;
+    }
     int32_t count = 0;
     if (text[0] == '5') {
         LockGuard guard(MapLock);
@@ -232,7 +242,7 @@ void ApplySearchReply(const std::string& text) {
         for (size_t at = 2; at + 1 < text.size(); at += 2) {
             const size_t number = (size_t{static_cast<uint8_t>(text[at])} << 8) | static_cast<uint8_t>(text[at + 1]);
             const int32_t from = sorted.first[number], to = sorted.first[number + 1];
-            for (int32_t j = from; j < to; ++j) AddResult(sorted.order[static_cast<size_t>(j)]);
+            for (int32_t j = from; j < to; ++j) AddResultLocked(sorted.order[static_cast<size_t>(j)]);
             if (to > from) ++count;
         }
     }

@@ -33,7 +33,7 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberText(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
 
 void RefreshSelectedStar() {
     std::string number;
@@ -41,7 +41,7 @@ void RefreshSelectedStar() {
         LockGuard guard(MapLock);
         const int32_t selected = MapCamera.SelectedStar;
         if (selected <= 0 || selected > HighIndex(Stars)) return;
-        number = StarNumberText(selected);
+        number = StarNumberTextLocked(selected);
     }
     SendCommand(msg::kPlanetListRequest, number);
 }
@@ -206,17 +206,17 @@ void SelectStarAt() {
     const int32_t selected = MapCamera.SelectedStar;
     // A stale selection past a smaller map names no star.
     if (selected <= 0 || selected > last) return;
-    AskPlanetsIfDue(selected);
-    ProbeTargetText.Set(StarNumberText(selected));
+    AskPlanetsIfDueLocked(selected);
+    ProbeTargetText.Set(StarNumberTextLocked(selected));
 }
 
-void AskPlanetsIfDue(int32_t starIndex) {
+void AskPlanetsIfDueLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
     sStarRec& star = Stars[starIndex];
     const double now = TimeStamp();
     if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;
     star.PlanetsAsked = RoundEven(now);
-    SendCommand(msg::kPlanetListRequest, StarNumberText(starIndex));
+    SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
 void CenterViewOnStar(int32_t starIndex) {

@@ -212,7 +212,7 @@ std::string SystemLine(const sStarRec& star, int32_t distance) {
 // The mouse's map point, the nearest own system and the nearest flagged one. The caller holds
 // MapLock. Distances are reals; the best is kept rounded, so a later candidate wins only when
 // strictly nearer than that whole unit.
-void DrawStatusLines(const sMapTransform& view) {
+void DrawStatusLinesLocked(const sMapTransform& view) {
     const double mx = MousePos.x, my = MousePos.y;
     // The shown point lies 4 pixels left of and below the exact inverse of the conversion.
     const int64_t X = int64_t{view.centerX} + RoundEven((mx - view.width / 2.0 + 16) / view.k);
@@ -243,7 +243,7 @@ void DrawStatusLines(const sMapTransform& view) {
 }
 
 // Compiled from Stars while the caller holds MapLock; drawn only by calling the list.
-void BuildMinimapList() {
+void BuildMinimapListLocked() {
     if (minimapList == 0) minimapList = glGenLists(1);  // after the font lists, which GLStart made
     if (minimapList == 0) return;
     glNewList(minimapList, GL_COMPILE);
@@ -296,10 +296,10 @@ void DrawMapView() {
     DrawStatusBackground();
     {
         LockGuard guard(MapLock);
-        DrawStatusLines(CurrentMapTransform());
+        DrawStatusLinesLocked(CurrentMapTransform());
         // A context that never compiled the list has none, whatever the flag says.
         if (!MinimapListValid || minimapList == 0) {
-            BuildMinimapList();
+            BuildMinimapListLocked();
             MinimapListValid = true;
         }
         if (MapCamera.MinimapVisible && minimapList != 0) glCallList(minimapList);

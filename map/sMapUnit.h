@@ -74,7 +74,7 @@ void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.
-void AskPlanetsIfDue(int32_t starIndex);
+void AskPlanetsIfDueLocked(int32_t starIndex);
 
 // ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----
 // Each gives what a walk over the whole table in index order gives: a star replaces the candidate
@@ -100,6 +100,9 @@ void DrawPlanetTooltipLocked();
 // measures both.
 enum class eSpriteBatch { Immediate, VertexArray };
 extern eSpriteBatch SpriteBatch;
+// Whether the fleet overlay skips, before any GL call, each route, fleet and probe line that lies
+// wholly outside its scissor box. Both ways give the same pixels (the overlay tests compare them).
+extern bool OverlayCulling;
 // The minimap's display list belongs to the current context: GLStop deletes it, and the next
 // context reserves a new name after its font lists.
 void ReleaseMinimapList();
@@ -112,7 +115,7 @@ struct sPlanetSlot;
 std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
 // "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
 // refreshSeconds, stamping it as asked. The caller holds MapLock.
-std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds);
+std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds);
 
 // ---- usermap.bin ----
 void LoadStarCache();

@@ -31,8 +31,8 @@ void Grey() { glColor4f(0.6953125f, 0.6953125f, 0.6953125f, 0.9f); }
 
 std::string SlotLine(const sPlanetSlot& slot, int k) {
     const std::string digit = std::to_string(k);
-    if (k == 5) return "5 HyperGate " + OwnerLabel(slot, kGateRefreshSeconds);
-    if (slot.Atmosphere != 0) return digit + " Planet " + OwnerLabel(slot, kOwnerRefreshSeconds);
+    if (k == 5) return "5 HyperGate " + OwnerLabelLocked(slot, kGateRefreshSeconds);
+    if (slot.Atmosphere != 0) return digit + " Planet " + OwnerLabelLocked(slot, kOwnerRefreshSeconds);
     return digit + " Asteroid Raw: " + std::to_string(slot.Amount);
 }
 
@@ -99,7 +99,7 @@ void UpdateHoveredStarLocked() {
     }
     // A star kept from before the table shrank is not asked for; the panel then drops it.
     const int32_t hovered = HoverStar;
-    if (hovered > 0 && hovered <= n) AskPlanetsIfDue(hovered);
+    if (hovered > 0 && hovered <= n) AskPlanetsIfDueLocked(hovered);
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include <vector>      // Required for: std::vector
 
 #include "app/sKestrava.h"
+#include "app/sWiring.h"  // Required for: DefaultFrameLayers
 #include "game/sWorldModel.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
-#include "gfx/gfx_test_support.h"
+#include "support/gfx_test_support.h"
 #include "gfx/uFrameLayers.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"

@@ -6,10 +6,11 @@
 
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
-#include "gfx/gfx_test_support.h"
+#include "support/gfx_test_support.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
 #include "gfx/uGLDrive.h"
+#include "app/sWiring.h"  // Required for: DefaultRouterTargets
 #include "gfx/uInputRouter.h"
 #include "platform/offscreen/offscreen.h"
 
