@@ -4,6 +4,7 @@
 #include <cstdio>   // Required for: std::fflush
 #include <cstdlib>  // Required for: std::_Exit
 
+#include "app/sWiring.h"
 #include "config/sSettings.h"
 #include "data/sLog.h"
 #include "gfx/uGLDrive.h"
@@ -54,6 +55,7 @@ int KestravaMain() {
     SetLogEcho(plat::StderrIsTerminal());
     if (!OpenLog()) LogEvent("log: cannot open %s for appending", kLogFileName);
     LogEvent("client started");
+    WireProgram();
     LoadAppSettings();
     plat::SocketsStartup();
     // The three locks are objects with static storage: they exist before this line runs.

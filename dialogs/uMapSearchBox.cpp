@@ -49,7 +49,7 @@ std::string LatinUpper(const std::string& text) {
 }
 
 // Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
-void AddResult(int32_t starIndex) {
+void AddResultLocked(int32_t starIndex) {
     if (SearchResults.empty()) SearchResults.emplace_back();
     SearchResults.push_back({Stars[starIndex].X, Stars[starIndex].Y});
     CenterViewOnStar(starIndex);
@@ -173,7 +173,7 @@ bool FindStarByNumber(int32_t number) {
     for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
         if (Stars[i].Number != number) continue;
         SearchResults.clear();  // the only entry, even if two stars share the number
-        AddResult(i);
+        AddResultLocked(i);
         found = true;
     }
     return found;
@@ -187,7 +187,7 @@ int32_t FindStarsByName(const std::string& text) {
         SearchResults.clear();
         for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
             if (LatinUpper(Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
-            AddResult(i);
+            AddResultLocked(i);
             ++count;
         }
     }
@@ -203,7 +203,7 @@ int32_t FindStarsByKind(uint8_t kind) {
         SearchResults.clear();
         for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
             if (Stars[i].Kind != kind) continue;
-            AddResult(i);
+            AddResultLocked(i);
             ++count;
         }
     }
@@ -232,7 +232,7 @@ void ApplySearchReply(const std::string& text) {
         for (size_t at = 2; at + 1 < text.size(); at += 2) {
             const size_t number = (size_t{static_cast<uint8_t>(text[at])} << 8) | static_cast<uint8_t>(text[at + 1]);
             const int32_t from = sorted.first[number], to = sorted.first[number + 1];
-            for (int32_t j = from; j < to; ++j) AddResult(sorted.order[static_cast<size_t>(j)]);
+            for (int32_t j = from; j < to; ++j) AddResultLocked(sorted.order[static_cast<size_t>(j)]);
             if (to > from) ++count;
         }
     }

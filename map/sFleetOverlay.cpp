@@ -93,9 +93,14 @@ double ClampedPixel(double v) {
 // Own and other fleets: a line from start to destination and the sprite on it, up to and
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
-void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, double now, float lineR, float lineG) {
+void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const LocalClockReading& clock, float lineR,
+                     float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
-    if (fleet.ArrivalStamp < now) return;
+    const double now = TimeStamp(clock);
+    // A list received before the month changed counts to its arrival across the boundary, so the
+    // fleet stays on its route; the list was stored at its arrival less the time then remaining.
+    const double arrival = StampInThisMonth(fleet.ArrivalStamp, double(fleet.ArrivalStamp) - fleet.Remaining, clock);
+    if (arrival < now) return;
     // Unclamped: a route to a far point keeps its direction, and the fleet its place along it.
     const sViewPoint from = view.Exact(fleet.From.X, fleet.From.Y);
     const sViewPoint dest = view.Exact(fleet.Dest.X, fleet.Dest.Y);
@@ -110,7 +115,7 @@ void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, double now, 
     // pixels. A fleet without a travel time is shown where it is going: there is no route to divide.
     sViewPoint at{ClampedPixel(dest.ox), ClampedPixel(dest.oy)};
     if (fleet.Duration != 0) {
-        const double r = fleet.ArrivalStamp - now;
+        const double r = arrival - now;
         const double dx = dest.ox - from.ox, dy = dest.oy - from.oy;
         at.ox = ClampedPixel(dx - r * (dx / fleet.Duration) + from.ox);
         at.oy = ClampedPixel(dy - r * (dy / fleet.Duration) + from.oy);
@@ -127,7 +132,8 @@ void DrawFleetsAndProbes() {
     LockGuard lock(FleetLock);
     // The camera and the clock read once for every list of the frame.
     const sMapTransform view = CurrentMapTransform();
-    const double now = TimeStamp();
+    const LocalClockReading clock = ReadLocalClock();
+    const double now = TimeStamp(clock);
     const int32_t VW = view.width, VH = view.height;
     glEnable(GL_SCISSOR_TEST);
     glScissor(10, 10, VW - 10, VH - 40);
@@ -136,11 +142,11 @@ void DrawFleetsAndProbes() {
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, now, 0, 1);
+    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, clock, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[15]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, now, 1, 0);
+    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, clock, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[16]);
@@ -165,7 +171,7 @@ void DrawFleetsAndProbes() {
 
     // Probe lines blink through the colours of the second; the blue of 2 is clamped to 1.
     glDisable(GL_TEXTURE_2D);
-    const int s = ReadLocalClock().second;
+    const int s = clock.second;
     glColor4f(static_cast<float>(s % 2), 0, static_cast<float>(s % 3), 0.5f);
     glBegin(GL_LINES);
     for (int i = 1; i <= HighIndex(Zondes); ++i) {

@@ -2,7 +2,7 @@
 // Pairs with map/sMapUnit.h; the camera's fields are in game/sMapCamera.h.
 #include "map/sMapUnit.h"
 
-#include <cmath>    // Required for: std::hypot, std::fabs, std::floor, std::nearbyint
+#include <cmath>    // Required for: std::fabs, std::floor, std::nearbyint
 #include <cstdlib>  // Required for: std::abs
 #include <string>   // Required for: std::to_string
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kFarthestPick = 60000;  // pixels: stars farther from the click are never picked
 constexpr int32_t kPickTop = 48;         // the viewport's top plus 20: no picking above
 constexpr int32_t kDragSlack = 10;       // a drag up to this far across still selects on release
 constexpr double kPlanetsAskPeriod = 600;
@@ -34,7 +33,7 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberText(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
 
 void RefreshSelectedStar() {
     std::string number;
@@ -42,7 +41,7 @@ void RefreshSelectedStar() {
         LockGuard guard(MapLock);
         const int32_t selected = MapCamera.SelectedStar;
         if (selected <= 0 || selected > HighIndex(Stars)) return;
-        number = StarNumberText(selected);
+        number = StarNumberTextLocked(selected);
     }
     SendCommand(msg::kPlanetListRequest, number);
 }
@@ -201,34 +200,23 @@ void SelectStarAt() {
     const int32_t last = HighIndex(Stars);
     if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kPickTop && my <= kViewportTop + view.height &&
         last >= 1) {
-        // The best distance is kept rounded: a later star wins only when strictly nearer than
-        // that whole pixel, so on a near tie the lower index stays.
-        double best = kFarthestPick;
-        int32_t picked = 0;
-        for (int32_t i = 1; i <= last; ++i) {
-            const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
-            const double d = std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
-            if (d < best) {
-                picked = i;
-                best = RoundEven(d);
-            }
-        }
+        const int32_t picked = PickStarLocked(view, mx, my);
         if (picked > 0) MapCamera.SelectedStar = picked;  // no candidate: the old selection stays
     }
     const int32_t selected = MapCamera.SelectedStar;
     // A stale selection past a smaller map names no star.
     if (selected <= 0 || selected > last) return;
-    AskPlanetsIfDue(selected);
-    ProbeTargetText.Set(StarNumberText(selected));
+    AskPlanetsIfDueLocked(selected);
+    ProbeTargetText.Set(StarNumberTextLocked(selected));
 }
 
-void AskPlanetsIfDue(int32_t starIndex) {
+void AskPlanetsIfDueLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
     sStarRec& star = Stars[starIndex];
     const double now = TimeStamp();
     if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;
     star.PlanetsAsked = RoundEven(now);
-    SendCommand(msg::kPlanetListRequest, StarNumberText(starIndex));
+    SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
 void CenterViewOnStar(int32_t starIndex) {

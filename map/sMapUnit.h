@@ -74,7 +74,18 @@ void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.
-void AskPlanetsIfDue(int32_t starIndex);
+void AskPlanetsIfDueLocked(int32_t starIndex);
+
+// ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----
+// Each gives what a walk over the whole table in index order gives: a star replaces the candidate
+// only when nearer than the candidate's distance rounded to a whole number, so on a near tie the
+// lower index stays. 0: none.
+// The star nearest the window point (mx, my), within 60000 pixels.
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my);
+// The same within 16 pixels: the star under a resting pointer.
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my);
+// The flagged star nearest the map point (x, y), within 80000 map units; distance: the rounded one.
+int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance);
 
 // ---- Drawing (main thread) ----
 void DrawMapView();
@@ -101,7 +112,7 @@ struct sPlanetSlot;
 std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
 // "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
 // refreshSeconds, stamping it as asked. The caller holds MapLock.
-std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds);
+std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds);
 
 // ---- usermap.bin ----
 void LoadStarCache();

@@ -53,8 +53,14 @@ if [ -f "$logs/map_frame.log" ]; then
          /DrawMapView .* ratio / {
              mode = $0; sub(/^ */, "", mode); sub(/:.*/, "", mode)
              for (i = 1; i <= NF; ++i) { if ($i == "DrawMapView") frame = $(i + 1); if ($i == "ratio") ratio = $(i + 1) }
-             printf "map frame (%s) %s / bare GL loop\t%s\t<=\t1.2\t\n", view, mode, ratio
+             # (b) is a hundred stars: the frame must cost little more than drawing them.
+             printf "map frame (%s) %s / bare GL loop\t%s\t<=\t%s\t\n", view, mode, ratio, (view == "b" ? "1.1" : "1.2")
              if (view == "a") printf "map frame (a) %s / 30 ms frame period\t%.3f\t<=\t1\t%s ms\n", mode, frame / 30, frame
+         }
+         / (pick|hover search): / {
+             what = $0; sub(/^ *\([ab]\) /, "", what); sub(/:.*/, "", what)
+             for (i = 1; i <= NF; ++i) if ($i == "%") share = $(i - 1)
+             printf "%s at 65,535 stars (%s) / 30 ms period (%%)\t%s\t<=\t2\t\n", what, view, share
          }' "$logs/map_frame.log" >>"$rows"
 else
     row "map frame / bare GL loop" "" "" "" "not measured: bench/bench_map_frame.cpp is not in this tree yet (goal <= 1.2)"
