@@ -87,7 +87,7 @@ row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click
     "$click ms vs $cold ms (first run; $warm ms warm)"
 row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
     "$(fig click_to_usermap_ms) ms: login, download, parse, save"
-row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the next frame tick (30 ms) and its frame"
+row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the frame asked for once the map is parsed"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
