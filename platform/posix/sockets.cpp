@@ -12,6 +12,10 @@
 #include <sys/time.h>    // Required for: timeval (SO_SNDTIMEO)
 #include <unistd.h>      // Required for: close
 
+#include <system_error>  // Required for: std::generic_category (the text of an errno)
+
+#include "platform/common/report.h"
+
 namespace plat {
 
 namespace {
@@ -29,15 +33,23 @@ bool SocketsStartup() { return true; }
 
 Socket TcpConnect(const std::string& ipv4, uint16_t port) {
     sockaddr_in address;
-    if (!MakeAddress(ipv4, port, address)) return kNoSocket;
+    if (!MakeAddress(ipv4, port, address)) {
+        common::Report("connect: %s is not a dotted IPv4 address", ipv4.c_str());
+        return kNoSocket;
+    }
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return kNoSocket;
+    if (s < 0) {
+        common::Report("socket failed: %s", std::generic_category().message(errno).c_str());
+        return kNoSocket;
+    }
     int result;
     do {
         result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result < 0 && errno == EINTR);
     if (result < 0) {
+        const int error = errno;
         ::close(s);
+        common::Report("connect to %s:%u failed: %s", ipv4.c_str(), port, std::generic_category().message(error).c_str());
         return kNoSocket;
     }
     return s;
