@@ -3,6 +3,7 @@
 // (5,11)) and sOrderHandlers.cpp (orders and searches, the sent probes).
 #pragma once
 
+#include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: int64_t
 #include <string>   // Required for: std::string
 
@@ -17,8 +18,12 @@ int64_t ServerSeconds();      // since the galaxy was made
 // anything else, so that it names no star, alliance or count.
 int32_t RequestNumber(const std::string& text);
 
+// The longest (5,11) text: deflate grows a text it cannot shrink by a few bytes per 16 KiB block
+// at most, so this much stays inside one frame once compressed.
+constexpr size_t kMaxProbeListText = 60000;
 // The (5,11) records of the probes this account sent that are still under way, each followed by
-// its record separator, so they append to the galaxy's own list.
-std::string SentProbes(const std::string& login, int64_t now);
+// its record separator, so they append to the galaxy's own list; at most `room` bytes of them,
+// the oldest first.
+std::string SentProbes(const std::string& login, int64_t now, size_t room);
 
 }  // namespace server

@@ -76,11 +76,21 @@ public:
     uint16_t Port() const { return port_; }  // 0 when the server did not start
     std::string LogPath() const { return (dir_ / "server.log").string(); }
 
-    std::vector<std::string> LogLines() const {
+    // The lines as written: "TIME PEER EVENT".
+    std::vector<std::string> RawLogLines() const {
         std::vector<std::string> lines;
         std::ifstream log(LogPath(), std::ios::binary);
         std::string line;
         while (std::getline(log, line)) lines.push_back(line);
+        return lines;
+    }
+    // The events alone, without the time and the peer.
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines = RawLogLines();
+        for (std::string& line : lines) {
+            const size_t time = line.find(' '), peer = time == std::string::npos ? time : line.find(' ', time + 1);
+            line = peer == std::string::npos ? std::string() : line.substr(peer + 1);
+        }
         return lines;
     }
     // Waits until a line starting with `prefix` is in the log.
