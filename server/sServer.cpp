@@ -522,7 +522,12 @@ void RunStartupHooks() {
 
 void ServeConnection(std::shared_ptr<Session> session) { Serve(std::move(session)); }
 
+// Heaps shared by the session threads: a few, so that threads wait little on each other and the
+// memory of ended sessions goes back to the system.
+constexpr int kHeapArenas = 4;
+
 int RunServer(int argc, char** argv) {
+    posix::LimitHeapArenas(kHeapArenas);
     if (const int problem = Configure(argc, argv); problem != 0) return problem;
     ServerState& state = State();
     const Options& options = state.options;

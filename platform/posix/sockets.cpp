@@ -2,14 +2,14 @@
 // Pairs with platform/platform.h; shared by the SDL and offscreen backends and the development server.
 // Supports: blocking connect/send/recv/accept on IPv4 dotted addresses, SO_REUSEADDR listeners,
 // shutdown that wakes a blocked recv, send timeouts, one send that does not wait, peer addresses,
-// connecting from a chosen local address, the descriptor limit (posix::). Does not support: host
+// connecting from a chosen local address, the descriptor limit, the heap (posix::). Does not support: host
 // names, IPv6, receive timeouts.
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 
 #include <arpa/inet.h>   // Required for: inet_pton, htons
 #include <cerrno>        // Required for: errno, EINTR
-#include <malloc.h>      // Required for: malloc_trim
+#include <malloc.h>      // Required for: malloc_trim, mallopt (M_ARENA_MAX)
 #include <netinet/in.h>  // Required for: sockaddr_in
 #include <sys/resource.h>  // Required for: getrlimit, setrlimit (RLIMIT_NOFILE)
 #include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
@@ -176,5 +176,7 @@ long RaiseDescriptorLimit(long wanted) {
 }
 
 void ReleaseFreeMemory() { ::malloc_trim(0); }
+
+void LimitHeapArenas(int count) { ::mallopt(M_ARENA_MAX, count); }
 
 }  // namespace posix

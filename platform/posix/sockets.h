@@ -29,5 +29,8 @@ plat::Socket TcpConnectFrom(const std::string& source, const std::string& ipv4, 
 long RaiseDescriptorLimit(long wanted);
 // Hands freed heap memory back to the system; the server calls it when its last session ends.
 void ReleaseFreeMemory();
+// Lets at most this many heaps serve all threads. With a thread per connection, a heap of its own
+// for each thread would keep memory long after the connection ended.
+void LimitHeapArenas(int count);
 
 }  // namespace posix
