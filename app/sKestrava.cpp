@@ -4,7 +4,9 @@
 #include <cstdio>   // Required for: std::fflush
 #include <cstdlib>  // Required for: std::_Exit
 
+#include "app/sWiring.h"
 #include "config/sSettings.h"
+#include "data/sLog.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"
 #include "platform/platform.h"
@@ -49,6 +51,11 @@ void FrameTick() {
 }
 
 int KestravaMain() {
+    // The log sits in the current folder, beside client.bin, so a player finds both in one place.
+    SetLogEcho(plat::StderrIsTerminal());
+    if (!OpenLog()) LogEvent("log: cannot open %s for appending", kLogFileName);
+    LogEvent("client started");
+    WireProgram();
     LoadAppSettings();
     plat::SocketsStartup();
     // The three locks are objects with static storage: they exist before this line runs.
@@ -77,6 +84,8 @@ int KestravaMain() {
     // GLStop has saved every file by now. A socket thread that could not be joined (it may sit
     // in a message box) still uses the world model's tables and locks, so the process must end
     // without running the destructors of those globals: _Exit skips them, stdio is flushed first.
+    LogEvent("client stopped, exit code %d", exitCode);
+    CloseLog();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

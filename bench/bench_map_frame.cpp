@@ -1,7 +1,8 @@
 // One DrawMapView frame with 65,535 stars on the offscreen backend, measured in one run against a
 // bare loop that issues the same GL calls for the same visible stars from positions computed in
 // advance: (a) zoomed out so that every star is in view, (b) at the default zoom. Both ways of
-// handing the sprite passes to GL are measured. Prints times and ratios.
+// handing the sprite passes to GL are measured. Then the pick and the resting pointer's search
+// in both views, against the 30 ms frame period. Prints times and ratios.
 #include <algorithm>   // Required for: std::sort, std::min_element
 #include <chrono>      // Required for: steady_clock
 #include <cstdio>      // Required for: std::printf
@@ -183,6 +184,31 @@ PairTimes MeasurePair(const std::function<void()>& frame, const std::function<vo
     return {Median(f), Median(b), Median(r)};
 }
 
+template <class F>
+double CpuMilliseconds(F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The two searches under the pointer, each the median over pointers spread across the view.
+void ReportSearches(const char* name) {
+    std::mt19937 random(99);
+    std::vector<double> pick, hover;
+    volatile int32_t sink = 0;
+    for (int n = 0; n < 301; ++n) {
+        const int32_t mx = static_cast<int32_t>(random() % 1024), my = 48 + static_cast<int32_t>(random() % 640);
+        LockGuard guard(MapLock);
+        const sMapTransform view = CurrentMapTransform();
+        pick.push_back(CpuMilliseconds([&] { sink = PickStarLocked(view, mx, my); }));
+        hover.push_back(CpuMilliseconds([&] { sink = HoverStarAtLocked(view, mx, my); }));
+    }
+    (void)sink;
+    std::printf("  %s pick: %.4f ms, %.3f %% of the 30 ms period\n", name, Median(pick), Median(pick) / 30 * 100);
+    std::printf("  %s hover search: %.4f ms, %.3f %% of the 30 ms period\n", name, Median(hover),
+                Median(hover) / 30 * 100);
+}
+
 void Report(const char* name, int32_t zoom, int32_t cx, int32_t cy) {
     MapCamera.MapZoom = zoom;
     MapCamera.ViewCenterX = cx;
@@ -198,6 +224,7 @@ void Report(const char* name, int32_t zoom, int32_t cx, int32_t cy) {
         std::printf("  %-13s DrawMapView %8.2f ms   bare loop %8.2f ms   ratio %.3f\n",
                     batch == eSpriteBatch::Immediate ? "immediate:" : "vertex array:", t.frame, t.bare, t.ratio);
     }
+    ReportSearches(name[1] == 'a' ? "(a)" : "(b)");
 }
 
 }  // namespace

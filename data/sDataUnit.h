@@ -20,12 +20,21 @@ void SplitBySeparator(const std::string& text, char separator, TSepRec& result);
 struct LocalClockReading {
     int day = 1;  // 1..31
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int year = 0, month = 0;  // month 1..12: the log's dates, the month change; last, so a test's clock may omit them
 };
 using LocalClock = std::function<LocalClockReading()>;
 void SetLocalClock(LocalClock clock);  // tests fix the date and time; an empty function restores the real clock
 LocalClockReading ReadLocalClock();
 float TimeStamp();
-int DayOfMonth();  // 1..31 from the same clock
+float TimeStamp(const LocalClockReading& reading);  // the same value from one reading of the clock
+int DayOfMonth();                                   // 1..31 from the same clock
+// 28..31: the length of the month before the reading's; 31 when the reading names no month.
+int DaysInPreviousMonth(const LocalClockReading& reading);
+// A stored time (a TimeStamp, taken at the TimeStamp storedAt) as a TimeStamp of now's month. The
+// clock restarts at every month change, so a time stored before the change lies a month too far
+// ahead; it is moved back by the length of the month that ended, and differences with now count
+// across the boundary. Only one change is bridged.
+double StampInThisMonth(double stamp, double storedAt, const LocalClockReading& now);
 
 // Real to integer: nearest, ties to the even neighbour (never std::round).
 int32_t RoundEven(double value);

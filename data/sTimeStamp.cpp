@@ -26,6 +26,8 @@ LocalClockReading ReadSystemClock() {
         reading.minute = local->tm_min;
         reading.second = local->tm_sec;
         reading.millisecond = static_cast<int>(ms < 0 ? ms + 1000 : ms);
+        reading.year = local->tm_year + 1900;
+        reading.month = local->tm_mon + 1;
     }
     return reading;
 }
@@ -46,10 +48,28 @@ LocalClockReading ReadLocalClock() {
     return injected ? injected() : ReadSystemClock();
 }
 
-float TimeStamp() {
-    const LocalClockReading t = ReadLocalClock();
+float TimeStamp(const LocalClockReading& t) {
     const double seconds = t.day * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
     return static_cast<float>(seconds);
+}
+
+float TimeStamp() { return TimeStamp(ReadLocalClock()); }
+
+int DaysInPreviousMonth(const LocalClockReading& t) {
+    if (t.month < 1 || t.month > 12) return 31;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int previous = t.month == 1 ? 12 : t.month - 1;
+    const int year = t.month == 1 ? t.year - 1 : t.year;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return previous == 2 && leap ? 29 : kDays[previous - 1];
+}
+
+double StampInThisMonth(double stamp, double storedAt, const LocalClockReading& now) {
+    // Within a month the clock never falls back a day (a clock set back for summer time falls an
+    // hour); a month change sets it back by 27 days or more.
+    constexpr double kMonthChangeFall = 86400;
+    if (storedAt - TimeStamp(now) <= kMonthChangeFall) return stamp;
+    return stamp - DaysInPreviousMonth(now) * 86400.0;
 }
 
 int DayOfMonth() { return ReadLocalClock().day; }

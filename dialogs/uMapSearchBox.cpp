@@ -3,6 +3,7 @@
 #include "dialogs/uMapSearchBox.h"
 
 #include <charconv>  // Required for: std::from_chars
+#include <vector>    // Required for: the stars of each number
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
 #include "dialogs/uDialogKit.h"
@@ -48,13 +49,35 @@ std::string LatinUpper(const std::string& text) {
 }
 
 // Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
-void AddResult(int32_t starIndex) {
+void AddResultLocked(int32_t starIndex) {
     if (SearchResults.empty()) SearchResults.emplace_back();
     SearchResults.push_back({Stars[starIndex].X, Stars[starIndex].Y});
     CenterViewOnStar(starIndex);
 }
 
 std::string ItemsFound(int32_t count) { return std::to_string(count) + " items found!!!"; }
+
+// The stars of every number, in index order, sorted once per reply by counting: a reply may name
+// tens of thousands of numbers, and a pass over the table for each would hold MapLock for seconds
+// while the frame waits on it. The stars of number n are order[first[n]] .. order[first[n + 1] - 1].
+struct StarsByNumber {
+    std::vector<int32_t> first;
+    std::vector<int32_t> order;
+};
+
+// The caller holds MapLock.
+StarsByNumber SortStarsByNumberLocked() {
+    constexpr size_t kNumbers = size_t{1} << 16;
+    StarsByNumber sorted;
+    sorted.first.assign(kNumbers + 1, 0);
+    const int32_t last = HighIndex(Stars);
+    for (int32_t i = 1; i <= last; ++i) ++sorted.first[size_t{Stars[i].Number} + 1];
+    for (size_t n = 0; n < kNumbers; ++n) sorted.first[n + 1] += sorted.first[n];
+    sorted.order.resize(static_cast<size_t>(last > 0 ? last : 0));
+    std::vector<int32_t> next(sorted.first.begin(), sorted.first.end() - 1);
+    for (int32_t i = 1; i <= last; ++i) sorted.order[static_cast<size_t>(next[Stars[i].Number]++)] = i;
+    return sorted;
+}
 
 // Kind 3. The first number is stored before the second is read, so a bad second field leaves
 // the view's X moved.
@@ -150,7 +173,7 @@ bool FindStarByNumber(int32_t number) {
     for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
         if (Stars[i].Number != number) continue;
         SearchResults.clear();  // the only entry, even if two stars share the number
-        AddResult(i);
+        AddResultLocked(i);
         found = true;
     }
     return found;
@@ -164,7 +187,7 @@ int32_t FindStarsByName(const std::string& text) {
         SearchResults.clear();
         for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
             if (LatinUpper(Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
-            AddResult(i);
+            AddResultLocked(i);
             ++count;
         }
     }
@@ -180,22 +203,12 @@ int32_t FindStarsByKind(uint8_t kind) {
         SearchResults.clear();
         for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
             if (Stars[i].Kind != kind) continue;
-            AddResult(i);
+            AddResultLocked(i);
             ++count;
         }
     }
     SearchStatus.Set(ItemsFound(count));
     return count;
-}
-
-bool AppendStarByNumber(int32_t number) {
-    bool found = false;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        if (Stars[i].Number != number) continue;
-        AddResult(i);
-        found = true;
-    }
-    return found;
 }
 
 void RunSearch() {
@@ -213,10 +226,14 @@ void ApplySearchReply(const std::string& text) {
     if (text[0] == '5') {
         LockGuard guard(MapLock);
         SearchResults.clear();
-        // Big-endian pairs from offset 2; an odd last byte is not read.
+        const StarsByNumber sorted = SortStarsByNumberLocked();
+        // Big-endian pairs from offset 2; an odd last byte is not read. Each number appends its
+        // stars in index order, as a pass over the table would.
         for (size_t at = 2; at + 1 < text.size(); at += 2) {
-            const int32_t number = (static_cast<uint8_t>(text[at]) << 8) | static_cast<uint8_t>(text[at + 1]);
-            if (AppendStarByNumber(number)) ++count;
+            const size_t number = (size_t{static_cast<uint8_t>(text[at])} << 8) | static_cast<uint8_t>(text[at + 1]);
+            const int32_t from = sorted.first[number], to = sorted.first[number + 1];
+            for (int32_t j = from; j < to; ++j) AddResultLocked(sorted.order[static_cast<size_t>(j)]);
+            if (to > from) ++count;
         }
     }
     SearchStatus.Set(ItemsFound(count));

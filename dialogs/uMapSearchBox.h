@@ -37,11 +37,10 @@ void ApplySearchReply(const std::string& text);  // socket thread
 // 32 bits included) where one is needed gives the status "error".
 void RunSearch();
 // These walk Stars, fill SearchResults and centre the view on each star found (so the view ends
-// on the last one, selected). The first three take MapLock; AppendStarByNumber expects it held.
+// on the last one, selected). Each takes MapLock.
 bool FindStarByNumber(int32_t number);
 int32_t FindStarsByName(const std::string& text);  // also sets the status; gives the count
 int32_t FindStarsByKind(uint8_t kind);             // also sets the status; gives the count
-bool AppendStarByNumber(int32_t number);
 
 // TEXT with every WHAT replaced by WITH (possibly empty).
 std::string ReplaceChar(const std::string& text, char what, const std::string& with);

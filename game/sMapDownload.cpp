@@ -21,6 +21,7 @@
 #include "game/sProgramState.h"
 #include "data/sDataUnit.h"
 #include "game/sMapCamera.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 #include "net/sMessages.h"
 #include "net/sNetTread.h"
@@ -65,7 +66,7 @@ void SetFlags(sStarRec& star, uint8_t flags) {
 // same stars as going byte by byte with a position counter, in one pass over the text. Each new
 // record is linked to the own planets as soon as its fields are set: the table is far larger than
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
-void WalkMapText(const std::string& text) {
+void WalkMapTextLocked(const std::string& text) {
     Stars.clear();
     if (text.empty()) {
         Stars.shrink_to_fit();
@@ -204,12 +205,13 @@ void ParseMap(const std::string& mapText) {
             MapCamera.SelectedStar = 0;
             HoverStar = 0;
             try {
-                WalkMapText(mapText);  // links the own planets as it goes
+                WalkMapTextLocked(mapText);  // links the own planets as it goes
             } catch (const std::bad_alloc&) {
                 // No half-built table, and its memory back before anything else is tried.
                 std::vector<sStarRec>().swap(Stars);
                 walked = false;
             }
+            StarsChangedLocked();
         }
         if (mapParsedHook != nullptr) mapParsedHook(walked);
     } catch (...) {

@@ -6,25 +6,13 @@
 
 #include "game/sMapCamera.h"
 
-std::vector<sStarRec> Stars;
-std::vector<sOwnPlanet> OwnPlanets;
-sAllianceRec Alliances[kAllianceCount + 1];
-std::vector<sFlote_Own_List> FloteOwnList;
-std::vector<sFlote_An_List> FloteAnList;
-std::vector<sFlote_Dr_List> FloteDrList;
-std::vector<sZondeRoute> Zondes;
-std::vector<sSearchResult> SearchResults;
-
-std::string PlayerLogin;
-std::string PlayerPassword;
-std::string MapBuffer;
-uint8_t MapDay = 0;
-ClientSettingsRec ClientSettings;
-int32_t MapProcessing = 0;
-
 std::mutex MapLock;
+sMapTables MapTables;
 std::mutex FleetLock;
+sFleetTables FleetTables;
 std::mutex ProcessingLock;
+sProcessingState Processing;
+sLoginState LoginState;
 
 namespace {
 // The one short lock shared by every SharedText; never held while anything else is taken.
@@ -41,6 +29,13 @@ void SetMapProcessing(int32_t value) {
     MapProcessing = value;
 }
 
+SharedText::SharedText(const SharedText& other) : text_(other.Get()) {}
+
+SharedText& SharedText::operator=(const SharedText& other) {
+    if (this != &other) Set(other.Get());
+    return *this;
+}
+
 void SharedText::Set(std::string text) {
     // Swap under the lock so the old text is freed after it is released.
     {
@@ -54,10 +49,7 @@ std::string SharedText::Get() const {
     return text_;
 }
 
-SharedText StatusText;
-SharedText SearchStatus;
-SharedText ProbeStatus;
-SharedText ProbeTargetText;
+sSharedTexts SharedTexts;
 
 OwnPlanetLinks::OwnPlanetLinks() {
     // Sorted by star number, so a star finds its entries without a scan of the list.

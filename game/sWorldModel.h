@@ -173,21 +173,11 @@ struct sZondeRoute {
 
 constexpr int kAllianceCount = 500;
 
-// ---- Tables: 1-based; element 0 exists whenever a table is non-empty and is never shown ----
-extern std::vector<sStarRec> Stars;                 // MapLock
-extern std::vector<sOwnPlanet> OwnPlanets;          // MapLock
-extern sAllianceRec Alliances[kAllianceCount + 1];  // MapLock; entries 1..500, element 0 unused
-extern std::vector<sFlote_Own_List> FloteOwnList;   // FleetLock
-extern std::vector<sFlote_An_List> FloteAnList;     // FleetLock
-extern std::vector<sFlote_Dr_List> FloteDrList;     // FleetLock
-extern std::vector<sZondeRoute> Zondes;             // FleetLock
-
 // The found stars of the last search (map coordinates), marked on the map until a later search.
 struct sSearchResult {
     int32_t X = 0;
     int32_t Y = 0;
 };
-extern std::vector<sSearchResult> SearchResults;  // MapLock
 
 // Highest index in use of a 1-based table (0 when empty or only element 0).
 template <class T>
@@ -195,40 +185,99 @@ int HighIndex(const std::vector<T>& table) {
     return table.empty() ? 0 : static_cast<int>(table.size()) - 1;
 }
 
-extern std::string PlayerLogin;
-extern std::string PlayerPassword;
-extern std::string MapBuffer;  // MapLock
-extern uint8_t MapDay;         // MapLock for the map-request decisions
-extern ClientSettingsRec ClientSettings;
-extern int32_t MapProcessing;  // ProcessingLock; -1 while a downloaded map is parsed
-
-// ---- Locks: no code holds two at once ----
-extern std::mutex MapLock;
-extern std::mutex FleetLock;
-extern std::mutex ProcessingLock;
+// Shared state sits in one struct per lock, beside its lock. No code holds two of the locks at
+// once. A function that expects its caller to hold a lock ends in "Locked".
 using LockGuard = std::lock_guard<std::mutex>;
 
+// ---- The map tables: MapLock, for every read and write ----
+// The socket thread's parsers write them, the main thread draws and searches them. Tables are
+// 1-based: element 0 exists whenever a table is non-empty and is never shown.
+struct sMapTables {
+    std::vector<sStarRec> Stars;
+    std::vector<sOwnPlanet> OwnPlanets;
+    sAllianceRec Alliances[kAllianceCount + 1];  // entries 1..500, element 0 unused
+    std::vector<sSearchResult> SearchResults;
+    std::string MapBuffer;  // the map download so far
+    uint8_t MapDay = 0;     // the day of the month of the last map request
+};
+extern std::mutex MapLock;
+extern sMapTables MapTables;
+inline auto& Stars = MapTables.Stars;
+inline auto& OwnPlanets = MapTables.OwnPlanets;
+inline auto& Alliances = MapTables.Alliances;
+inline auto& SearchResults = MapTables.SearchResults;
+inline auto& MapBuffer = MapTables.MapBuffer;
+inline auto& MapDay = MapTables.MapDay;
+
+// ---- The fleet tables: FleetLock, for every read and write ----
+// Each list is built apart by its parser and swapped in under the lock; the map draws them.
+struct sFleetTables {
+    std::vector<sFlote_Own_List> FloteOwnList;
+    std::vector<sFlote_An_List> FloteAnList;
+    std::vector<sFlote_Dr_List> FloteDrList;
+    std::vector<sZondeRoute> Zondes;
+};
+extern std::mutex FleetLock;
+extern sFleetTables FleetTables;
+inline auto& FloteOwnList = FleetTables.FloteOwnList;
+inline auto& FloteAnList = FleetTables.FloteAnList;
+inline auto& FloteDrList = FleetTables.FloteDrList;
+inline auto& Zondes = FleetTables.Zondes;
+
+// ---- The map parse flag: ProcessingLock, read and written briefly ----
+struct sProcessingState {
+    int32_t MapProcessing = 0;  // -1 while a downloaded map is parsed
+};
+extern std::mutex ProcessingLock;
+extern sProcessingState Processing;
+inline auto& MapProcessing = Processing.MapProcessing;
 int32_t ReadMapProcessing();  // the flag, read briefly under ProcessingLock
 void SetMapProcessing(int32_t value);
 
+// ---- The login state: no lock ----
+// The main thread writes it from client.bin at start and from the login form, which takes input
+// only on the login screen. The socket thread reads PlayerLogin and PlayerPassword only to answer
+// the challenge, while the screen mode is in game: from its Connected event to its Lost event,
+// which is its last touch of them. The screen mode is an atomic, so the form's writes come after
+// the Lost event of every earlier thread, and the next thread starts after them. ClientSettings is
+// the main thread's alone.
+struct sLoginState {
+    std::string PlayerLogin;
+    std::string PlayerPassword;
+    ClientSettingsRec ClientSettings;
+};
+extern sLoginState LoginState;
+inline auto& PlayerLogin = LoginState.PlayerLogin;
+inline auto& PlayerPassword = LoginState.PlayerPassword;
+inline auto& ClientSettings = LoginState.ClientSettings;
+
 // A text both threads replace and read whole. All of them share one short lock, taken last and
-// held only for the copy.
+// held only for the copy (a copy of the whole text goes through the same lock).
 class SharedText {
 public:
+    SharedText() = default;
+    SharedText(const SharedText& other);
+    SharedText& operator=(const SharedText& other);
     void Set(std::string text);
     std::string Get() const;
 
 private:
     std::string text_;
 };
-extern SharedText StatusText;
-extern SharedText SearchStatus;
-extern SharedText ProbeStatus;
-extern SharedText ProbeTargetText;
+struct sSharedTexts {
+    SharedText StatusText;
+    SharedText SearchStatus;
+    SharedText ProbeStatus;
+    SharedText ProbeTargetText;
+};
+extern sSharedTexts SharedTexts;
+inline auto& StatusText = SharedTexts.StatusText;
+inline auto& SearchStatus = SharedTexts.SearchStatus;
+inline auto& ProbeStatus = SharedTexts.ProbeStatus;
+inline auto& ProbeTargetText = SharedTexts.ProbeTargetText;
 
 // Recomputes Own and StarIndex and centres the view on the player's star (takes MapLock).
 void LinkOwnPlanets();
-// Same, for a caller that already holds MapLock.
 void LinkOwnPlanetsLocked();
 
 // LinkOwnPlanets one star at a time, for a caller that builds Stars and links each record while

@@ -1,5 +1,7 @@
-// The drawing entry points of one frame, back to front. Tests replace them with recorders to see
-// which layers a frame draws; the program keeps the defaults. Pairs with uGLDrive.cpp.
+// The drawing entry points of one frame, back to front, and what the window's start and stop do
+// for the map. app/sWiring.cpp fills them with the real ones at start (the layers live in map/ and
+// dialogs/, above gfx/); tests replace the layers with recorders to see which a frame draws.
+// Pairs with uGLDrive.cpp.
 #pragma once
 
 struct sFrameLayers {
@@ -13,5 +15,11 @@ struct sFrameLayers {
     void (*DrawStatusLine)();
 };
 
-sFrameLayers DefaultFrameLayers();  // the real drawing of the chrome, map, panel, dialogs and status line
 extern sFrameLayers FrameLayers;
+
+// Called by GLStart once the pictures are loaded, and by GLStop first, while the context is current.
+struct sGLMapHooks {
+    void (*Start)();  // the star cache
+    void (*Stop)();   // the star cache saved, the minimap list released
+};
+extern sGLMapHooks GLMapHooks;

@@ -6,16 +6,12 @@
 #include <utility>  // Required for: std::move
 
 #include "game/sProgramState.h"
-#include "dialogs/uLoginForm.h"
-#include "dialogs/uMapSearchBox.h"
-#include "dialogs/uMsgBoxs.h"
-#include "dialogs/uSendZonde.h"
 #include "game/sGameUnit.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
 #include "gfx/uFrameLayers.h"
-#include "map/sMapUnit.h"
 #include "net/sNetTread.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -62,18 +58,18 @@ void GLStart() {
 
     BuildFont();
     LoadTextures();
-    LoadStarCache();
+    if (GLMapHooks.Start) GLMapHooks.Start();
 }
 
 void GLStop() {
-    SaveStarCache();
+    if (GLMapHooks.Stop) GLMapHooks.Stop();
     glDeleteLists(FontListBase, kFontListCount);
-    ReleaseMinimapList();
     plat::GLDestroyContext();
     SaveSettings();
     FreeTextures();
     LockGuard lock(MapLock);
     std::vector<sStarRec>().swap(Stars);
+    StarsChangedLocked();
 }
 
 void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
@@ -99,22 +95,14 @@ std::string StatusLineText() {
            " Bytes )";
 }
 
-namespace {
-
 void DrawStatusLine() {
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(5, 13);
     GLPrint(StatusLineText());
 }
 
-}  // namespace
-
-sFrameLayers DefaultFrameLayers() {
-    return sFrameLayers{DrawWindowChrome, DrawMapView,   DrawStarInfoPanel,  DrawSearchBox,
-                        DrawProbeDialog,  DrawLoginForm, DrawMessageOverlay, DrawStatusLine};
-}
-
-sFrameLayers FrameLayers = DefaultFrameLayers();
+sFrameLayers FrameLayers{};
+sGLMapHooks GLMapHooks{};
 
 void RenderFrame() {
     const sFrameLayers& draw = FrameLayers;

@@ -15,6 +15,7 @@ void SetDrawingConventions();
 void GLPrint(const std::string& text);  // Windows-1251 bytes at the current raster position
 extern unsigned FontListBase;           // first of the 224 glyph lists (codes 32..255)
 std::string StatusLineText();           // "Kestrava - ( N FPS M Bytes )"
+void DrawStatusLine();                  // the frame's last layer, StatusLineText in white
 // Test seam: sees every text GLPrint is given (with the GL state of that moment still current),
 // so a test can read back what pixels cannot tell apart. Empty: none.
 using PrintHook = std::function<void(const std::string& text)>;

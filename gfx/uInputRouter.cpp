@@ -4,23 +4,12 @@
 #include "gfx/uInputRouter.h"
 
 #include "game/sProgramState.h"
-#include "dialogs/uLoginForm.h"
-#include "dialogs/uMapSearchBox.h"
-#include "dialogs/uSendZonde.h"
 #include "game/sWorldModel.h"
-#include "gfx/sWindUnit.h"
 #include "gfx/uGLDrive.h"
-#include "map/sMapUnit.h"
 
 sMousePos MousePos;
 
-sRouterTargets DefaultRouterTargets() {
-    return sRouterTargets{
-        ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp, ChromeClick,
-        MapMouseMove,         MapButtonDown,      MapButtonUp,        MapWheel,         LoginFormClick};
-}
-
-sRouterTargets RouterTargets = DefaultRouterTargets();
+sRouterTargets RouterTargets{};
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The entry points the input router hands events to. Tests replace them with recorders to see
-// which unit receives an event; the program keeps the defaults.
+// which unit receives an event. app/sWiring.cpp fills them with the real ones at start (the
+// dialogs and the map live above gfx/).
 #pragma once
 
 #include <cstdint>  // Required for: int32_t
@@ -17,5 +18,4 @@ struct sRouterTargets {
     void (*LoginFormClick)(int32_t x, int32_t y);
 };
 
-sRouterTargets DefaultRouterTargets();  // the real entry points of the dialogs, chrome and map
 extern sRouterTargets RouterTargets;

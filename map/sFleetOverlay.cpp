@@ -3,9 +3,10 @@
 // map/sMapUnit.h; the map view calls it between the stars and the status box.
 #include "map/sMapUnit.h"
 
+#include <cmath>   // Required for: std::nearbyint
 #include <string>  // Required for: std::to_string
 
-#include "data/sDataUnit.h"    // Required for: TimeStamp, ReadLocalClock, RoundEven
+#include "data/sDataUnit.h"    // Required for: TimeStamp, ReadLocalClock
 #include "game/sWorldModel.h"  // Required for: the fleet lists, Zondes, FleetLock
 #include "gfx/sPictures.h"     // Required for: WindowImages
 #include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
@@ -37,34 +38,87 @@ void Label(int32_t id, float x, float y) {
     glColor4f(1, 1, 1, 1);
 }
 
-// Window positions go through float: a far point's offset may sit near the int32 limits.
-float WindowX(const sViewOffset& o) { return static_cast<float>(kViewportLeft) + static_cast<float>(o.ox); }
-float WindowY(const sViewOffset& o) { return static_cast<float>(kViewportTop) + static_cast<float>(o.oy); }
+// Clamped offsets (standing fleets, which pass the cull test) and exact ones (a moving fleet's place).
+float WindowX(const sViewOffset& o) { return static_cast<float>(kViewportLeft + o.ox); }
+float WindowY(const sViewOffset& o) { return static_cast<float>(kViewportTop + o.oy); }
+float WindowX(const sViewPoint& p) { return static_cast<float>(kViewportLeft + p.ox); }
+float WindowY(const sViewPoint& p) { return static_cast<float>(kViewportTop + p.oy); }
+
+// Line ends are cut back to this far from the window's corner, in pixels: a far end's exact offset
+// can pass 10^11, which rasterisers do not draw reliably, and the cut keeps the line's direction.
+constexpr double kLineReach = 1 << 15;
+
+// The part of the line from a to b (window pixels) inside the square of kLineReach; false when
+// none of it is.
+bool CutToReach(sViewPoint& a, sViewPoint& b) {
+    const double dx = b.ox - a.ox, dy = b.oy - a.oy;
+    double t0 = 0, t1 = 1;
+    // Each edge as p * t <= q: left, right, top, bottom.
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.ox + kLineReach, kLineReach - a.ox, a.oy + kLineReach, kLineReach - a.oy};
+    for (int e = 0; e < 4; ++e) {
+        if (p[e] == 0) {
+            if (q[e] < 0) return false;
+            continue;
+        }
+        const double t = q[e] / p[e];
+        if (p[e] < 0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    b = {a.ox + t1 * dx, a.oy + t1 * dy};
+    a = {a.ox + t0 * dx, a.oy + t0 * dy};
+    return true;
+}
+
+// One line of a GL_LINES batch between two exact offsets.
+void LineBetween(const sViewPoint& from, const sViewPoint& to) {
+    sViewPoint a{kViewportLeft + from.ox, kViewportTop + from.oy}, b{kViewportLeft + to.ox, kViewportTop + to.oy};
+    if (!CutToReach(a, b)) return;
+    glVertex2f(static_cast<float>(a.ox), static_cast<float>(a.oy));
+    glVertex2f(static_cast<float>(b.ox), static_cast<float>(b.oy));
+}
+
+// A whole-pixel position part way along a route, clamped once like the map's own offsets.
+double ClampedPixel(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -kFarOffset)) return -kFarOffset;  // NaN too
+    return r > kFarOffset ? kFarOffset : r;
+}
 
 // Own and other fleets: a line from start to destination and the sprite on it, up to and
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
-void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, double now, float lineR, float lineG) {
+void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const LocalClockReading& clock, float lineR,
+                     float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
-    if (fleet.ArrivalStamp < now) return;
-    const sViewOffset from = view.Apply(fleet.From.X, fleet.From.Y);
-    const sViewOffset dest = view.Apply(fleet.Dest.X, fleet.Dest.Y);
+    const double now = TimeStamp(clock);
+    // A list received before the month changed counts to its arrival across the boundary, so the
+    // fleet stays on its route; the list was stored at its arrival less the time then remaining.
+    const double arrival = StampInThisMonth(fleet.ArrivalStamp, double(fleet.ArrivalStamp) - fleet.Remaining, clock);
+    if (arrival < now) return;
+    // Unclamped: a route to a far point keeps its direction, and the fleet its place along it.
+    const sViewPoint from = view.Exact(fleet.From.X, fleet.From.Y);
+    const sViewPoint dest = view.Exact(fleet.Dest.X, fleet.Dest.Y);
 
     glColor4f(lineR, lineG, 0, 0.5f);
     glBegin(GL_LINES);
-    glVertex2f(WindowX(from), WindowY(from));
-    glVertex2f(WindowX(dest), WindowY(dest));
+    LineBetween(from, dest);
     glEnd();
     glColor4f(1, 1, 1, 1);
 
     // Linear from the start (remaining = Duration) to the destination (remaining = 0), in viewport
     // pixels. A fleet without a travel time is shown where it is going: there is no route to divide.
-    sViewOffset at = dest;
+    sViewPoint at{ClampedPixel(dest.ox), ClampedPixel(dest.oy)};
     if (fleet.Duration != 0) {
-        const double r = fleet.ArrivalStamp - now;
-        const double dx = double(dest.ox) - from.ox, dy = double(dest.oy) - from.oy;
-        at.ox = RoundEven(dx - r * (dx / fleet.Duration) + from.ox);
-        at.oy = RoundEven(dy - r * (dy / fleet.Duration) + from.oy);
+        const double r = arrival - now;
+        const double dx = dest.ox - from.ox, dy = dest.oy - from.oy;
+        at.ox = ClampedPixel(dx - r * (dx / fleet.Duration) + from.ox);
+        at.oy = ClampedPixel(dy - r * (dy / fleet.Duration) + from.oy);
     }
     glEnable(GL_TEXTURE_2D);
     Sprite(WindowX(at), WindowY(at));
@@ -78,7 +132,8 @@ void DrawFleetsAndProbes() {
     LockGuard lock(FleetLock);
     // The camera and the clock read once for every list of the frame.
     const sMapTransform view = CurrentMapTransform();
-    const double now = TimeStamp();
+    const LocalClockReading clock = ReadLocalClock();
+    const double now = TimeStamp(clock);
     const int32_t VW = view.width, VH = view.height;
     glEnable(GL_SCISSOR_TEST);
     glScissor(10, 10, VW - 10, VH - 40);
@@ -87,26 +142,27 @@ void DrawFleetsAndProbes() {
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, now, 0, 1);
+    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, clock, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[15]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, now, 1, 0);
+    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, clock, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[16]);
     const int32_t zoom = MapCamera.MapZoom;
     const double k = view.k;
     // The pointer's map point; this conversion leaves out the viewport's left and top.
-    const int32_t mX = RoundEven((MousePos.x - VW / 2) / k + view.centerX);
-    const int32_t mY = RoundEven((MousePos.y - VH / 2) / k + view.centerY);
+    // Whole map units in doubles: near a centre at the 32-bit edge it lies beyond 32 bits.
+    const double mX = std::nearbyint((MousePos.x - VW / 2) / k + view.centerX);
+    const double mY = std::nearbyint((MousePos.y - VH / 2) / k + view.centerY);
     for (int i = 1; i <= HighIndex(FloteDrList); ++i) {
         const sFlote_Dr_List& fleet = FloteDrList[i];
         const sViewOffset o = view.Apply(fleet.X, fleet.Y);
         if (!view.Passes(o)) continue;
         Sprite(WindowX(o), WindowY(o));
-        if (zoom < kLabelZoomLimit && int64_t(mX) - kLabelReach <= fleet.X && fleet.X <= int64_t(mX) + kLabelReach &&
-            int64_t(mY) - kLabelReach <= fleet.Y && fleet.Y <= int64_t(mY) + kLabelReach) {
+        if (zoom < kLabelZoomLimit && mX - kLabelReach <= fleet.X && fleet.X <= mX + kLabelReach &&
+            mY - kLabelReach <= fleet.Y && fleet.Y <= mY + kLabelReach) {
             glDisable(GL_TEXTURE_2D);
             Label(fleet.Id, WindowX(o), WindowY(o));
             glEnable(GL_TEXTURE_2D);
@@ -115,16 +171,15 @@ void DrawFleetsAndProbes() {
 
     // Probe lines blink through the colours of the second; the blue of 2 is clamped to 1.
     glDisable(GL_TEXTURE_2D);
-    const int s = ReadLocalClock().second;
+    const int s = clock.second;
     glColor4f(static_cast<float>(s % 2), 0, static_cast<float>(s % 3), 0.5f);
     glBegin(GL_LINES);
     for (int i = 1; i <= HighIndex(Zondes); ++i) {
         const sZondeRoute& probe = Zondes[i];
         if (probe.ArrivalStamp < now) continue;
-        const sViewOffset from = view.Apply(probe.FromX, probe.FromY);
-        const sViewOffset to = view.Apply(probe.ToX, probe.ToY);
-        glVertex2f(WindowX(from), WindowY(from));
-        glVertex2f(WindowX(to), WindowY(to));
+        const sViewPoint from = view.Exact(probe.FromX, probe.FromY);
+        const sViewPoint to = view.Exact(probe.ToX, probe.ToY);
+        LineBetween(from, to);
     }
     glEnd();
 

@@ -2,7 +2,7 @@
 // Pairs with map/sMapUnit.h; the camera's fields are in game/sMapCamera.h.
 #include "map/sMapUnit.h"
 
-#include <cmath>    // Required for: std::hypot, std::fabs, std::floor
+#include <cmath>    // Required for: std::fabs, std::floor, std::nearbyint
 #include <cstdlib>  // Required for: std::abs
 #include <string>   // Required for: std::to_string
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kFarthestPick = 60000;  // pixels: stars farther from the click are never picked
 constexpr int32_t kPickTop = 48;         // the viewport's top plus 20: no picking above
 constexpr int32_t kDragSlack = 10;       // a drag up to this far across still selects on release
 constexpr double kPlanetsAskPeriod = 600;
@@ -34,7 +33,7 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberText(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
 
 void RefreshSelectedStar() {
     std::string number;
@@ -42,7 +41,7 @@ void RefreshSelectedStar() {
         LockGuard guard(MapLock);
         const int32_t selected = MapCamera.SelectedStar;
         if (selected <= 0 || selected > HighIndex(Stars)) return;
-        number = StarNumberText(selected);
+        number = StarNumberTextLocked(selected);
     }
     SendCommand(msg::kPlanetListRequest, number);
 }
@@ -69,19 +68,41 @@ bool InMinimap(int32_t x, int32_t y) {
 
 double MapScale() { return static_cast<double>(MapCamera.ViewportWidth) / MapCamera.MapZoom; }
 
+namespace {
+
+// Round(k * (v - center)) + half, exactly: the difference, product and sum are doubles (whole
+// numbers far below 2^53), so nothing wraps however far the point lies from the centre.
+double ExactOffset(double k, double v, int32_t center, int32_t half) {
+    return std::nearbyint(k * (v - center)) + half;  // to nearest, ties to even, like RoundEven
+}
+
+int32_t ClampOffset(double offset) {
+    if (std::isnan(offset)) return 0;
+    if (offset < -kFarOffset) return -kFarOffset;
+    if (offset > kFarOffset) return kFarOffset;
+    return static_cast<int32_t>(offset);
+}
+
+}  // namespace
+
+sViewPoint sMapTransform::Exact(double mapX, double mapY) const {
+    return {ExactOffset(k, mapX, centerX, width / 2), ExactOffset(k, mapY, centerY, height / 2)};
+}
+
 sViewOffset sMapTransform::Apply(double mapX, double mapY) const {
-    return {RoundEven(k * (mapX - centerX)) + width / 2, RoundEven(k * (mapY - centerY)) + height / 2};
+    const sViewPoint p = Exact(mapX, mapY);
+    return {ClampOffset(p.ox), ClampOffset(p.oy)};
 }
 
 namespace {
 
-// The smallest coordinate in 0..65535 whose offset Round(k * (v - center)) + half reaches target,
-// or 65536 when none does. The offset never falls as v grows, so the answer is the one place
-// where it crosses; the formula puts the guess within a step of it, the loops settle it exactly.
+// The smallest coordinate in 0..65535 whose exact offset reaches target, or 65536 when none does.
+// The offset never falls as v grows, so the answer is the one place where it crosses; the formula
+// puts the guess within a step of it, the loops settle it exactly.
 int32_t FirstReaching(double k, int32_t center, int32_t half, int32_t target) {
-    auto offset = [&](int32_t v) { return RoundEven(k * (double(v) - center)) + half; };
-    const double guess = std::floor(center + (target - half - 0.5) / k);
-    int32_t v = guess < 0 ? 0 : guess > 65536 ? 65536 : static_cast<int32_t>(guess);
+    auto offset = [&](int32_t v) { return ExactOffset(k, v, center, half); };
+    const double guess = std::floor(center + (double(target) - half - 0.5) / k);
+    int32_t v = !(guess >= 0) ? 0 : guess > 65536 ? 65536 : static_cast<int32_t>(guess);
     while (v > 0 && offset(v - 1) >= target) --v;
     while (v <= 65535 && offset(v) < target) ++v;
     return v;
@@ -113,11 +134,11 @@ sViewOffset MapToViewport(double mapX, double mapY) { return CurrentMapTransform
 bool PassesCull(sViewOffset o) { return CurrentMapTransform().Passes(o); }
 
 void MapWheel(bool zoomOut) {
-    const int32_t zoom = MapCamera.MapZoom;
-    int32_t next = zoomOut ? zoom + zoom / 5 : zoom - zoom / 5;
+    const int64_t zoom = MapCamera.MapZoom;
+    int64_t next = zoomOut ? zoom + zoom / 5 : zoom - zoom / 5;
     if (next < kMapZoomMin) next = kMapZoomMin;
     if (next > kMapZoomCap) next = kMapZoomCap;
-    MapCamera.MapZoom = next;
+    MapCamera.MapZoom = static_cast<int32_t>(next);
 }
 
 void MapButtonDown(int32_t x, int32_t y) {
@@ -179,34 +200,23 @@ void SelectStarAt() {
     const int32_t last = HighIndex(Stars);
     if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kPickTop && my <= kViewportTop + view.height &&
         last >= 1) {
-        // The best distance is kept rounded: a later star wins only when strictly nearer than
-        // that whole pixel, so on a near tie the lower index stays.
-        double best = kFarthestPick;
-        int32_t picked = 0;
-        for (int32_t i = 1; i <= last; ++i) {
-            const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
-            const double d = std::hypot(double(kViewportLeft + o.ox - mx), double(kViewportTop + o.oy - my));
-            if (d < best) {
-                picked = i;
-                best = RoundEven(d);
-            }
-        }
+        const int32_t picked = PickStarLocked(view, mx, my);
         if (picked > 0) MapCamera.SelectedStar = picked;  // no candidate: the old selection stays
     }
     const int32_t selected = MapCamera.SelectedStar;
     // A stale selection past a smaller map names no star.
     if (selected <= 0 || selected > last) return;
-    AskPlanetsIfDue(selected);
-    ProbeTargetText.Set(StarNumberText(selected));
+    AskPlanetsIfDueLocked(selected);
+    ProbeTargetText.Set(StarNumberTextLocked(selected));
 }
 
-void AskPlanetsIfDue(int32_t starIndex) {
+void AskPlanetsIfDueLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
     sStarRec& star = Stars[starIndex];
     const double now = TimeStamp();
     if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;
     star.PlanetsAsked = RoundEven(now);
-    SendCommand(msg::kPlanetListRequest, StarNumberText(starIndex));
+    SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
 void CenterViewOnStar(int32_t starIndex) {

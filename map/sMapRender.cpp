@@ -8,6 +8,7 @@
 
 #include "data/sDataUnit.h"      // Required for: RoundEven
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
+#include "game/sStarGrid.h"      // Required for: the stars in view
 #include "game/sWorldModel.h"    // Required for: Stars, OwnPlanets, SearchResults, MapLock
 #include "gfx/sPictures.h"       // Required for: StarImages, WindowImages
 #include "gfx/uGLRect.h"         // Required for: FillRect, OutlineRect
@@ -47,14 +48,19 @@ struct SpritePass {
 SpritePass passes[kSpriteKinds + 1];
 // (0,1), (0,0), (1,0), (1,1) per quad, the same for every pass: one list, as long as the longest.
 std::vector<GLshort> spriteTexCoords;
+// The stars whose position passes the cull test, in index order, from the star grid: every pass
+// over the stars in view walks this list, so each still draws in index order.
+std::vector<int32_t> inView;
+
+void FindStarsInView(const sMapTransform& view) {
+    const sMapCullBox box = view.CullBox();
+    StarsInBoxLocked(StarGridLocked(), sStarBox{box.xLo, box.xHi, box.yLo, box.yHi}, inView);
+}
 
 void CollectSprites(const sMapTransform& view, int32_t h) {
     for (SpritePass& pass : passes) pass.corners.clear();
-    const sMapCullBox box = view.CullBox();
-    const int32_t last = HighIndex(Stars);
-    for (int32_t i = 1; i <= last; ++i) {
+    for (const int32_t i : inView) {
         const sStarRec& star = Stars[i];
-        if (!box.Holds(star.X, star.Y)) continue;  // most stars, at most zooms
         const int kind = SpriteKind(star);
         if (kind == 0) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
@@ -116,11 +122,9 @@ void PointAt(GLint x, GLint y) { glVertex2f(x + 0.5f, y + 0.5f); }
 void DrawCloseUpMarkers(const sMapTransform& view) {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 1, 0.8f);
-    const sMapCullBox box = view.CullBox();
-    const int32_t last = HighIndex(Stars);
-    for (int32_t i = 1; i <= last; ++i) {
+    for (const int32_t i : inView) {
         const sStarRec& star = Stars[i];
-        if (!box.Holds(star.X, star.Y) || (star.Tag == 0 && !star.Flagged)) continue;
+        if (star.Tag == 0 && !star.Flagged) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
         const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
         if (star.Tag != 0) {  // the tag wins over the flag
@@ -208,7 +212,7 @@ std::string SystemLine(const sStarRec& star, int32_t distance) {
 // The mouse's map point, the nearest own system and the nearest flagged one. The caller holds
 // MapLock. Distances are reals; the best is kept rounded, so a later candidate wins only when
 // strictly nearer than that whole unit.
-void DrawStatusLines(const sMapTransform& view) {
+void DrawStatusLinesLocked(const sMapTransform& view) {
     const double mx = MousePos.x, my = MousePos.y;
     // The shown point lies 4 pixels left of and below the exact inverse of the conversion.
     const int64_t X = int64_t{view.centerX} + RoundEven((mx - view.width / 2.0 + 16) / view.k);
@@ -233,21 +237,13 @@ void DrawStatusLines(const sMapTransform& view) {
     }
     if (nearest > 0) PrintAt(20, 83, SystemLine(Stars[nearest], static_cast<int32_t>(best)));
 
-    best = kFarthestShown;
-    nearest = 0;
-    for (int32_t i = 1; i <= last; ++i) {
-        if (!Stars[i].Flagged) continue;
-        const double d = distance(Stars[i]);
-        if (d < best) {
-            best = RoundEven(d);
-            nearest = i;
-        }
-    }
-    if (nearest > 0) PrintAt(20, 96, SystemLine(Stars[nearest], static_cast<int32_t>(best)));
+    int32_t flaggedDistance = 0;
+    const int32_t flagged = NearestFlaggedLocked(X, Y, flaggedDistance);
+    if (flagged > 0) PrintAt(20, 96, SystemLine(Stars[flagged], flaggedDistance));
 }
 
 // Compiled from Stars while the caller holds MapLock; drawn only by calling the list.
-void BuildMinimapList() {
+void BuildMinimapListLocked() {
     if (minimapList == 0) minimapList = glGenLists(1);  // after the font lists, which GLStart made
     if (minimapList == 0) return;
     glNewList(minimapList, GL_COMPILE);
@@ -288,6 +284,7 @@ void DrawMapView() {
         s = (16.0f / MapCamera.MapZoom) * 500;
         if (s < 5) s = 5;
         if (s > 16) s = 16;
+        FindStarsInView(view);
         DrawStarSprites(view, RoundEven(s / 2));
         glDisable(GL_TEXTURE_2D);
         glColor4f(0, 0, 1, 0.8f);
@@ -299,10 +296,10 @@ void DrawMapView() {
     DrawStatusBackground();
     {
         LockGuard guard(MapLock);
-        DrawStatusLines(CurrentMapTransform());
+        DrawStatusLinesLocked(CurrentMapTransform());
         // A context that never compiled the list has none, whatever the flag says.
         if (!MinimapListValid || minimapList == 0) {
-            BuildMinimapList();
+            BuildMinimapListLocked();
             MinimapListValid = true;
         }
         if (MapCamera.MinimapVisible && minimapList != 0) glCallList(minimapList);

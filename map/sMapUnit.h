@@ -28,6 +28,14 @@ double MapScale();
 struct sViewOffset {
     int32_t ox = 0, oy = 0;
 };
+// Offsets are clamped this far out: such a point is far off any window, and a window position,
+// sprite corner or marker corner built on it by adding a few pixels stays inside 32 bits.
+constexpr int32_t kFarOffset = 1 << 30;
+// The same position unclamped, as whole numbers in doubles: for what needs the true place of a far
+// point (a line's direction, a fleet part way along it).
+struct sViewPoint {
+    double ox = 0, oy = 0;
+};
 // The map points whose position passes the cull test, as bounds on the star coordinates
 // (0..65535): a loop over the stars rejects most of them before converting anything.
 struct sMapCullBox {
@@ -39,7 +47,10 @@ struct sMapTransform {
     double k = 1;
     int32_t centerX = 0, centerY = 0;
     int32_t width = 0, height = 0;
+    // Computed in doubles and clamped once, to +-kFarOffset, so no centre, zoom or coordinate
+    // from the server or the player can overflow the sums.
     sViewOffset Apply(double mapX, double mapY) const;
+    sViewPoint Exact(double mapX, double mapY) const;
     bool Passes(sViewOffset o) const {
         return o.ox >= kViewportLeft && o.ox <= kViewportLeft + width && o.oy >= kViewportTop &&
                o.oy <= kViewportTop + height;
@@ -63,7 +74,18 @@ void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.
-void AskPlanetsIfDue(int32_t starIndex);
+void AskPlanetsIfDueLocked(int32_t starIndex);
+
+// ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----
+// Each gives what a walk over the whole table in index order gives: a star replaces the candidate
+// only when nearer than the candidate's distance rounded to a whole number, so on a near tie the
+// lower index stays. 0: none.
+// The star nearest the window point (mx, my), within 60000 pixels.
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my);
+// The same within 16 pixels: the star under a resting pointer.
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my);
+// The flagged star nearest the map point (x, y), within 80000 map units; distance: the rounded one.
+int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance);
 
 // ---- Drawing (main thread) ----
 void DrawMapView();
@@ -90,7 +112,7 @@ struct sPlanetSlot;
 std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
 // "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
 // refreshSeconds, stamping it as asked. The caller holds MapLock.
-std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds);
+std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds);
 
 // ---- usermap.bin ----
 void LoadStarCache();

@@ -3,7 +3,7 @@
 // info panel in sStarPanel.cpp draws it first and lends it the owner label.
 #include "map/sMapUnit.h"
 
-#include <cmath>    // Required for: std::fabs, std::hypot
+#include <cmath>    // Required for: std::fabs
 #include <cstdlib>  // Required for: std::abs
 #include <string>   // Required for: std::string, std::to_string
 
@@ -23,7 +23,6 @@ RestState rest;
 
 constexpr int32_t kMoveThreshold = 3;  // pixels on either axis; smaller moves keep the rest
 constexpr double kRestSeconds = 0.6;
-constexpr double kHoverRadius = 16;  // pixels from the pointer to a star
 constexpr int32_t kTopBand = 20;     // pixels under the viewport's top that hover nothing
 constexpr int32_t kOwnerRefreshSeconds = 180000;
 constexpr int32_t kGateRefreshSeconds = 3000;  // the hypergate's alliance is refreshed sooner
@@ -32,8 +31,8 @@ void Grey() { glColor4f(0.6953125f, 0.6953125f, 0.6953125f, 0.9f); }
 
 std::string SlotLine(const sPlanetSlot& slot, int k) {
     const std::string digit = std::to_string(k);
-    if (k == 5) return "5 HyperGate " + OwnerLabel(slot, kGateRefreshSeconds);
-    if (slot.Atmosphere != 0) return digit + " Planet " + OwnerLabel(slot, kOwnerRefreshSeconds);
+    if (k == 5) return "5 HyperGate " + OwnerLabelLocked(slot, kGateRefreshSeconds);
+    if (slot.Atmosphere != 0) return digit + " Planet " + OwnerLabelLocked(slot, kOwnerRefreshSeconds);
     return digit + " Asteroid Raw: " + std::to_string(slot.Amount);
 }
 
@@ -95,20 +94,12 @@ void UpdateHoveredStarLocked() {
     const sMapTransform view = CurrentMapTransform();  // once for the whole search
     if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kViewportTop + kTopBand &&
         my <= kViewportTop + view.height && n > 0) {
-        // A later star wins only when nearer than the rounded best, so a tie keeps the lower index.
-        double best = 60000;
-        for (int i = 1; i <= n; ++i) {
-            const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
-            const double d = std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
-            if (d < best && d <= kHoverRadius) {
-                HoverStar = i;
-                best = RoundEven(d);
-            }
-        }
+        const int32_t found = HoverStarAtLocked(view, mx, my);
+        if (found > 0) HoverStar = found;
     }
     // A star kept from before the table shrank is not asked for; the panel then drops it.
     const int32_t hovered = HoverStar;
-    if (hovered > 0 && hovered <= n) AskPlanetsIfDue(hovered);
+    if (hovered > 0 && hovered <= n) AskPlanetsIfDueLocked(hovered);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "game/sGameUnit.h"  // Required for: SetMapParsedHook
 #include "game/sSafeFile.h"
+#include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
 
 
@@ -66,6 +67,7 @@ void LoadStarCache() {
     } catch (const std::bad_alloc&) {
         Stars.assign(1, sStarRec{});  // a file too large for memory loads as an empty cache
     }
+    StarsChangedLocked();
     MinimapListValid = false;
 }
 

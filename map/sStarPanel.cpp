@@ -85,7 +85,7 @@ void DrawSlotBlock(const sStarRec& star, int n) {
     if (n == 5) {  // the hypergate, whatever its atmosphere; its owner lines always show
         Text(kGreyText, W - 150, T + 50, title);
         Text(kGreyText, W - 150, T + 63, "Fuel: " + std::to_string(slot.Amount));
-        Text(kAmberText, W - 150, T + 76, OwnerLabel(slot, kOwnerRefreshSeconds));
+        Text(kAmberText, W - 150, T + 76, OwnerLabelLocked(slot, kOwnerRefreshSeconds));
         Text(kAmberText, W - 150, T + 89, RatingLine(slot));
         DrawBlockPicture(11, kWhite, T, 0);
     } else if (slot.Atmosphere != 0) {  // a planet
@@ -96,7 +96,7 @@ void DrawSlotBlock(const sStarRec& star, int n) {
              "Temp: " + std::to_string(middle - 25) + "-" + std::to_string(middle + 25) + kDegreesCelsius);
         Text(kGreyText, W - 150, T + 89, "Platforms: " + std::to_string(slot.Amount));
         if (!slot.Owner.Empty()) {
-            Text(kAmberText, W - 150, T + 102, OwnerLabel(slot, kOwnerRefreshSeconds));
+            Text(kAmberText, W - 150, T + 102, OwnerLabelLocked(slot, kOwnerRefreshSeconds));
             Text(kAmberText, W - 150, T + 115, RatingLine(slot));
         }
         // The picture grows with the platforms: 255 fills the square, 0 leaves nothing.
@@ -130,7 +130,7 @@ std::string AtmosphereName(uint8_t code) {
     }
 }
 
-std::string OwnerLabel(const sPlanetSlot& slot, int32_t refreshSeconds) {
+std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     const int32_t alliance = slot.Alliance;
     if (alliance >= 1 && alliance <= kAllianceCount) {
         sAllianceRec& entry = Alliances[alliance];

@@ -1,106 +1,64 @@
-// ProcessServerMessage: the table of every server message, and the login handshake.
-// Pairs with sDispatch.h; runs on the socket thread (sNetTread.cpp), one message at a time.
+// The dispatcher's table and the link events. Pairs with sDispatch.h; runs on the socket thread
+// (sNetTread.cpp), one message at a time. The handlers live in game/ and dialogs/.
 #include "net/sDispatch.h"
 
-#include "game/sProgramState.h"     // Required for: ScreenMode, BusyState
-#include "config/sSettings.h"       // Required for: LoginSaltPlain
-#include "data/sDataUnit.h"         // Required for: InflatePayload
-#include "dialogs/uMapSearchBox.h"  // Required for: ApplySearchReply
-#include "dialogs/uSendZonde.h"     // Required for: ApplyProbeReply
-#include "game/sGameUnit.h"         // Required for: the parsers, RequestMap
-#include "game/sWorldModel.h"       // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText
-#include "net/sFraming.h"           // Required for: kFrameHeaderSize
-#include "net/sLoginDigest.h"       // Required for: LoginDigest
-#include "net/sMessages.h"          // Required for: msg::
-#include "net/sNetTread.h"          // Required for: SendCommand, TrafficBytes, ShowLinkMessage
+#include <unordered_map>  // Required for: the table
+
+#include "data/sDataUnit.h"  // Required for: InflatePayload
+#include "data/sLog.h"       // Required for: LogEvent
+#include "net/sFraming.h"    // Required for: kFrameHeaderSize
+#include "net/sNetTread.h"   // Required for: SendCommand, TrafficBytes
 
 namespace {
 
-// "игрок не найден. Введите правильный логин (Не ник)!"
-const char kUnknownLogin[] = "\xE8\xE3\xF0\xEE\xEA \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED. \xC2\xE2\xE5\xE4\xE8\xF2\xE5 "
-                             "\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xEB\xEE\xE3\xE8\xED (\xCD\xE5 \xED\xE8\xEA)!";
-// "не правильный MD5. Логин или пароль указан в неправильном регистре!"
-const char kWrongDigest[] =
-    "\xED\xE5 \xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 MD5. \xCB\xEE\xE3\xE8\xED \xE8\xEB\xE8 "
-    "\xEF\xE0\xF0\xEE\xEB\xFC \xF3\xEA\xE0\xE7\xE0\xED \xE2 \xED\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC"
-    "\xED\xEE\xEC \xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE5!";
-// "блокирован за нарушения правил. Даже если вы нарушили правила и вас заблокировали всегда
-// есть возможность начать все сначала и играть честно!"
-const char kBlocked[] = "\xE1\xEB\xEE\xEA\xE8\xF0\xEE\xE2\xE0\xED \xE7\xE0 \xED\xE0\xF0\xF3\xF8\xE5\xED\xE8\xFF "
-                        "\xEF\xF0\xE0\xE2\xE8\xEB. \xC4\xE0\xE6\xE5 \xE5\xF1\xEB\xE8 \xE2\xFB \xED\xE0\xF0\xF3\xF8"
-                        "\xE8\xEB\xE8 \xEF\xF0\xE0\xE2\xE8\xEB\xE0 \xE8 \xE2\xE0\xF1 \xE7\xE0\xE1\xEB\xEE\xEA\xE8"
-                        "\xF0\xEE\xE2\xE0\xEB\xE8 \xE2\xF1\xE5\xE3\xE4\xE0 \xE5\xF1\xF2\xFC \xE2\xEE\xE7\xEC\xEE"
-                        "\xE6\xED\xEE\xF1\xF2\xFC \xED\xE0\xF7\xE0\xF2\xFC \xE2\xF1\xE5 \xF1\xED\xE0\xF7\xE0\xEB"
-                        "\xE0 \xE8 \xE8\xE3\xF0\xE0\xF2\xFC \xF7\xE5\xF1\xF2\xED\xEE!";
-// "сервер разрывает соединение (сбой авторизации)"
-const char kAuthFailure[] = "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
-                            "\xED\xE8\xE5 (\xF1\xE1\xEE\xE9 \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xE8)";
-// "сервер разрывает соединение (повторная авторизация)"
-const char kRepeatedAuth[] =
-    "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
-    "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
+struct sHandlerEntry {
+    MessageHandler handle = nullptr;
+    ePayload payload = ePayload::AsReceived;
+};
 
-void SendLoginReply(const std::string& challenge) {
-    // Only the digest leaves the client.
-    SendCommand(msg::kLoginReply,
-                PlayerLogin + "#" + LoginDigest(PlayerLogin, PlayerPassword, challenge, LoginSaltPlain()) + "#0");
+// A function's static, so that a registration during another file's start-up finds it built.
+std::unordered_map<int, sHandlerEntry>& Handlers() {
+    static std::unordered_map<int, sHandlerEntry> table;
+    return table;
 }
 
-void LoginAccepted() {
-    // Whether the map is needed is decided and claimed in one lock section, before the busy state
-    // lets the toolbar in: a reload pressed after it finds the day claimed and sends nothing.
-    bool noStars;
-    {
-        LockGuard guard(MapLock);
-        MapBuffer.clear();
-        MapDay = 0;
-        noStars = HighIndex(Stars) <= 0;
-        if (noStars) ClaimMapRequestLocked();
-    }
-    BusyState = eBusyState::Idle;
-    SendCommand(msg::kOwnFleetsRequest, "");
-    SendCommand(msg::kAnFleetsRequest, "");
-    SendCommand(msg::kStandingFleetsRequest, "");
-    SendCommand(msg::kOwnPlanetsRequest, "");
-    SendCommand(msg::kZondesRequest, "");
-    if (noStars) SendMapRequest();
-}
+sLinkEvents LinkEvents{};
 
 }  // namespace
 
+void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload) {
+    Handlers()[id.Key()] = sHandlerEntry{handler, payload};
+}
+
+void SetLinkEvents(sLinkEvents events) { LinkEvents = events; }
+
+void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reason) {
+    LogEvent("message %u,%u dropped (%lu bytes): %s", static_cast<unsigned>(type), static_cast<unsigned>(subtype),
+             static_cast<unsigned long>(length), reason);
+}
+
 void StartLogin() {
-    ScreenMode = eScreenMode::InGame;
-    BusyState = eBusyState::LoggingIn;
-    StatusText.Set("Login game.. Please wait.");
+    if (LinkEvents.Connected) LinkEvents.Connected();
     SendCommand(msg::kLoginRequest, "3");
 }
 
 void ConnectionLost() {
-    ScreenMode = eScreenMode::Login;
-    BusyState = eBusyState::Idle;
+    if (LinkEvents.Lost) LinkEvents.Lost();
 }
+
+void AnswerKeepAlive(const std::string&) { SendCommand(msg::kKeepAliveAnswer, ""); }
 
 void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload) {
     TrafficBytes.fetch_add(static_cast<int32_t>(payload.size() + kFrameHeaderSize));
-    switch (MessageKey(type, subtype)) {
-    case msg::kLoginAccepted.Key(): LoginAccepted(); break;
-    case msg::kLoginChallenge.Key(): SendLoginReply(payload); break;
-    case msg::kUnknownLogin.Key(): ShowLinkMessage(kUnknownLogin); break;
-    case msg::kWrongDigest.Key(): ShowLinkMessage(kWrongDigest); break;
-    case msg::kLoginBlocked.Key(): ShowLinkMessage(kBlocked); break;
-    case msg::kOwnPlanets.Key(): ApplyOwnPlanets(payload); break;
-    case msg::kMapChunk.Key(): AppendMapChunk(payload); break;  // an empty chunk ends the download
-    case msg::kPlanetList.Key(): ApplyPlanetList(InflatePayload(payload)); break;
-    case msg::kSearchReply.Key(): ApplySearchReply(InflatePayload(payload)); break;
-    case msg::kAlliance.Key(): ApplyAlliance(InflatePayload(payload)); break;
-    case msg::kProbeReply.Key(): ApplyProbeReply(payload); break;
-    case msg::kOwnFleets.Key(): ApplyOwnFleets(InflatePayload(payload)); break;
-    case msg::kAnFleets.Key(): ApplyAnFleets(InflatePayload(payload)); break;
-    case msg::kStandingFleets.Key(): ApplyStandingFleets(InflatePayload(payload)); break;
-    case msg::kZondes.Key(): ApplyZondes(InflatePayload(payload)); break;
-    case msg::kAuthFailure.Key(): ShowLinkMessage(kAuthFailure); break;
-    case msg::kRepeatedAuth.Key(): ShowLinkMessage(kRepeatedAuth); break;
-    case msg::kKeepAlive.Key(): SendCommand(msg::kKeepAliveAnswer, ""); break;
-    default: break;  // counted above, nothing else
+    const auto found = Handlers().find(MessageKey(type, subtype));
+    if (found == Handlers().end() || found->second.handle == nullptr) {
+        DropMessage(type, subtype, payload.size(), "unknown pair");  // counted above, nothing else
+        return;
+    }
+    const sHandlerEntry& entry = found->second;
+    if (entry.payload == ePayload::Inflated) {
+        entry.handle(InflatePayload(payload));
+    } else {
+        entry.handle(payload);
     }
 }

@@ -1,11 +1,36 @@
-// Dispatch of received messages and the login handshake (socket thread). Pairs with sDispatch.cpp,
-// the one file of net/ that reaches up: it hands each message to its handler in game/ or dialogs/.
+// The dispatcher: a table from message pair to handler that the socket thread runs each received
+// message through, and the two link events of a connection. Pairs with sDispatch.cpp. The table
+// and the events are filled by app/sWiring.cpp, the one folder that knows every handler.
 #pragma once
 
+#include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: uint8_t
 #include <string>   // Required for: std::string
 
+#include "net/sMessages.h"  // Required for: MessageId
+
+using MessageHandler = void (*)(const std::string& payload);
+// Whether the dispatcher inflates the payload before its handler sees it.
+enum class ePayload : uint8_t { AsReceived, Inflated };
+
+// Filled before the first socket thread starts and only read after it; a later call replaces.
+void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload = ePayload::AsReceived);
+
+// The program state a connection moves (screen mode, busy state, status line) lives above net/,
+// so the socket thread reaches it through these. Empty: nothing happens.
+struct sLinkEvents {
+    void (*Connected)();  // right after the connection is made, before the login request
+    void (*Lost)();       // the connection has ended, or never came
+};
+void SetLinkEvents(sLinkEvents events);
+
+// Counts the traffic and hands the message to its handler; a pair without one is dropped.
 void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload);
+// The socket thread's first act on a connection: the Connected event, then the login request.
 void StartLogin();
-// The connection has ended, or never came: back to the login screen, nothing busy.
+// The connection has ended, or never came: the Lost event (back to the login screen, nothing busy).
 void ConnectionLost();
+// The keep-alive answer, the one handler that is the link's own.
+void AnswerKeepAlive(const std::string& payload);
+// Every message the dispatcher drops, with why.
+void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reason);

@@ -77,4 +77,7 @@ void SocketShutdown(Socket s);                             // wakes a thread blo
 Socket TcpListen(const std::string& ipv4, uint16_t port);  // for the development server and tests
 Socket TcpAccept(Socket listener);
 
+// ---- Diagnostics ----
+bool StderrIsTerminal();  // any thread; true only where a line on stderr reaches a person at a terminal
+
 }  // namespace plat

@@ -28,6 +28,7 @@ run() {  # run NAME COMMAND...: its output in $logs/NAME.log
 run socket_reader "$build/bench/bench_socket_reader"
 run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
+run search_reply "$build/bench/bench_search_reply"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
 run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
 
@@ -44,14 +45,24 @@ row "  the same with usermap.bin written / inflate" "$(pick 's/^the same with us
 row "SaveStarCache / one fwrite" "$(pick 's/^SaveStarCache .*: ratio \([0-9.]*\)/\1/p' map_download)" "<=" 1.2
 row "LoadStarCache / one fread" "$(pick 's/^LoadStarCache .*: ratio \([0-9.]*\)/\1/p' map_download)" "<=" 1.2
 
+reply_line=$(pick '/^ApplySearchReply: /p' search_reply)
+row "paid search reply, 30,000 numbers: MapLock held (ms)" "$(echo "$reply_line" | sed -n 's/.*held at most \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
+    "ratio $(echo "$reply_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the 65,535-star table"
+
 if [ -f "$logs/map_frame.log" ]; then
     # "(a) whole galaxy: ..." heads the lines "  immediate: DrawMapView X ms   bare loop Y ms   ratio R".
     awk '/^\([ab]\) / { view = substr($1, 2, 1) }
          /DrawMapView .* ratio / {
              mode = $0; sub(/^ */, "", mode); sub(/:.*/, "", mode)
              for (i = 1; i <= NF; ++i) { if ($i == "DrawMapView") frame = $(i + 1); if ($i == "ratio") ratio = $(i + 1) }
-             printf "map frame (%s) %s / bare GL loop\t%s\t<=\t1.2\t\n", view, mode, ratio
+             # (b) is a hundred stars: the frame must cost little more than drawing them.
+             printf "map frame (%s) %s / bare GL loop\t%s\t<=\t%s\t\n", view, mode, ratio, (view == "b" ? "1.1" : "1.2")
              if (view == "a") printf "map frame (a) %s / 30 ms frame period\t%.3f\t<=\t1\t%s ms\n", mode, frame / 30, frame
+         }
+         / (pick|hover search): / {
+             what = $0; sub(/^ *\([ab]\) /, "", what); sub(/:.*/, "", what)
+             for (i = 1; i <= NF; ++i) if ($i == "%") share = $(i - 1)
+             printf "%s at 65,535 stars (%s) / 30 ms period (%%)\t%s\t<=\t2\t\n", what, view, share
          }' "$logs/map_frame.log" >>"$rows"
 else
     row "map frame / bare GL loop" "" "" "" "not measured: bench/bench_map_frame.cpp is not in this tree yet (goal <= 1.2)"

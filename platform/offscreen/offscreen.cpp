@@ -171,6 +171,8 @@ void PostQuit(int exitCode) {
 
 int VirtualScreenWidth() { return kWidth; }
 int VirtualScreenHeight() { return kHeight; }
+// Tests read the log from its file; a test run at a terminal stays quiet.
+bool StderrIsTerminal() { return false; }
 
 TimerId StartPeriodicTimer(unsigned periodMs, TimerCallback callback) {
     if (!callback) return 0;

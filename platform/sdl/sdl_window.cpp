@@ -10,6 +10,8 @@
 // field's drag.
 // Does not support: resizing, double-click messages (never asked for), middle button, horizontal wheel,
 // key-up messages, dead keys beyond what SDL's text input composes. OnDestroy runs at most once.
+#include <unistd.h>  // Required for: isatty
+
 #include <algorithm>  // Required for: std::clamp
 
 #include "platform/common/cp1251.h"
@@ -343,5 +345,6 @@ SDL_Rect VirtualScreen() {
 
 int VirtualScreenWidth() { return VirtualScreen().w; }
 int VirtualScreenHeight() { return VirtualScreen().h; }
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 }  // namespace plat

@@ -133,5 +133,7 @@ void PostQuit(int exitCode) { PostQuitMessage(exitCode); }
 
 int VirtualScreenWidth() { return GetSystemMetrics(SM_CXVIRTUALSCREEN); }
 int VirtualScreenHeight() { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
+// A windowed program has no console: its log is the file alone.
+bool StderrIsTerminal() { return false; }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <vector>      // Required for: std::vector
 
 #include "app/sKestrava.h"
+#include "app/sWiring.h"  // Required for: DefaultFrameLayers
 #include "game/sWorldModel.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"

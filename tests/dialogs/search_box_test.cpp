@@ -2,6 +2,7 @@
 #include <zlib.h>  // Required for: compress (a (2,16) reply as the server sends it)
 
 #include <optional>  // Required for: expected view centres
+#include <utility>   // Required for: std::pair (marked points)
 
 #include "dialogs/map_dialog_support.h"
 #include "net/sDispatch.h"
@@ -174,6 +175,23 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownNumberNotCounted", std::string("5x\xFF\xFF\x00\xC8", 6), "1 items found!!!", false, {200}, 200},
         ReplyCase{"KindOnly", "5", "0 items found!!!", false, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every number appends all its stars in table order, a repeated number appends them again, and
+// each number that found a star counts once, as one pass over the table per number would give.
+TEST_F(SearchBox, AReplyAppendsEveryStarOfEachNumberInTableOrderAndCountsNumbers) {
+    auto twins = kStars;
+    twins.push_back({123, "Twin", 0, 9000, 9100});
+    SetStarTable(twins);
+    ApplySearchReply(std::string("5x\x03\x09\x00\x7B\x00\x00\x03\x09", 10));  // 777, 123, 0, 777
+
+    EXPECT_EQ(SearchStatus.Get(), "3 items found!!!");
+    LockGuard guard(MapLock);
+    std::vector<std::pair<int32_t, int32_t>> marked;
+    for (size_t j = 1; j < SearchResults.size(); ++j) marked.emplace_back(SearchResults[j].X, SearchResults[j].Y);
+    EXPECT_EQ(marked, (std::vector<std::pair<int32_t, int32_t>>{{7000, 7100}, {1000, 1100}, {9000, 9100}, {7000, 7100}}));
+    EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(777));
+    EXPECT_EQ(MapCamera.ViewCenterX, 7000);
+}
 
 TEST_F(SearchBox, TheDispatcherInflatesTheReplyBeforeTheSearchBoxReadsIt) {
     const std::string text("5\x00\x03\x09", 4);

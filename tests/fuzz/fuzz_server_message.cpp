@@ -5,6 +5,7 @@
 #include <string>  // Required for: std::string
 #include <vector>  // Required for: the recorded requests
 
+#include "app/sWiring.h"  // Required for: WireProgram
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"  // Required for: kMapBufferCap
 #include "net/sDispatch.h"
@@ -25,6 +26,7 @@ std::vector<Request> requests;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("server-message");
     fuzz::FixClock();
+    WireProgram();
     SetSendHookForTest([](uint8_t type, uint8_t subtype, const std::string& payload) {
         requests.push_back({type, subtype, payload});
     });

@@ -10,6 +10,7 @@
 #include "dialogs/uSendZonde.h"
 #include "game/sWorldModel.h"
 #include "gfx/uGLDrive.h"
+#include "app/sWiring.h"  // Required for: DefaultRouterTargets
 #include "gfx/uInputRouter.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
 #include "gfx/uGLDrive.h"
+#include "app/sWiring.h"  // Required for: DefaultRouterTargets
 #include "gfx/uInputRouter.h"
 #include "platform/offscreen/offscreen.h"
 

@@ -1,5 +1,9 @@
-// The fleet and probe overlay: moving fleets on their routes (missions 2 and 6, up to arrival),
-// standing fleets culled and labelled near the pointer, probe lines until arrival, all clipped.
+// The fleet and probe overlay: moving fleets on their routes (missions 2 and 6, up to arrival, across
+// a month change, to far points), standing fleets culled and labelled near the pointer, probe lines
+// until arrival, all clipped.
+#include <algorithm>  // Required for: std::replace
+
+#include "game/sGameUnit.h"
 #include "map/panel_scene.h"
 
 namespace {
@@ -31,6 +35,7 @@ protected:
         f.Dest.X = MapXAt(dest.x);
         f.Dest.Y = MapYAt(dest.y);
         f.Duration = duration;
+        f.Remaining = arrivalFromNow;  // received just now, as the parser stores it
         f.ArrivalStamp = kNow + arrivalFromNow;
         return f;
     }
@@ -91,6 +96,94 @@ TEST_F(FleetOverlay, MovingFleetAdvancesFromStartToDestination) {
         EXPECT_TRUE(Black(At(f, c.drawnAtX - 17, 390))) << c.what;
         const int lineX = c.drawnAtX == 300 ? 500 : 350;
         EXPECT_TRUE(Near(LineAt(f, lineX, 400), Over(0, 1, 0, 0.5f))) << c.what << " " << LineAt(f, lineX, 400);
+    }
+}
+
+// Routes to points far beyond the 32-bit offsets: the line keeps its direction and the fleet its
+// place along the route, at the closest zoom too.
+TEST_F(FleetOverlay, FarRoutesKeepTheirDirectionAndTheFleetItsPlace) {
+    const int32_t cx = MapCamera.ViewCenterX, cy = MapCamera.ViewCenterY;
+    struct Case {
+        const char* what;
+        int32_t zoom, destX, destY, duration, arrivalFromNow;
+        Point lit, dark;   // on the line, and off it
+        int spriteX = -1;  // the sprite's centre column on row 368, if it shows
+    };
+    const Case cases[] = {
+        {"to X = 2,100,000,000: to the right", 1000, 2100000000, cy, 100, 50, {800, 368}, {200, 368}},
+        {"to X = -2^31: to the left", 1000, INT32_MIN, cy, 100, 50, {200, 368}, {800, 368}},
+        {"half as far down as across", 10, INT32_MAX, 1 << 30, 100, 50, {712, 468}, {712, 568}},
+        {"a billionth of the way along", 10, INT32_MAX, cy, 1 << 30, (1 << 30) - 1, {900, 368}, {300, 368}, 725},
+    };
+    for (const Case& c : cases) {
+        MapCamera.MapZoom = c.zoom;
+        FloteOwnList.assign(1, sFlote_Own_List{});
+        sFlote_Own_List fleet = Moving<sFlote_Own_List>(1001, 2, {512, 368}, {512, 368}, c.duration, c.arrivalFromNow);
+        fleet.Dest.X = c.destX;
+        fleet.Dest.Y = c.destY;
+        FloteOwnList.push_back(fleet);
+        const Frame f = Overlay();
+        EXPECT_FALSE(Black(LineAt(f, c.lit.x, c.lit.y))) << c.what;
+        EXPECT_TRUE(Black(LineAt(f, c.dark.x, c.dark.y))) << c.what << " " << LineAt(f, c.dark.x, c.dark.y);
+        if (c.spriteX >= 0) {
+            EXPECT_EQ(At(f, c.spriteX - 15, 358), kOwnSprite) << c.what;
+            EXPECT_EQ(At(f, c.spriteX + 15, 358), kOwnSprite) << c.what;
+            EXPECT_TRUE(Black(At(f, c.spriteX - 17, 358))) << c.what;
+        }
+    }
+    // A probe line to the far left edge of the coordinates goes left too.
+    FloteOwnList.clear();
+    MapCamera.MapZoom = 1000;
+    ClockAt(3000);  // second 3: red probe lines
+    Zondes.assign(1, sZondeRoute{});
+    Zondes.push_back({cx, cy, INT32_MIN, cy, kNow + 100});
+    const Frame f = Overlay();
+    EXPECT_TRUE(Near(LineAt(f, 200, 368), Over(1, 0, 0, 0.5f))) << LineAt(f, 200, 368);
+    EXPECT_TRUE(Black(LineAt(f, 800, 368))) << LineAt(f, 800, 368);
+}
+
+// The clock counts seconds within the month and restarts when it changes: a list received before
+// the change keeps its fleets on their routes after it, whatever the length of the month that ended.
+TEST_F(FleetOverlay, AFleetArrivingNextMonthStaysOnItsRoute) {
+    struct Moment {
+        int year, month, day, hour, minute;
+    };
+    struct Case {
+        const char* what;
+        Moment received, drawn;
+        int drawnAtX;  // -1: not drawn
+    };
+    // 1200 s to go of 2400 when received at 23:50: the arrival falls at 00:10 the next day.
+    const Case cases[] = {
+        {"after a month of 31 days", {2026, 12, 31, 23, 50}, {2027, 1, 1, 0, 0}, 525},
+        {"after a month of 30 days", {2027, 4, 30, 23, 50}, {2027, 5, 1, 0, 0}, 525},
+        {"after February of a common year", {2027, 2, 28, 23, 50}, {2027, 3, 1, 0, 0}, 525},
+        {"after February of a leap year", {2028, 2, 29, 23, 50}, {2028, 3, 1, 0, 0}, 525},
+        {"after a century's February", {2100, 2, 28, 23, 50}, {2100, 3, 1, 0, 0}, 525},
+        {"arrived ten minutes into the month", {2026, 12, 31, 23, 50}, {2027, 1, 1, 0, 20}, -1},
+        {"before midnight", {2026, 12, 31, 23, 50}, {2026, 12, 31, 23, 56}, 495},
+        // Summer time ends: the clock falls an hour, which is no month change.
+        {"received at 12:50, drawn at 12:40 after the clock fell", {2027, 10, 31, 12, 50}, {2027, 10, 31, 12, 40}, 375},
+    };
+    auto setClock = [](const Moment& m) { clock = {m.day, m.hour, m.minute, 0, 0, m.year, m.month}; };
+    for (const Case& c : cases) {
+        setClock(c.received);
+        // Fleet 1001 on mission 2 from window point (300, 400) to (600, 400); byte 7 ends each field.
+        std::string record = "1001|0|2|1|1|A|" + std::to_string(MapXAt(300)) + "|" + std::to_string(MapYAt(400)) +
+                             "|2|1|B|" + std::to_string(MapXAt(600)) + "|" + std::to_string(MapYAt(400)) +
+                             "|1200|2400|||";
+        std::replace(record.begin(), record.end(), '|', '\x07');
+        ApplyOwnFleets(record + '\x01');
+        ASSERT_EQ(HighIndex(FloteOwnList), 1) << c.what;
+        setClock(c.drawn);
+        const Frame f = Overlay();
+        if (c.drawnAtX < 0) {
+            EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 699)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(At(f, c.drawnAtX, 390), kOwnSprite) << c.what;
+        EXPECT_EQ(At(f, c.drawnAtX - 15, 384), kOwnSprite) << c.what;
+        EXPECT_TRUE(Black(At(f, c.drawnAtX - 17, 390))) << c.what;
     }
 }
 

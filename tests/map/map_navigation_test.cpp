@@ -3,8 +3,10 @@
 // send hook instead of a socket.
 #include <gtest/gtest.h>
 
-#include <string>  // Required for: std::string
-#include <vector>  // Required for: std::vector
+#include <algorithm>  // Required for: std::clamp
+#include <cstdlib>    // Required for: std::abs
+#include <string>     // Required for: std::string
+#include <vector>     // Required for: std::vector
 
 #include "data/sDataUnit.h"
 #include "dialogs/uMapSearchBox.h"
@@ -117,17 +119,56 @@ TEST_F(MapNavigation, TheCameraCentreIsDrawnAtTheWindowMiddle) {
     EXPECT_EQ(RoundEven(4 / 1.064), 4);
 }
 
+// Centres and points at the 32-bit edges, at the closest zoom and at the cap: the sums are done in
+// doubles and clamped once, so a far point keeps its side of the view and never wraps to the other.
+TEST_F(MapNavigation, FarPointsKeepTheirSideOfTheViewAtTheExtremes) {
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        int32_t center, point, zoom;
+        double exactX, exactY;  // Round(k * (point - centre)) + half the viewport, unclamped
+    };
+    const Case cases[] = {
+        {kMax, kMax, 10, 532, 340},
+        {kMin, kMin, 10, 532, 340},
+        {kMin, kMax, 10, 456984520720.0, 456984520528.0},
+        {kMax, kMin, 10, -456984519656.0, -456984519848.0},
+        {33000, kMax, 1000, 2284888020.0, 2284887828.0},  // 2147483647 + 532 wrapped here
+        {-21000000, 65535, 10, 2241373456.0, 2241373264.0},
+        {kMax, 0, kMapZoomCap, -2284391, -2284583},
+        {kMin, 65535, kMapZoomCap, 2285524, 2285332},
+        {kMax, kMin, kMapZoomCap, -4569313, -4569505},
+        {kMin, kMax, kMapZoomCap, 4570377, 4570185},
+    };
+    auto clamp = [](double v) { return static_cast<int32_t>(std::clamp(v, -double(kFarOffset), double(kFarOffset))); };
+    for (const Case& c : cases) {
+        sMapTransform view;
+        view.width = 1064;
+        view.height = 680;
+        view.k = 1064.0 / c.zoom;
+        view.centerX = view.centerY = c.center;
+        const sViewPoint exact = view.Exact(c.point, c.point);
+        EXPECT_EQ(exact.ox, c.exactX) << c.center << " " << c.point << " zoom " << c.zoom;
+        EXPECT_EQ(exact.oy, c.exactY) << c.center << " " << c.point << " zoom " << c.zoom;
+        const sViewOffset o = view.Apply(c.point, c.point);
+        EXPECT_EQ(o.ox, clamp(c.exactX)) << c.center << " " << c.point << " zoom " << c.zoom;
+        EXPECT_EQ(o.oy, clamp(c.exactY)) << c.center << " " << c.point << " zoom " << c.zoom;
+        // The window position and a marker's corner built on it stay on the point's side.
+        EXPECT_EQ(kViewportLeft + o.ox - 30 > 512 - 30, c.exactX > 532) << c.center << " " << c.point;
+        EXPECT_EQ(kViewportTop + o.oy + 32 > 368 + 32, c.exactY > 340) << c.center << " " << c.point;
+    }
+}
+
 // The renderer rejects stars by the cull box before converting them: it must agree with the cull
-// test of the converted position for every coordinate a star can have.
+// test of the converted position for every coordinate a star can have, wherever the view is.
 TEST_F(MapNavigation, TheCullBoxAgreesWithTheCullTestEverywhere) {
     for (int32_t zoom : {10, 11, 999, 1000, 1064, 2000, 65536, 120000, kMapZoomCap}) {
-        for (int32_t center : {0, 33000, 65535, -100000, 200000, 12345}) {
+        for (int32_t center : {0, 33000, 65535, -100000, 200000, 12345, -21000000, INT32_MIN, INT32_MAX}) {
             sMapTransform view;
             view.width = 1064;
             view.height = 680;
             view.k = 1064.0 / zoom;
             view.centerX = center;
-            view.centerY = 65535 - center;
+            view.centerY = static_cast<int32_t>(std::clamp<int64_t>(65535 - int64_t{center}, INT32_MIN, INT32_MAX));
             const sMapCullBox box = view.CullBox();
             int mismatches = 0, inside = 0;
             for (int32_t v = 0; v <= 65535; ++v) {
@@ -143,6 +184,10 @@ TEST_F(MapNavigation, TheCullBoxAgreesWithTheCullTestEverywhere) {
             EXPECT_EQ(mismatches, 0) << "zoom " << zoom << ", centre " << center;
             if (zoom == 1064 && center == 33000) {
                 EXPECT_EQ(inside, 1065);  // the sweep does see the viewport
+            }
+            if (std::abs(int64_t{center}) >= 21000000) {  // the galaxy lies far off the view
+                EXPECT_GT(box.xLo, box.xHi) << "zoom " << zoom << ", centre " << center;
+                EXPECT_GT(box.yLo, box.yHi) << "zoom " << zoom << ", centre " << center;
             }
         }
     }
@@ -230,6 +275,34 @@ TEST_F(MapNavigation, SelectStarAtKeepsTheRoundedBestDistance) {
         SelectStarAt();
         EXPECT_EQ(MapCamera.SelectedStar, c.selected) << c.what;
         EXPECT_EQ(ProbeTargetText.Get(), c.selected == 1 ? "11" : "22") << c.what;
+    }
+}
+
+// "Move to coordinates" takes any 32-bit centre, and long drags reach far ones: the pick
+// distance is then millions of pixels and must neither wrap nor pick a star.
+TEST_F(MapNavigation, AFarCentrePicksNoStarAndKeepsTheSelection) {
+    struct Case {
+        int32_t centerX, centerY, zoom;
+    };
+    const Case cases[] = {
+        {INT32_MAX, INT32_MAX, 1000},
+        {INT32_MAX, INT32_MAX, 10},
+        {INT32_MIN, INT32_MIN, 10},
+        {INT32_MIN, INT32_MAX, kMapZoomCap},
+        {-21000000, 32300, 10},
+    };
+    for (const Case& c : cases) {
+        SetStars({StarAt(512, 368, 1), StarAt(0, 700, 2), StarAt(1023, 43, 3)});
+        Stars[2].X = 0, Stars[2].Y = 0;
+        Stars[3].X = 65535, Stars[3].Y = 65535;
+        MapCamera.SelectedStar = 1;
+        MapCamera.MapZoom = c.zoom;
+        CenterViewAt(c.centerX, c.centerY);
+        for (const auto& [x, y] : {std::pair{1023, 699}, {0, 48}, {512, 368}, {0, 699}}) {
+            MousePos = {uint16_t(x), uint16_t(y)};
+            SelectStarAt();
+            EXPECT_EQ(MapCamera.SelectedStar, 1) << c.centerX << "," << c.centerY << " zoom " << c.zoom;
+        }
     }
 }
 

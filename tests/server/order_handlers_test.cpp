@@ -3,6 +3,7 @@
 
 #include <algorithm>  // Required for: std::sort
 #include <set>        // Required for: star number sets
+#include <thread>     // Required for: the second session
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
@@ -164,3 +165,66 @@ TEST_F(Orders, RefusedOrdersBeginWithEAndFlyNothing) {
 }
 
 }  // namespace
+
+// Two accounts order probes at the same time, each asking for its probes in flight between
+// orders: every order flies, in its own account's list only. The ThreadSanitizer build runs it,
+// and a kestrava-server that touched the shared probe table outside its lock reports the race.
+TEST_F(Orders, TwoSessionsOrderProbesAtOnce) {
+    const std::string other = "\xC8\xE2\xE0\xED";
+    Peer second;
+    ASSERT_TRUE(second.Connect(server.Port()));
+    ASSERT_EQ(servertest::LogIn(second, other, "p\xE0ss"), (Message{1, 0, ""}));
+    constexpr int kOrders = 60;
+    struct Side {
+        Peer* peer;
+        std::string order;  // from the account's first own planet to star 7
+        size_t before = 0;  // probes in flight before the first order
+        size_t listed = 0;  // and after the last one
+        std::string failure;
+    };
+    auto firstOrder = [](Peer& p) {
+        p.Send(2, 3, "");
+        for (;;) {
+            const auto m = p.Next();
+            if (!m) return std::string();
+            if (m->type != 2 || m->subtype != 3) continue;
+            TSepRec records, fields;
+            SplitBySeparator(m->payload, ';', records);
+            if (records.Count < 2) return std::string();
+            SplitBySeparator(records.Items[1], ':', fields);
+            return fields.Items[1] + "#" + fields.Items[2] + "#7#0#1";
+        }
+    };
+    auto probesOf = [](Peer& p) {
+        p.Send(5, 11, "");
+        std::optional<Message> m;
+        while ((m = p.Next()) && !(m->type == 5 && m->subtype == 11)) {}
+        return m ? Split(InflatePayload(m->payload)).rows.size() : 0;
+    };
+    Side sides[2] = {{&peer, firstOrder(peer), probesOf(peer), 0, ""},
+                     {&second, firstOrder(second), probesOf(second), 0, ""}};
+    for (const Side& s : sides) ASSERT_FALSE(s.order.empty()) << "an account without planets";
+
+    auto orderAll = [](Side& s) {
+        for (int i = 0; i < kOrders; ++i) {
+            s.peer->Send(5, 1, s.order);
+            s.peer->Send(5, 11, "");
+            std::optional<Message> reply, probes;
+            while ((reply = s.peer->Next()) && !(reply->type == 5 && reply->subtype == 1)) {}
+            while ((probes = s.peer->Next()) && !(probes->type == 5 && probes->subtype == 11)) {}
+            if (!reply || !probes || reply->payload.empty() || reply->payload[0] == 'e') {
+                s.failure = "order " + std::to_string(i) + " was refused or unanswered";
+                return;
+            }
+            s.listed = Split(InflatePayload(probes->payload)).rows.size();
+        }
+    };
+    std::thread secondSide(orderAll, std::ref(sides[1]));
+    orderAll(sides[0]);
+    secondSide.join();
+
+    for (const Side& s : sides) {
+        EXPECT_EQ(s.failure, "");
+        EXPECT_EQ(s.listed, s.before + kOrders) << "each account lists its own probes, all of them";
+    }
+}

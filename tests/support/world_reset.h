@@ -10,25 +10,19 @@
 namespace testsupport {
 
 inline void ResetWorldModel() {
-    Stars.clear();
-    OwnPlanets.clear();
-    for (sAllianceRec& a : Alliances) a = sAllianceRec{};
-    FloteOwnList.clear();
-    FloteAnList.clear();
-    FloteDrList.clear();
-    Zondes.clear();
-    SearchResults.clear();
-    PlayerLogin.clear();
-    PlayerPassword.clear();
-    MapBuffer.clear();
-    MapDay = 0;
-    ClientSettings = ClientSettingsRec{};
-    SetMapProcessing(0);
+    // Whole structs, so a field added to one is reset with it.
+    MapTables = sMapTables{};
+    FleetTables = sFleetTables{};
+    LoginState = sLoginState{};
+    SharedTexts = sSharedTexts{};
+    {
+        LockGuard guard(ProcessingLock);
+        Processing = sProcessingState{};
+    }
     HoverStar = 0;
     ResetMapCamera();
     BusyState = eBusyState::Idle;
     ScreenMode = eScreenMode::Login;
-    StatusText.Set("");
 }
 
 }  // namespace testsupport

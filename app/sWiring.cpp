@@ -1,0 +1,66 @@
+// The program's wiring of app/sWiring.h: which handler gets each server message, and which
+// drawing and mouse entry points the frame and the router call.
+#include "app/sWiring.h"
+
+#include "dialogs/uLoginForm.h"     // Required for: DrawLoginForm, LoginFormClick
+#include "dialogs/uMapSearchBox.h"  // Required for: DrawSearchBox, SearchBoxMouse*, ApplySearchReply
+#include "dialogs/uMsgBoxs.h"       // Required for: DrawMessageOverlay
+#include "dialogs/uSendZonde.h"     // Required for: DrawProbeDialog, ProbeDialogMouse*, ApplyProbeReply
+#include "game/sGameUnit.h"         // Required for: the parsers, AppendMapChunk
+#include "game/sLoginExchange.h"    // Required for: the login exchange
+#include "gfx/sWindUnit.h"          // Required for: DrawWindowChrome, ChromeClick
+#include "gfx/uGLDrive.h"           // Required for: DrawStatusLine
+#include "map/sMapUnit.h"           // Required for: the map view, the star cache, the minimap
+#include "net/sDispatch.h"          // Required for: SetMessageHandler, SetLinkEvents
+#include "net/sMessages.h"          // Required for: msg::
+
+namespace {
+
+void WireMessages() {
+    SetMessageHandler(msg::kLoginAccepted, AcceptLogin);
+    SetMessageHandler(msg::kLoginChallenge, AnswerLoginChallenge);
+    SetMessageHandler(msg::kUnknownLogin, RefuseUnknownLogin);
+    SetMessageHandler(msg::kWrongDigest, RefuseWrongDigest);
+    SetMessageHandler(msg::kLoginBlocked, RefuseBlockedLogin);
+    SetMessageHandler(msg::kOwnPlanets, ApplyOwnPlanets);
+    SetMessageHandler(msg::kMapChunk, AppendMapChunk);  // an empty chunk ends the download
+    SetMessageHandler(msg::kPlanetList, ApplyPlanetList, ePayload::Inflated);
+    SetMessageHandler(msg::kSearchReply, ApplySearchReply, ePayload::Inflated);
+    SetMessageHandler(msg::kAlliance, ApplyAlliance, ePayload::Inflated);
+    SetMessageHandler(msg::kProbeReply, ApplyProbeReply);
+    SetMessageHandler(msg::kOwnFleets, ApplyOwnFleets, ePayload::Inflated);
+    SetMessageHandler(msg::kAnFleets, ApplyAnFleets, ePayload::Inflated);
+    SetMessageHandler(msg::kStandingFleets, ApplyStandingFleets, ePayload::Inflated);
+    SetMessageHandler(msg::kZondes, ApplyZondes, ePayload::Inflated);
+    SetMessageHandler(msg::kAuthFailure, DropOnAuthFailure);
+    SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
+    SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);
+    SetLinkEvents(sLinkEvents{OnLinkConnected, OnLinkLost});
+}
+
+void StartMap() { LoadStarCache(); }
+
+void StopMap() {
+    SaveStarCache();
+    ReleaseMinimapList();
+}
+
+}  // namespace
+
+sFrameLayers DefaultFrameLayers() {
+    return sFrameLayers{DrawWindowChrome, DrawMapView,   DrawStarInfoPanel,  DrawSearchBox,
+                        DrawProbeDialog,  DrawLoginForm, DrawMessageOverlay, DrawStatusLine};
+}
+
+sRouterTargets DefaultRouterTargets() {
+    return sRouterTargets{
+        ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp, ChromeClick,
+        MapMouseMove,         MapButtonDown,      MapButtonUp,        MapWheel,         LoginFormClick};
+}
+
+void WireProgram() {
+    WireMessages();
+    FrameLayers = DefaultFrameLayers();
+    RouterTargets = DefaultRouterTargets();
+    GLMapHooks = sGLMapHooks{StartMap, StopMap};
+}

@@ -1,0 +1,42 @@
+// A uniform grid over the star positions, so that what the map draws or hit-tests near the view
+// or the pointer visits the stars of a few cells instead of the whole table. Pairs with
+// sStarGrid.cpp; the map view's passes in map/ query it, everything that replaces Stars rebuilds it.
+#pragma once
+
+#include <cstddef>  // Required for: size_t
+#include <cstdint>  // Required for: int32_t
+#include <vector>   // Required for: std::vector
+
+#include "game/sWorldModel.h"  // Required for: Stars, HighIndex
+
+// Star coordinates in 0..65535, both ends included.
+struct sStarBox {
+    int32_t xLo = 0, xHi = -1, yLo = 0, yHi = -1;
+    bool Empty() const { return xLo > xHi || yLo > yHi; }
+};
+
+// 256 x 256 cells of 256 x 256 map units. A cell's stars are kept in index order, the cells row by
+// row, so the cells of one row inside a box are one run of the list.
+struct sStarGrid {
+    static constexpr int kCellShift = 8;
+    static constexpr int kCellsPerSide = 65536 >> kCellShift;
+    std::vector<int32_t> cellStart;  // kCellsPerSide^2 + 1: cell c holds members[cellStart[c] .. cellStart[c + 1])
+    std::vector<int32_t> members;    // star indices
+    std::vector<int32_t> inOrder;    // the same stars in index order, for a box that covers most of them
+    // What the grid was built from, so a table replaced behind its back is noticed at the next use.
+    const sStarRec* builtData = nullptr;
+    size_t builtSize = 0;
+    uint32_t builtGeneration = 0;
+};
+
+// The grid of every star and the grid of the flagged ones (the status box's nearest flagged system).
+// Both follow Stars; call either only while holding MapLock. A stale grid is rebuilt first.
+const sStarGrid& StarGridLocked();
+const sStarGrid& FlaggedStarGridLocked();
+
+// Says that Stars has changed (a new map, the star cache, the table freed): both grids are rebuilt
+// now. The caller holds MapLock.
+void StarsChangedLocked();
+
+// The stars of the grid whose X and Y lie in the box, in index order, into out (emptied first).
+void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& box, std::vector<int32_t>& out);

@@ -1,0 +1,134 @@
+// The log of data/sLog.h: one timed line per event, appending, the bound with its one older copy,
+// and whole lines from many threads.
+#include <gtest/gtest.h>
+
+#include <filesystem>  // Required for: std::filesystem::temp_directory_path, file_size
+#include <fstream>     // Required for: std::ifstream, std::ofstream
+#include <regex>       // Required for: std::regex_match
+#include <sstream>     // Required for: std::stringstream
+#include <string>      // Required for: std::string, std::getline
+#include <thread>      // Required for: std::thread
+#include <vector>      // Required for: std::vector
+
+#include "data/sDataUnit.h"
+#include "data/sLog.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kestrava_log_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        path_ = folder_ / kLogFileName;
+    }
+    void TearDown() override {
+        CloseLog();
+        SetLocalClock({});
+        std::filesystem::remove_all(folder_);
+    }
+    std::filesystem::path folder_, path_;
+};
+
+TEST_F(Log, EachEventIsOneLineThatStartsWithTheLocalTime) {
+    SetLocalClock([] { return LocalClockReading{24, 9, 5, 7, 42, 2026, 12}; });
+    ASSERT_TRUE(OpenLog(path_.string()));
+    LogEvent("connect to %s:%d", "127.0.0.1", 443);
+    LogEvent("server text: %s", "two\r\nlines");
+    CloseLog();
+    EXPECT_EQ(ReadAll(path_),
+              "2026-12-24 09:05:07.042 connect to 127.0.0.1:443\n"
+              "2026-12-24 09:05:07.042 server text: two  lines\n");
+}
+
+TEST_F(Log, TheRealClockGivesAFullDateAndTime) {
+    ASSERT_TRUE(OpenLog(path_.string()));
+    LogEvent("event");
+    CloseLog();
+    const std::vector<std::string> lines = Lines(ReadAll(path_));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(20\d\d-[01]\d-[0-3]\d [0-2]\d:[0-5]\d:[0-6]\d\.\d{3} event)")))
+        << lines[0];
+}
+
+TEST_F(Log, OpeningAppendsToWhatIsThere) {
+    { std::ofstream(path_, std::ios::binary) << "earlier run\n"; }
+    ASSERT_TRUE(OpenLog(path_.string()));
+    LogEvent("this run");
+    CloseLog();
+    const std::vector<std::string> lines = Lines(ReadAll(path_));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "earlier run");
+    EXPECT_NE(lines[1].find("this run"), std::string::npos);
+}
+
+TEST_F(Log, PastTheLimitTheFileBecomesTheOneOlderCopy) {
+    SetLocalClock([] { return LocalClockReading{1, 0, 0, 0, 0, 2026, 1}; });
+    // Each line is the 24-byte time, 5 digits and a line break: 30 bytes, so three fit in 100.
+    ASSERT_TRUE(OpenLog(path_.string(), 100));
+    for (int i = 0; i < 8; ++i) LogEvent("%05d", i);
+    CloseLog();
+    const std::filesystem::path older = folder_ / (std::string(kLogFileName) + ".1");
+    EXPECT_EQ(Lines(ReadAll(older)), (std::vector<std::string>{"2026-01-01 00:00:00.000 00003",
+                                                                "2026-01-01 00:00:00.000 00004",
+                                                                "2026-01-01 00:00:00.000 00005"}));
+    EXPECT_EQ(Lines(ReadAll(path_)),
+              (std::vector<std::string>{"2026-01-01 00:00:00.000 00006", "2026-01-01 00:00:00.000 00007"}));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(kLogFileName) + ".2")));
+}
+
+TEST_F(Log, AFileAlreadyAtTheLimitIsRotatedOnItsFirstNewLine) {
+    { std::ofstream(path_, std::ios::binary) << std::string(99, 'x') << '\n'; }
+    ASSERT_TRUE(OpenLog(path_.string(), 100));
+    LogEvent("after");
+    CloseLog();
+    EXPECT_EQ(std::filesystem::file_size(folder_ / (std::string(kLogFileName) + ".1")), 100u);
+    const std::vector<std::string> lines = Lines(ReadAll(path_));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("after"), std::string::npos);
+}
+
+TEST_F(Log, ALongEventIsCutAndStaysOneLine) {
+    ASSERT_TRUE(OpenLog(path_.string()));
+    LogEvent("%s", std::string(5 * kLogLineCap, 'y').c_str());
+    CloseLog();
+    const std::vector<std::string> lines = Lines(ReadAll(path_));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].size(), kLogLineCap + 40);
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 3), "...");
+}
+
+TEST_F(Log, LinesFromManyThreadsArriveWhole) {
+    ASSERT_TRUE(OpenLog(path_.string()));
+    constexpr int kThreads = 4, kEach = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) LogEvent("thread %d line %d %s", t, i, "abcdefghijklmnopqrstuvwxyz");
+        });
+    for (std::thread& thread : threads) thread.join();
+    CloseLog();
+    const std::vector<std::string> lines = Lines(ReadAll(path_));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kEach));
+    const std::regex whole(R"(.{23} thread \d line \d+ abcdefghijklmnopqrstuvwxyz)");
+    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, whole)) << line;
+}
+
+}  // namespace
