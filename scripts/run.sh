@@ -57,6 +57,8 @@ EOF
     if [ ! -f "$build/build.ninja" ]; then
         cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
+    # Only what a game on this machine needs; the whole tree takes minutes more.
+    say "building kestrava and kestrava-server (Kestrava.exe, Kestrava-win32.zip and the rest: cmake --build build/main)"
     cmake --build build/main --target kestrava kestrava-server art
 
     # ---- the client's working folder and the server's files ----
@@ -110,7 +112,8 @@ grep -q -E '^[^ ]+ [^ ]+ listening ' "$log" || { say "the server did not start l
 
 say "server: $(grep '^galaxy ' "$log" || true); log in $log"
 say "log in with   login: $demo_login   password: $demo_password"
-say "client working folder: $play (close the window with the cross in its title bar)"
+say "the demo account's planets (star:planet, for \"your planet\" in the probe dialog): $(sed -n "s/^[^ ]* [^ ]* planets $demo_login //p" "$log")"
+say "client working folder: $play, its log $play/kestrava.log (close the window with the cross in its title bar)"
 
 cd "$play"
 status=0

@@ -47,6 +47,17 @@ void MakeGalaxy(const server::Options& options) {
                      std::to_string(world.galaxy->Stars().size()) + " map " +
                      std::to_string(world.galaxy->MapText().size()) + " bytes in " +
                      std::to_string(world.galaxy->MapChunks().size()) + " chunks");
+    // Each account's own planets as the probe dialog takes them ("star:planet"), so that a new
+    // player of the demo galaxy knows where to send from.
+    for (const std::string& login : AccountLogins(options)) {
+        std::string line = "planets " + login;
+        std::istringstream entries(world.galaxy->OwnPlanetList(login));
+        for (std::string entry; std::getline(entries, entry, ';');) {
+            const size_t second = entry.find(':', entry.find(':') + 1);
+            line += " " + entry.substr(0, second);
+        }
+        server::LogEvent(line);
+    }
 }
 
 void SendCompressed(Session& session, MessageId id, const std::string& text) {

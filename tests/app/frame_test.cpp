@@ -11,7 +11,7 @@
 #include "game/sWorldModel.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
-#include "gfx/gfx_test_support.h"
+#include "support/gfx_test_support.h"
 #include "gfx/uFrameLayers.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"

@@ -2,7 +2,7 @@
 #include <algorithm>  // Required for: std::min, std::max
 #include <string>     // Required for: std::string
 
-#include "dialogs/dialog_scene.h"
+#include "support/dialog_scene.h"
 #include "dialogs/uLoginForm.h"
 #include "game/sWorldModel.h"
 

@@ -1,5 +1,5 @@
 // The probe dispatch dialog: the (5,1) payloads, its three fields, the reply and what it draws.
-#include "dialogs/map_dialog_support.h"
+#include "support/map_dialog_support.h"
 
 namespace {
 

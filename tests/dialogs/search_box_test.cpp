@@ -4,7 +4,7 @@
 #include <optional>  // Required for: expected view centres
 #include <utility>   // Required for: std::pair (marked points)
 
-#include "dialogs/map_dialog_support.h"
+#include "support/map_dialog_support.h"
 #include "net/sDispatch.h"
 
 namespace {

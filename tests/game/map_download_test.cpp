@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The world data parsers: record rules, field rules, and the edge cases of each message.
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
 namespace {

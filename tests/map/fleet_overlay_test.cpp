@@ -4,7 +4,7 @@
 #include <algorithm>  // Required for: std::replace
 
 #include "game/sGameUnit.h"
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 
 namespace {
 

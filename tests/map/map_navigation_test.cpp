@@ -11,13 +11,13 @@
 #include "data/sDataUnit.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
 #include "gfx/uGLDrive.h"
 #include "map/sMapUnit.h"
-#include "net/net_test_support.h"
+#include "support/net_test_support.h"
 #include "net/sNetTread.h"
 
 namespace {

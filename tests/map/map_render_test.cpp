@@ -6,9 +6,9 @@
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
 
-#include "dialogs/dialog_scene.h"
-#include "game/game_test_support.h"
-#include "gfx/gfx_test_support.h"
+#include "support/dialog_scene.h"
+#include "support/game_test_support.h"
+#include "support/gfx_test_support.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 

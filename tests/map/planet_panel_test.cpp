@@ -1,6 +1,6 @@
 // The planet list panel: the resting pointer's star (movement threshold, rest time, the nearest
 // star within 16 pixels, the band under the viewport's top) and the panel drawn above it.
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 
 namespace {
 

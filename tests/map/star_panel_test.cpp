@@ -1,6 +1,6 @@
 // The star info panel: the column, header and toolbar icons, the header lines of the selected
 // star, the five slot blocks with their pictures and badges, and the owner label's requests.
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 
 namespace {
 

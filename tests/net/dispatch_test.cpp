@@ -13,7 +13,7 @@
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
-#include "net_test_support.h"
+#include "support/net_test_support.h"
 #include "platform/offscreen/offscreen.h"
 #include "support/link_texts.h"
 

@@ -11,7 +11,7 @@
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
-#include "server_process.h"
+#include "support/server_process.h"
 
 #include <sys/socket.h>  // Required for: recv (MSG_PEEK, MSG_DONTWAIT)
 

@@ -1,5 +1,5 @@
-// A GL scene for the dialog tests: the offscreen context set up as the frame sets it up (window
-// pixels, y downward, blending, the glyph lists), plain pictures, and pixel read-back.
+// A GL scene for the dialog and map tests: the offscreen context with the program's own drawing
+// conventions (SetDrawingConventions) and glyph lists, plain pictures, and pixel read-back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,15 +41,7 @@ protected:
     void SetUp() override {
         offscreen::Reset();
         plat::GLCreateContext();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        SetDrawingConventions();  // the frame's own, so a change there reaches these tests
         FontListBase = plat::GLBuildFontLists();
     }
     void TearDown() override {

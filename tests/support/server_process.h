@@ -16,7 +16,7 @@
 #include <sys/wait.h>  // Required for: waitpid
 #include <unistd.h>    // Required for: getpid
 
-#include "tests/net/net_test_support.h"
+#include "support/net_test_support.h"
 
 extern char** environ;
 
