@@ -40,6 +40,8 @@ std::function<void(size_t)> walkAllocHook;
 // Constant-initialised, so a registration made while statics are built finds it ready.
 using MapParsedHook = void (*)(bool walked);
 constinit MapParsedHook mapParsedHook = nullptr;
+using MapReadyHook = void (*)();
+constinit MapReadyHook mapReadyHook = nullptr;
 
 void ReserveStars(size_t capacity) {
     if (walkAllocHook) walkAllocHook(capacity);
@@ -127,6 +129,8 @@ void WalkMapTextLocked(const std::string& text) {
 
 void SetMapParsedHook(void (*hook)(bool walked)) { mapParsedHook = hook; }
 
+void SetMapReadyHook(void (*hook)()) { mapReadyHook = hook; }
+
 void ClaimMapRequestLocked() {
     MapDay = static_cast<uint8_t>(DayOfMonth());
     MapBuffer.clear();
@@ -188,8 +192,11 @@ void FinishMapDownload() {
     }
     ParseMap(text);
     BusyState = eBusyState::Idle;
-    LockGuard guard(MapLock);
-    MapDay = static_cast<uint8_t>(DayOfMonth());
+    {
+        LockGuard guard(MapLock);
+        MapDay = static_cast<uint8_t>(DayOfMonth());
+    }
+    if (mapReadyHook != nullptr) mapReadyHook();
 }
 
 void SetMapWalkAllocHookForTest(std::function<void(size_t)> hook) { walkAllocHook = std::move(hook); }

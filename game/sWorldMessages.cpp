@@ -9,9 +9,11 @@
 // A field that should be a number and is not one reads as 0, like an empty field.
 #include "game/sGameUnit.h"
 
+#include <string>   // Required for: std::string
 #include <utility>  // Required for: std::swap
 
 #include "data/sDataUnit.h"
+#include "data/sLog.h"  // Required for: LogEvent
 #include "game/sWorldModel.h"
 
 namespace {
@@ -71,10 +73,29 @@ void FillMovingFleet(Fleet& f, const TSepRec& rec) {
 void FillField17(sFlote_Own_List& f, const TSepRec& rec) { f.Text17 = Field(rec, 17); }
 void FillField17(sFlote_An_List& f, const TSepRec& rec) { f.Aux17 = NumberField(rec, 17); }
 
+// The text up to and including the kListEntryCap-th record separator, when more records follow:
+// a list past the cap is cut there (and logged once), so neither the split nor the frame grows
+// with what the server sends. Otherwise the text as it stands.
+const std::string& FirstRecords(const std::string& text, const char* list, std::string& cut) {
+    size_t at = 0;
+    for (int n = 0; n < kListEntryCap; ++n) {
+        at = text.find(kRecordSep, at);
+        if (at == std::string::npos) return text;
+        ++at;
+    }
+    if (text.find(kRecordSep, at) == std::string::npos) return text;
+    LogEvent("%s: more than %d entries in %zu bytes; the first %d kept", list, kListEntryCap, text.size(),
+             kListEntryCap);
+    cut.assign(text, 0, at);
+    return cut;
+}
+
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
 template <class Fleet>
-void ApplyMovingFleets(const std::string& text, std::vector<Fleet>& list) {
+void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const char* name) {
+    std::string cut;
+    const std::string& text = FirstRecords(whole, name, cut);
     TSepRec records, fields;
     SplitBySeparator(text, kRecordSep, records);
     std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
@@ -176,15 +197,17 @@ void ApplyAlliance(const std::string& text) {
 }
 
 void ApplyOwnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteOwnList); });
+    Guarded([&] { ApplyMovingFleets(text, FloteOwnList, "own fleets (5,3)"); });
 }
 
 void ApplyAnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteAnList); });
+    Guarded([&] { ApplyMovingFleets(text, FloteAnList, "other fleets (5,5)"); });
 }
 
-void ApplyStandingFleets(const std::string& text) {
+void ApplyStandingFleets(const std::string& whole) {
     Guarded([&] {
+        std::string cut;
+        const std::string& text = FirstRecords(whole, "standing fleets (5,7)", cut);
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
         std::vector<sFlote_Dr_List> fresh(static_cast<size_t>(records.Count));
@@ -204,8 +227,10 @@ void ApplyStandingFleets(const std::string& text) {
     });
 }
 
-void ApplyZondes(const std::string& text) {
+void ApplyZondes(const std::string& whole) {
     Guarded([&] {
+        std::string cut;
+        const std::string& text = FirstRecords(whole, "probes (5,11)", cut);
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
         std::vector<sZondeRoute> fresh(static_cast<size_t>(records.Count));

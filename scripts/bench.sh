@@ -29,6 +29,7 @@ run socket_reader "$build/bench/bench_socket_reader"
 run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
 run search_reply "$build/bench/bench_search_reply"
+run fleet_overlay "$build/bench/bench_fleet_overlay"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
 run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
 
@@ -48,6 +49,9 @@ row "LoadStarCache / one fread" "$(pick 's/^LoadStarCache .*: ratio \([0-9.]*\)/
 reply_line=$(pick '/^ApplySearchReply: /p' search_reply)
 row "paid search reply, 30,000 numbers: MapLock held (ms)" "$(echo "$reply_line" | sed -n 's/.*held at most \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
     "ratio $(echo "$reply_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the 65,535-star table"
+overlay_line=$(pick '/^overlay: /p' fleet_overlay)
+row "fleet overlay, 20,000 fleets (50 in view) / the 50 alone" "$(echo "$overlay_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p')" "<=" 1.2 \
+    "$(echo "$overlay_line" | sed -n 's/.*in view \([0-9.]*\) ms.*alone \([0-9.]*\) ms.*/\1 ms vs \2 ms/p'); $(pick 's/^  the 20000 fleets without the cull: \(.*\)/\1 unculled/p' fleet_overlay)"
 
 if [ -f "$logs/map_frame.log" ]; then
     # "(a) whole galaxy: ..." heads the lines "  immediate: DrawMapView X ms   bare loop Y ms   ratio R".
@@ -85,7 +89,7 @@ row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click
     "$click ms vs $cold ms (first run; $warm ms warm)"
 row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
     "$(fig click_to_usermap_ms) ms: login, download, parse, save"
-row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the next frame tick (30 ms) and its frame"
+row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the frame asked for once the map is parsed"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"

@@ -2,6 +2,7 @@
 // a month change, to far points), standing fleets culled and labelled near the pointer, probe lines
 // until arrival, all clipped.
 #include <algorithm>  // Required for: std::replace
+#include <random>     // Required for: a reproducible scatter of fleets and probes
 
 #include "game/sGameUnit.h"
 #include "support/panel_scene.h"
@@ -273,6 +274,52 @@ TEST_F(FleetOverlay, ProbeLinesBlinkUntilArrival) {
         const Frame f = Overlay();
         EXPECT_TRUE(Near(LineAt(f, 500, 300), c.line)) << c.second << " " << LineAt(f, 500, 300);
     }
+}
+
+// Skipping what lies wholly outside the scissor box changes no pixel: fleets, routes, labels and
+// probe lines scattered in, across and round the edges of the view, some far out, drawn both ways.
+TEST_F(FleetOverlay, CullingOutsideTheScissorBoxKeepsEveryPixel) {
+    std::mt19937 random(3);
+    auto near = [&](int lo, int hi) { return lo + int(random() % uint32_t(hi - lo)); };
+    auto anywhere = [&] {
+        // Mostly round the window's edges, where a sprite or a label may straddle the box.
+        if (random() % 3 == 0) return Point{near(-200000, 200000), near(-200000, 200000)};
+        return Point{near(-60, 1100), near(-60, 760)};
+    };
+    FloteOwnList.assign(1, sFlote_Own_List{});
+    FloteAnList.assign(1, sFlote_An_List{});
+    for (int i = 0; i < 3000; ++i) {
+        const int32_t duration = int32_t(random() % 200) - 20;  // zero and negative times too
+        const int32_t arrival = int32_t(random() % 300);        // at times past the whole route
+        if (i % 3 == 0) {
+            FloteAnList.push_back(Moving<sFlote_An_List>(i, 6, anywhere(), anywhere(), duration, arrival));
+        } else {
+            FloteOwnList.push_back(Moving<sFlote_Own_List>(i, 2, anywhere(), anywhere(), duration, arrival));
+        }
+    }
+    for (int i = 0; i < 1500; ++i) {
+        const Point p = anywhere();
+        Standing(50000 + i, MapXAt(p.x), MapYAt(p.y));
+        Probe(anywhere(), anywhere(), int32_t(random() % 100));
+    }
+    MousePos = {30, 60};  // standing fleets near the box's corner get their labels
+    ClockAt(5000);
+
+    OverlayCulling = false;
+    const Frame whole = Overlay();
+    const size_t labelsWhole = Texts().size();
+    OverlayCulling = true;
+    const Frame culled = Overlay();
+    const size_t labelsCulled = Texts().size();
+
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != culled[i];
+    for (size_t i = 0; i < whole.size(); i += 4) lit += whole[i] | whole[i + 1] | whole[i + 2] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 20000) << "the overlay must show fleets to compare";
+    // Labels outside the window print nothing; with the cull they are not even asked for.
+    EXPECT_LT(labelsCulled, labelsWhole);
+    EXPECT_GT(labelsCulled, 100u);
 }
 
 }  // namespace
