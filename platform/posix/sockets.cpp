@@ -16,6 +16,10 @@
 #include <sys/time.h>    // Required for: timeval (SO_SNDTIMEO)
 #include <unistd.h>      // Required for: close
 
+#include <system_error>  // Required for: std::generic_category (the text of an errno)
+
+#include "platform/common/report.h"
+
 namespace plat {
 
 namespace {
@@ -31,7 +35,30 @@ bool MakeAddress(const std::string& ipv4, uint16_t port, sockaddr_in& address) {
 
 bool SocketsStartup() { return true; }
 
-Socket TcpConnect(const std::string& ipv4, uint16_t port) { return posix::TcpConnectFrom("", ipv4, port); }
+Socket TcpConnect(const std::string& ipv4, uint16_t port) {
+    sockaddr_in address;
+    if (!MakeAddress(ipv4, port, address)) {
+        common::Report("connect: %s is not a dotted IPv4 address", ipv4.c_str());
+        return kNoSocket;
+    }
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        common::Report("socket failed: %s", std::generic_category().message(errno).c_str());
+        return kNoSocket;
+    }
+    int result;
+    do {
+        result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        const int error = errno;
+        ::close(s);
+        common::Report("connect to %s:%u failed: %s", ipv4.c_str(), port, std::generic_category().message(error).c_str());
+        return kNoSocket;
+    }
+    return s;
+}
+
 long SocketSend(Socket s, const void* data, size_t length) {
     if (s < 0) return -1;
     // MSG_NOSIGNAL: a peer that has gone away must give an error here, not kill the process.
