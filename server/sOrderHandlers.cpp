@@ -77,9 +77,10 @@ std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProb
     const int32_t toStar = RequestNumber(fields.Items[3]), toPlanet = RequestNumber(fields.Items[4]);
     const int32_t count = RequestNumber(fields.Items[5]);
     if (fromStar < 0 || fromPlanet < 0 || toStar < 0 || toPlanet < 0 || count < 0) return "not numbers";
+    // A star has slots 1 to 5; told apart from a slot of someone else's, so the log says which.
+    if (fromPlanet < 1 || fromPlanet > 5) return "no such own planet";
     const server::GalaxyStar* from = StarByNumber(fromStar);
-    if (from == nullptr || fromPlanet < 1 || fromPlanet > 5 || !from->Slots[fromPlanet - 1].Present ||
-        from->Slots[fromPlanet - 1].Owner != login)
+    if (from == nullptr || !from->Slots[fromPlanet - 1].Present || from->Slots[fromPlanet - 1].Owner != login)
         return "not own planet";
     const server::GalaxyStar* to = StarByNumber(toStar);
     if (to == nullptr) return "no such star";
