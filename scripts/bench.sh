@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of bench/ and the end-to-end figures (bench/client_figures.sh:
-# the real kestrava and kestrava-server under Xvfb in a private network namespace), then prints one
-# table: each figure, measured in this run, beside its goal. Slow (a minute or two); not part of
+# the real kestrava and kestrava-server under Xvfb in a private network namespace; and
+# bench/server_figures.sh: kestrava-server under attack), then prints one table: each figure,
+# measured in this run, beside its goal. Slow (a minute or two); not part of
 # scripts/test.sh. Each program's own output is kept in build/main/bench/logs/.
 # Exit code: 0 when every measurement ran, whatever the goals say; 1 when one could not be taken.
 set -euo pipefail
@@ -30,6 +31,7 @@ if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench
 run search_reply "$build/bench/bench_search_reply"
 run fleet_overlay "$build/bench/bench_fleet_overlay"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
+run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
 
 rows="$logs/rows.txt"
 : >"$rows"
@@ -94,6 +96,27 @@ row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(f
 row "kestrava-server: peak memory under load / idle" "$(ratio "$(fig server_peak_kb)" "$(fig server_peak_idle_kb)")" "" "" \
     "$(mb "$(fig server_peak_kb)") vs $(mb "$(fig server_peak_idle_kb)") idle"
 
+sfig() { sed -n "s/^figure $1 //p" "$logs/server_figures.log" | head -n 1; }
+row "kestrava-server: good session, 10,000 idle from 1 address / none" "$(sfig ratio_idle1)" "<=" 1.5 \
+    "$(sfig idle1_held) held, the rest refused at once"
+row "kestrava-server: good session, 10,000 idle from 400 addresses / none" "$(sfig ratio_idle400)" "<=" 1.5 \
+    "$(sfig idle400_held) held; server peak $(mb "$(sfig idle400_peak_kb)")"
+row "kestrava-server: good session, 1,000 slowloris senders / none" "$(sfig ratio_slowloris)" "<=" 1.5 \
+    "$(sfig slowloris_held) held"
+row "kestrava-server: good session, password-guessing loop / none" "$(sfig ratio_guess)" "<=" 1.5 \
+    "$(sfig guesses_per_second) wrong digests answered a second, $(sfig guesses_accepted) accepted"
+row "kestrava-server: crashes under a 200-task limit" "$(sfig task_limit_crashes)" "<=" 0 \
+    "$(sfig task_limit_no_thread) refused for want of a thread; after: $(sfig task_limit_good_after)"
+row "kestrava-server: log growth, 10 s flood of refused logins (MB)" "$(sfig flood_log_mb)" "<=" 3 \
+    "$(sfig flood_sent) refused logins of 65,000-byte names"
+row "kestrava-server: of 1,000 sessions at once, complete" "$(sfig load_complete)" ">=" 1000 \
+    "$(sfig load_seconds) s, separate accounts, from 50 addresses"
+idle_fds=$(sfig load_idle_fds) after_fds=$(sfig load_after_fds)
+row "  descriptors after them - idle" "$([ -n "$after_fds" ] && [ -n "$idle_fds" ] && echo $((after_fds - idle_fds)))" "<=" 0 \
+    "$after_fds after, $idle_fds idle"
+row "  memory after them / idle" "$(ratio "$(sfig load_after_kb)" "$(sfig load_idle_kb)")" "<=" 1.1 \
+    "$(mb "$(sfig load_after_kb)") after, $(mb "$(sfig load_idle_kb)") idle, $(mb "$(sfig load_peak_kb)") peak"
+
 echo
 awk -F '\t' '
     function met(v, op, g) { if (op == "") return ""; if (v == "") return "missing"; if (op == "<=") return (v + 0 <= g + 0) ? "yes" : "NO"; return (v + 0 >= g + 0) ? "yes" : "NO" }
@@ -103,6 +126,7 @@ awk -F '\t' '
     END { exit missing }' "$rows" || status=1
 echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) and the memory one (1.5 star tables)"
 echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here. Figures vary"
-echo "with the machine's load: run it on an idle machine."
+echo "with the machine's load: run it on an idle machine. The server's: 1.5 for the attacks as asked; the log's 3 MB"
+echo "stands for \"a few\", the memory's 1.1 for \"back to idle\"."
 echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
 exit "$status"

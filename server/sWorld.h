@@ -3,6 +3,7 @@
 // (5,11)) and sOrderHandlers.cpp (orders and searches, the sent probes).
 #pragma once
 
+#include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: int64_t
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
@@ -24,8 +25,12 @@ int32_t RequestNumber(const std::string& text);
 // big-endian numbers of the stars where no planet has an owner, at most 30,000 (found: how many).
 std::string NoOwnerSearchReply(const std::vector<GalaxyStar>& stars, size_t& found);
 
+// The longest (5,11) text: deflate grows a text it cannot shrink by a few bytes per 16 KiB block
+// at most, so this much stays inside one frame once compressed.
+constexpr size_t kMaxProbeListText = 60000;
 // The (5,11) records of the probes this account sent that are still under way, each followed by
-// its record separator, so they append to the galaxy's own list.
-std::string SentProbes(const std::string& login, int64_t now);
+// its record separator, so they append to the galaxy's own list; at most `room` bytes of them,
+// the oldest first.
+std::string SentProbes(const std::string& login, int64_t now, size_t room);
 
 }  // namespace server

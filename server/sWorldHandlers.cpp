@@ -10,6 +10,7 @@
 
 #include "net/sMessages.h"  // Required for: msg::
 #include "server/sGalaxy.h"
+#include "server/sLimits.h"  // Required for: LogText
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
@@ -85,7 +86,7 @@ void OnPlanetList(Session& session, const std::string& payload) {
     const int32_t number = RequestNumber(payload);
     const std::string text = world.galaxy->PlanetList(number);
     if (text.empty()) {
-        server::LogEvent("planets unknown star " + payload);
+        server::LogEvent("planets unknown star " + server::LogText(payload));
         return;
     }
     SendCompressed(session, msg::kPlanetList, text);
@@ -96,7 +97,7 @@ void OnAlliance(Session& session, const std::string& payload) {
     const int32_t number = RequestNumber(payload);
     const std::string text = world.galaxy->AllianceEntry(number);
     if (text.empty()) {
-        server::LogEvent("alliance unknown " + payload);
+        server::LogEvent("alliance unknown " + server::LogText(payload));
         return;
     }
     SendCompressed(session, msg::kAlliance, text);
@@ -120,8 +121,10 @@ void OnStandingFleets(Session& session, const std::string&) {
 
 void OnProbes(Session& session, const std::string&) {
     const int64_t now = ServerSeconds();
-    SendCompressed(session, msg::kZondes,
-                   world.galaxy->Probes(session.Login(), now) + server::SentProbes(session.Login(), now));
+    const std::string own = world.galaxy->Probes(session.Login(), now);
+    // The orders fill what is left of a list that, compressed, still fits one frame.
+    const size_t room = own.size() < server::kMaxProbeListText ? server::kMaxProbeListText - own.size() : 0;
+    SendCompressed(session, msg::kZondes, own + server::SentProbes(session.Login(), now, room));
     server::LogEvent("probes " + session.Login());
 }
 
