@@ -141,7 +141,7 @@ sed -n 's/^login and download over the wire alone: \([0-9.]*\) ms/figure wire_al
 e2e_log "$SESSIONS sessions at once"
 figure server_peak_before_load_kb "$(peak_kb "$SERVER_PID" server_before_load)"
 timeout 300 "$KESTRAVA_BUILD/bench/load_sessions" --port 443 --sessions "$SESSIONS" --prefix load \
-    --password "$LOAD_PASSWORD" --seconds 120 | tee "$E2E_TEMP/load.log" >&2 || e2e_fail "not every session succeeded"
+    --password "$LOAD_PASSWORD" --seconds 120 --sources 20 | tee "$E2E_TEMP/load.log" >&2 || e2e_fail "not every session succeeded"
 sed -n 's/^sessions a second: \([0-9.]*\)$/figure sessions_per_second \1/p' "$E2E_TEMP/load.log"
 sed -n 's/^\([0-9]*\) sessions at once: \([0-9]*\) complete in \([0-9.]*\) s$/figure load_sessions \1\nfigure load_complete \2\nfigure load_seconds \3/p' \
     "$E2E_TEMP/load.log"

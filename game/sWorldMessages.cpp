@@ -15,6 +15,7 @@
 #include "data/sDataUnit.h"
 #include "data/sLog.h"  // Required for: LogEvent
 #include "game/sWorldModel.h"
+#include "net/sMessageLog.h"
 
 namespace {
 
@@ -99,14 +100,54 @@ void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const
     TSepRec records, fields;
     SplitBySeparator(text, kRecordSep, records);
     std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
+    int skipped = 0;
     for (int r = 1; r < records.Count; ++r) {
         SplitBySeparator(records.Items[r], kFieldSep, fields);
-        if (fields.Count < 17) continue;
+        if (fields.Count < 17) {
+            ++skipped;
+            continue;
+        }
         FillMovingFleet(fresh[r], fields);
         FillField17(fresh[r], fields);
     }
-    LockGuard guard(FleetLock);
-    std::swap(list, fresh);
+    {
+        LockGuard guard(FleetLock);
+        std::swap(list, fresh);
+    }
+    if (skipped > 0)
+        ReportMessage("%d of %d fleet records have fewer than 17 fields, left empty", skipped, records.Count - 1);
+}
+
+// The planet records of one star into its slots; the caller holds MapLock. Returns how many
+// records named a slot outside 1..5 and were skipped.
+int FillPlanetsLocked(sStarRec& rec, const TSepRec& records, TSepRec& fields) {
+    rec.Known = true;
+    rec.PlanetsKnown = true;
+    for (sPlanetSlot& slot : rec.Slots) slot.Present = false;
+
+    int outside = 0;
+    for (int r = 1; r < records.Count; ++r) {
+        SplitBySeparator(records.Items[r], kFieldSep, fields);
+        const int32_t b = NumberField(fields, 2);
+        if (b < 1 || b > 5) {
+            ++outside;
+            continue;
+        }
+        sPlanetSlot& slot = rec.Slots[b - 1];
+        slot.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
+        slot.Atmosphere = static_cast<uint8_t>(NumberField(fields, 4));
+        slot.Temperature = static_cast<int8_t>(NumberField(fields, 5));
+        slot.Amount = NumberField(fields, 6);
+        slot.Owner.Assign(Field(fields, 7));
+        slot.Rating = NumberField(fields, 8);
+        slot.Badge = static_cast<uint16_t>(NumberField(fields, 9));
+        slot.Alliance = static_cast<uint16_t>(NumberField(fields, 10));
+        slot.WarRating = static_cast<uint16_t>(NumberField(fields, 11));
+        slot.Aux14 = static_cast<uint8_t>(NumberField(fields, 14));
+        slot.Aux15 = static_cast<uint8_t>(NumberField(fields, 15));
+        slot.Present = true;
+    }
+    return outside;
 }
 
 // Runs a parser body so that nothing it raises (out of memory) reaches the dispatcher; the
@@ -115,7 +156,11 @@ template <class Body>
 void Guarded(Body body) {
     try {
         body();
-    } catch (...) {}
+    } catch (const std::exception& e) {
+        ReportMessage("dropped: its parser failed (%s)", e.what());
+    } catch (...) {
+        ReportMessage("dropped: its parser failed");
+    }
 }
 
 }  // namespace
@@ -145,34 +190,25 @@ void ApplyPlanetList(const std::string& text) {
         SplitBySeparator(text, kRecordSep, records);
         SplitBySeparator(records.Items[1], kFieldSep, fields);
         const int32_t number = NumberField(fields, 1);
-
-        LockGuard guard(MapLock);
-        if (Stars.empty()) return;  // no table to hold it, not even entry 0
-        int star = 0;               // a star that is not found collects the list in entry 0, never shown
-        for (int i = 1; i <= HighIndex(Stars); ++i)
-            if (Stars[i].Number == number) star = i;
-        sStarRec& rec = Stars[star];
-        rec.Known = true;
-        rec.PlanetsKnown = true;
-        for (sPlanetSlot& slot : rec.Slots) slot.Present = false;
-
-        for (int r = 1; r < records.Count; ++r) {
-            SplitBySeparator(records.Items[r], kFieldSep, fields);
-            const int32_t b = NumberField(fields, 2);
-            if (b < 1 || b > 5) continue;
-            sPlanetSlot& slot = rec.Slots[b - 1];
-            slot.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
-            slot.Atmosphere = static_cast<uint8_t>(NumberField(fields, 4));
-            slot.Temperature = static_cast<int8_t>(NumberField(fields, 5));
-            slot.Amount = NumberField(fields, 6);
-            slot.Owner.Assign(Field(fields, 7));
-            slot.Rating = NumberField(fields, 8);
-            slot.Badge = static_cast<uint16_t>(NumberField(fields, 9));
-            slot.Alliance = static_cast<uint16_t>(NumberField(fields, 10));
-            slot.WarRating = static_cast<uint16_t>(NumberField(fields, 11));
-            slot.Aux14 = static_cast<uint8_t>(NumberField(fields, 14));
-            slot.Aux15 = static_cast<uint8_t>(NumberField(fields, 15));
-            slot.Present = true;
+        bool noTable = false;
+        int star = 0;  // a star that is not found collects the list in entry 0, never shown
+        int outside = 0;
+        {
+            LockGuard guard(MapLock);
+            noTable = Stars.empty();  // not even entry 0
+            if (!noTable) {
+                for (int i = 1; i <= HighIndex(Stars); ++i)
+                    if (Stars[i].Number == number) star = i;
+                outside = FillPlanetsLocked(Stars[star], records, fields);
+            }
+        }
+        // Reported once the lock is given back.
+        if (noTable) {
+            ReportMessage("dropped: no map to hold it");
+        } else if (star == 0) {
+            ReportMessage("star %d is not in the map, its planets are not shown", number);
+        } else if (outside > 0) {
+            ReportMessage("%d of %d planet records have a slot outside 1..5, skipped", outside, records.Count - 1);
         }
     });
 }
@@ -184,7 +220,14 @@ void ApplyAlliance(const std::string& text) {
         SplitBySeparator(text, kRecordSep, records);
         SplitBySeparator(records.Items[1], kFieldSep, fields);
         const int32_t n = NumberField(fields, 1);
-        if (fields.Count < 6 || n < 1 || n > kAllianceCount) return;
+        if (fields.Count < 6) {
+            ReportMessage("dropped: the alliance record has %d fields, 6 needed", fields.Count);
+            return;
+        }
+        if (n < 1 || n > kAllianceCount) {
+            ReportMessage("dropped: alliance number %d outside 1..%d", n, kAllianceCount);
+            return;
+        }
         const int32_t stamp = StampIn(0);
         LockGuard guard(MapLock);
         sAllianceRec& entry = Alliances[n];

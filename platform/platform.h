@@ -82,5 +82,10 @@ Socket TcpAccept(Socket listener);
 
 // ---- Diagnostics ----
 bool StderrIsTerminal();  // any thread; true only where a line on stderr reaches a person at a terminal
+// What a backend could not get from the OS (a pixel format, a GL context, a connection) is said
+// here as one line, with the OS's own error code; app/ points it at the client's log. Until it
+// is set, and in kestrava-server, such lines are dropped. The hook may be called on any thread.
+using ReportHook = void (*)(const char* line);
+void SetReportHook(ReportHook hook);  // main thread, before the window and the socket thread
 
 }  // namespace plat

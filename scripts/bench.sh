@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of bench/ and the end-to-end figures (bench/client_figures.sh:
-# the real kestrava and kestrava-server under Xvfb in a private network namespace), then prints one
-# table: each figure, measured in this run, beside its goal. Slow (a minute or two); not part of
+# the real kestrava and kestrava-server under Xvfb in a private network namespace; and
+# bench/server_figures.sh: kestrava-server under attack), then prints one table: each figure,
+# measured in this run, beside its goal. Slow (a minute or two); not part of
 # scripts/test.sh. Each program's own output is kept in build/main/bench/logs/.
 # Exit code: 0 when every measurement ran, whatever the goals say; 1 when one could not be taken.
 set -euo pipefail
@@ -32,6 +33,7 @@ run fleet_overlay "$build/bench/bench_fleet_overlay"
 run idle_map "$build/bench/bench_idle_map"
 run idle_map_single env LP_NUM_THREADS=0 "$build/bench/bench_idle_map"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
+run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
 
 rows="$logs/rows.txt"
 : >"$rows"
@@ -111,6 +113,27 @@ row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(f
 row "kestrava-server: peak memory under load / idle" "$(ratio "$(fig server_peak_kb)" "$(fig server_peak_idle_kb)")" "" "" \
     "$(mb "$(fig server_peak_kb)") vs $(mb "$(fig server_peak_idle_kb)") idle"
 
+sfig() { sed -n "s/^figure $1 //p" "$logs/server_figures.log" | head -n 1; }
+row "kestrava-server: good session, 10,000 idle from 1 address / none" "$(sfig ratio_idle1)" "<=" 1.5 \
+    "$(sfig idle1_held) held, the rest refused at once"
+row "kestrava-server: good session, 10,000 idle from 400 addresses / none" "$(sfig ratio_idle400)" "<=" 1.5 \
+    "$(sfig idle400_held) held; server peak $(mb "$(sfig idle400_peak_kb)")"
+row "kestrava-server: good session, 1,000 slowloris senders / none" "$(sfig ratio_slowloris)" "<=" 1.5 \
+    "$(sfig slowloris_held) held"
+row "kestrava-server: good session, password-guessing loop / none" "$(sfig ratio_guess)" "<=" 1.5 \
+    "$(sfig guesses_per_second) wrong digests answered a second, $(sfig guesses_accepted) accepted"
+row "kestrava-server: crashes under a 200-task limit" "$(sfig task_limit_crashes)" "<=" 0 \
+    "$(sfig task_limit_no_thread) refused for want of a thread; after: $(sfig task_limit_good_after)"
+row "kestrava-server: log growth, 10 s flood of refused logins (MB)" "$(sfig flood_log_mb)" "<=" 3 \
+    "$(sfig flood_sent) refused logins of 65,000-byte names"
+row "kestrava-server: of 1,000 sessions at once, complete" "$(sfig load_complete)" ">=" 1000 \
+    "$(sfig load_seconds) s, separate accounts, from 50 addresses"
+idle_fds=$(sfig load_idle_fds) after_fds=$(sfig load_after_fds)
+row "  descriptors after them - idle" "$([ -n "$after_fds" ] && [ -n "$idle_fds" ] && echo $((after_fds - idle_fds)))" "<=" 0 \
+    "$after_fds after, $idle_fds idle"
+row "  memory after them / idle" "$(ratio "$(sfig load_after_kb)" "$(sfig load_idle_kb)")" "<=" 1.1 \
+    "$(mb "$(sfig load_after_kb)") after, $(mb "$(sfig load_idle_kb)") idle, $(mb "$(sfig load_peak_kb)") peak"
+
 echo
 awk -F '\t' '
     function met(v, op, g) { if (op == "") return ""; if (v == "") return "missing"; if (op == "<=") return (v + 0 <= g + 0) ? "yes" : "NO"; return (v + 0 >= g + 0) ? "yes" : "NO" }
@@ -122,6 +145,7 @@ echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms pe
 echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here; the search reply"
 echo "(10 ms), the default-zoom frame (1.1), pick and hover (2 % of 30 ms), the overlay at its cap (1.2) and the idle"
 echo "map (1.2) with the work that stopped their costs growing with the world. Figures vary with the machine's load:"
-echo "run it on an idle machine."
+echo "run it on an idle machine. The server's: 1.5 for the attacks as asked; the log's 3 MB stands for \"a few\", the"
+echo "memory's 1.1 for \"back to idle\"."
 echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
 exit "$status"
