@@ -21,7 +21,12 @@ chmod 755 "$work"
 mkdir -m 1777 "$work/logs"  # the server of the task limit writes as another user
 pids=()
 status=0  # 1 when a server did not start or an attack program failed
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 say() { echo "server_figures: $*" >&2; }
 figure() { printf 'figure %s %s\n' "$1" "$2"; }
