@@ -56,16 +56,8 @@ void OnServerSearch(Session& session, const std::string& payload) {
         server::LogEvent("search unknown kind " + server::LogText(payload) + " " + session.Login());
         return;
     }
-    std::string reply = "5";
-    reply += '\0';  // not read by the client
     size_t found = 0;
-    for (const server::GalaxyStar& star : server::WorldGalaxy().Stars()) {
-        if (!OwnedByNobody(star)) continue;
-        if (found == kMaxSearchStars) break;
-        reply += static_cast<char>(star.Number >> 8);
-        reply += static_cast<char>(star.Number & 0xFF);
-        ++found;
-    }
+    const std::string reply = server::NoOwnerSearchReply(server::WorldGalaxy().Stars(), found);
     session.Send(msg::kSearchReply, server::CompressText(reply));
     server::LogEvent("search no alive stars " + session.Login() + " " + std::to_string(found) + " stars");
 }
@@ -134,6 +126,20 @@ const server::HandlerRegistration probeOrderHandler(msg::kProbeOrder, &OnProbeOr
 }  // namespace
 
 namespace server {
+
+std::string NoOwnerSearchReply(const std::vector<GalaxyStar>& stars, size_t& found) {
+    std::string reply = "5";
+    reply += '\0';  // not read by the client
+    found = 0;
+    for (const GalaxyStar& star : stars) {
+        if (!OwnedByNobody(star)) continue;
+        if (found == kMaxSearchStars) break;
+        reply += static_cast<char>(star.Number >> 8);
+        reply += static_cast<char>(star.Number & 0xFF);
+        ++found;
+    }
+    return reply;
+}
 
 std::string SentProbes(const std::string& login, int64_t now, size_t room) {
     std::lock_guard<std::mutex> guard(orders.lock);

@@ -2,6 +2,7 @@
 // star, an alliance entry, the three fleet lists and the probes in flight (net/sMessages.h).
 // Pairs with sGalaxy.h (the world), sServer.h (registration, log) and sWorld.h (what the order
 // handlers share with these).
+#include <atomic>   // Required for: the clock a test sets, read by the session threads
 #include <chrono>   // Required for: the server clock of fleets and probes
 #include <fstream>  // Required for: the accounts file
 #include <memory>   // Required for: std::unique_ptr
@@ -21,6 +22,7 @@ using server::Session;
 struct WorldState {
     std::unique_ptr<server::Galaxy> galaxy;  // made before the first connection, read-only after
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<int64_t> testSeconds{-1};  // set by a test that runs the clock itself; -1 the real clock
 };
 WorldState world;
 
@@ -153,7 +155,11 @@ int32_t RequestNumber(const std::string& text) {
 }
 
 int64_t ServerSeconds() {
+    const int64_t fixed = world.testSeconds;
+    if (fixed >= 0) return fixed;
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - world.start).count();
 }
+
+void SetServerSecondsForTest(int64_t seconds) { world.testSeconds = seconds; }
 
 }  // namespace server
