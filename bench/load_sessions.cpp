@@ -90,9 +90,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.sessions; ++i) {
         threads.emplace_back([&, i] {
             while (!go) std::this_thread::yield();
-            results[static_cast<size_t>(i)] =
-                RunSession(o.port, o.prefix + std::to_string(i + 1), o.password, false, slots[static_cast<size_t>(i)],
-                           SourceOf(i, o.sources));
+            results[static_cast<size_t>(i)] = RunSession(o.port, o.prefix + std::to_string(i + 1), o.password, false,
+                                                         slots[static_cast<size_t>(i)], SourceOf(i, o.sources));
             ++finished;
         });
     }

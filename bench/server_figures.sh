@@ -20,7 +20,13 @@ work=$(mktemp -d)
 chmod 755 "$work"
 mkdir -m 1777 "$work/logs"  # the server of the task limit writes as another user
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+status=0  # 1 when a server did not start or an attack program failed
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 say() { echo "server_figures: $*" >&2; }
 figure() { printf 'figure %s %s\n' "$1" "$2"; }
@@ -51,16 +57,17 @@ start() {
         sleep 0.1
     done
     say "the $name server did not start: $(cat "$log" "$work/$name.stdout" 2>/dev/null)"
+    status=1
     return 1
 }
-stop() { kill "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; }
+stop() { kill "$PID" 2>/dev/null; wait "$PID" 2>/dev/null || true; }
 pick() { sed -n "$1" | head -n 1; }
 
 # attack NAME OPTIONS...: the attack's output on stderr, its ratio as figure ratio_NAME.
 attack() {
     local name=$1
     shift
-    "$attacks" --port "$PORT" "$@" >"$work/$name.out" 2>&1
+    "$attacks" --port "$PORT" "$@" >"$work/$name.out" 2>&1 || status=1
     cat "$work/$name.out" >&2
     figure "ratio_$name" "$(pick 's/^ratio [a-z]*: \([0-9.]*\)$/\1/p' <"$work/$name.out")"
 }
@@ -94,7 +101,7 @@ want guess && say "a password-guessing loop: 8 guessers at the good session's ow
 limit=(prlimit --nproc=200:200)
 [ "$(id -u)" = 0 ] && limit+=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 want tasks && say "400 connections against a server limited to 200 tasks" && start tasks --wrap "${limit[@]}" -- && {
-    "$attacks" --port "$PORT" --attack tasks --count 400 --sources 40 >"$work/tasks.out" 2>&1
+    "$attacks" --port "$PORT" --attack tasks --count 400 --sources 40 >"$work/tasks.out" 2>&1 || status=1
     cat "$work/tasks.out" >&2
     sleep 0.5
     no_thread=$(grep -c ' no thread: ' "$work/logs/tasks.log")
@@ -113,7 +120,7 @@ want tasks && say "400 connections against a server limited to 200 tasks" && sta
 
 want flood && say "a 10 s flood of refused logins with 65,000-byte names, 8 threads from 8 addresses" && start flood && {
     before=$(stat -c %s "$work/logs/flood.log")
-    "$attacks" --port "$PORT" --attack flood --count 8 --sources 8 --seconds 10 >"$work/flood.out" 2>&1
+    "$attacks" --port "$PORT" --attack flood --count 8 --sources 8 --seconds 10 >"$work/flood.out" 2>&1 || status=1
     cat "$work/flood.out" >&2
     sleep 1
     after=$(stat -c %s "$work/logs/flood.log")
@@ -128,7 +135,7 @@ want load && say "$SESSIONS sessions at once, each of its own account, from 50 a
     sleep 1
     idle_fds=$(fds "$PID") idle_kb=$(rss "$PID")
     "$build/bench/load_sessions" --port "$PORT" --sessions "$SESSIONS" --prefix load --password load1234 \
-        --seconds 120 --sources 50 >"$work/load.out" 2>&1
+        --seconds 120 --sources 50 >"$work/load.out" 2>&1 || status=1
     cat "$work/load.out" >&2
     peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$PID/status")
     for _ in $(seq 150); do
@@ -145,3 +152,4 @@ want load && say "$SESSIONS sessions at once, each of its own account, from 50 a
     figure load_after_kb "$(rss "$PID")"
     stop
 }
+exit "$status"

@@ -129,7 +129,9 @@ void WriteLine(const std::string& peer, const std::string& event) {
 }
 
 void LogLine(const Session* session, const std::string& line) {
-    std::string event = Escaped(line.size() > kMaxEventBytes ? LogText(line.substr(0, kMaxEventBytes)) : line);
+    const std::string event = Escaped(line.size() > kMaxEventBytes ? line.substr(0, kMaxEventBytes) + "...(" +
+                                                                         std::to_string(line.size()) + " bytes)"
+                                                                   : line);
     if (session == nullptr) {
         WriteLine("-", event);
         return;
@@ -137,7 +139,8 @@ void LogLine(const Session* session, const std::string& line) {
     ServerState& state = State();
     uint64_t skipped = 0;
     if (state.logBudget && !state.logBudget->Take(session->PeerAddress(), NowMs(), skipped)) return;
-    if (skipped > 0) WriteLine(session->Peer(), "log skipped " + std::to_string(skipped) + " lines of " + session->PeerAddress());
+    if (skipped > 0)
+        WriteLine(session->Peer(), "log skipped " + std::to_string(skipped) + " lines of " + session->PeerAddress());
     WriteLine(session->Peer(), event);
 }
 

@@ -7,14 +7,14 @@
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 
-#include <arpa/inet.h>   // Required for: inet_pton, htons
-#include <cerrno>        // Required for: errno, EINTR
-#include <malloc.h>      // Required for: malloc_trim, mallopt (M_ARENA_MAX)
-#include <netinet/in.h>  // Required for: sockaddr_in
+#include <arpa/inet.h>     // Required for: inet_pton, htons
+#include <cerrno>          // Required for: errno, EINTR
+#include <malloc.h>        // Required for: malloc_trim, mallopt (M_ARENA_MAX)
+#include <netinet/in.h>    // Required for: sockaddr_in
 #include <sys/resource.h>  // Required for: getrlimit, setrlimit (RLIMIT_NOFILE)
-#include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
-#include <sys/time.h>    // Required for: timeval (SO_SNDTIMEO)
-#include <unistd.h>      // Required for: close
+#include <sys/socket.h>    // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
+#include <sys/time.h>      // Required for: timeval (SO_SNDTIMEO)
+#include <unistd.h>        // Required for: close
 
 #include <system_error>  // Required for: std::generic_category (the text of an errno)
 

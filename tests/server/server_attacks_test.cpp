@@ -89,7 +89,7 @@ TEST_F(ServerAttacks, ConnectionsPastTheLimitsAreClosedAtOnceAndOthersStillComeI
     Peer past(From("127.0.0.3", server.Port()));
     EXPECT_EQ(LogIn(second, "demo", "Secret"), (Message{1, 0, ""}));
     EXPECT_TRUE(EndsWithNothing(past));
-    EXPECT_TRUE(server.WaitForLine("refuse connection " ));
+    EXPECT_TRUE(server.WaitForLine("refuse connection "));
     // A connection that ends gives its place back, once the server has let go of it.
     held[0].Close();
     ASSERT_TRUE(server.WaitForLine("disconnect "));
@@ -106,8 +106,8 @@ TEST_F(ServerAttacks, ConnectionsPastTheLimitsAreClosedAtOnceAndOthersStillComeI
 }
 
 TEST_F(ServerAttacks, GuessesAreSlowedButTheRightPasswordIsAnsweredAtOnce) {
-    ServerProcess server{{"--keepalive-ms", "0", "--guess-free", "2", "--guess-delay-ms", "100",
-                          "--guess-ceiling-ms", "200"}};
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--guess-free", "2", "--guess-delay-ms", "100", "--guess-ceiling-ms", "200"}};
     ASSERT_NE(server.Port(), 0);
     for (int i = 0; i < 4; ++i) {
         Peer guesser(From("127.0.0.2", server.Port()));
@@ -219,8 +219,8 @@ TEST_F(ServerAttacks, AFloodOfRefusalsFromOneAddressWritesItsBudgetAndThenANote)
 }
 
 TEST_F(ServerAttacks, ProbeOrdersAreCappedAndTheListAlwaysFitsAFrame) {
-    ServerProcess server{{"--keepalive-ms", "0", "--stars", "60", "--seed", "7", "--max-orders", "3000",
-                          "--max-probes", "50"}};
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--stars", "60", "--seed", "7", "--max-orders", "3000", "--max-probes", "50"}};
     ASSERT_NE(server.Port(), 0);
     Peer peer;
     ASSERT_TRUE(peer.Connect(server.Port()));
