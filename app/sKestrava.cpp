@@ -39,6 +39,9 @@ void OnPaint() {
     if (!ShutDown) RenderFrame();
 }
 
+// The platform cannot include the log (it sits below data/), so what it reports comes here.
+void ReportToLog(const char* line) { LogEvent("platform: %s", line); }
+
 }  // namespace
 
 void SecondTick() {
@@ -54,10 +57,11 @@ int KestravaMain() {
     // The log sits in the current folder, beside client.bin, so a player finds both in one place.
     SetLogEcho(plat::StderrIsTerminal());
     if (!OpenLog()) LogEvent("log: cannot open %s for appending", kLogFileName);
+    plat::SetReportHook(ReportToLog);
     LogEvent("client started");
     WireProgram();
     LoadAppSettings();
-    plat::SocketsStartup();
+    if (!plat::SocketsStartup()) LogEvent("sockets cannot start: no connection is possible");
     // The three locks are objects with static storage: they exist before this line runs.
 
     plat::WindowEvents events;

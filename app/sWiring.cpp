@@ -13,6 +13,7 @@
 #include "map/sMapUnit.h"           // Required for: the map view, the star cache, the minimap
 #include "net/sDispatch.h"          // Required for: SetMessageHandler, SetLinkEvents
 #include "net/sMessages.h"          // Required for: msg::
+#include "platform/platform.h"      // Required for: InvalidateMainWindow
 
 namespace {
 
@@ -36,6 +37,8 @@ void WireMessages() {
     SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
     SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);
     SetLinkEvents(sLinkEvents{OnLinkConnected, OnLinkLost});
+    // A parsed map is drawn at once rather than at the next 30 ms tick.
+    SetMapReadyHook(plat::InvalidateMainWindow);
 }
 
 void StartMap() { LoadStarCache(); }

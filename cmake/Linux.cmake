@@ -39,7 +39,7 @@ target_link_libraries(platform_offscreen PUBLIC platform_glyphs PkgConfig::OSMES
 # The picture set is generated, never committed: same output on every run.
 file(GLOB MAKEART_SOURCES CONFIGURE_DEPENDS tools/makeart/*.cpp)
 add_executable(makeart ${MAKEART_SOURCES})
-target_link_libraries(makeart PRIVATE PkgConfig::FREETYPE)
+target_link_libraries(makeart PRIVATE PkgConfig::FREETYPE ZLIB::ZLIB)
 target_compile_definitions(makeart PRIVATE KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
 set(KESTRAVA_ART_STAMP ${CMAKE_BINARY_DIR}/res/.stamp)
 add_custom_command(OUTPUT ${KESTRAVA_ART_STAMP}
@@ -72,7 +72,7 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN AND NOT KESTRA
       SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_BINARY_DIR}/win32
       CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
-                 -DCMAKE_BUILD_TYPE=Release
+                 -DCMAKE_BUILD_TYPE=RelWithDebInfo
                  -DKESTRAVA_ART_DIR=${CMAKE_BINARY_DIR}/res
                  -DKESTRAVA_ICON=${CMAKE_BINARY_DIR}/res/kestrava.ico
       BUILD_ALWAYS ON
@@ -81,7 +81,9 @@ if(KESTRAVA_WIN32 AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_TSAN AND NOT KESTRA
     add_dependencies(kestrava_win32 art)
     # The cross build finds the icon when it configures: a new picture set configures it again.
     ExternalProject_Add_StepDependencies(kestrava_win32 configure ${KESTRAVA_ART_STAMP})
+    # The tests run the build as linked; players get the stripped copy whose symbols lie beside it.
     set(KESTRAVA_EXE ${CMAKE_BINARY_DIR}/win32/Kestrava.exe)
+    set(KESTRAVA_RELEASE_EXE ${CMAKE_BINARY_DIR}/win32/release/Kestrava.exe)
   else()
     message(WARNING "mingw-w64 (i686, posix) not found: Kestrava.exe is not built")
   endif()

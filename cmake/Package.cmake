@@ -7,8 +7,54 @@ install(TARGETS kestrava RUNTIME DESTINATION libexec/kestrava)
 install(PROGRAMS packaging/kestrava-launcher.sh DESTINATION bin RENAME kestrava)
 install(FILES packaging/kestrava.ini DESTINATION share/kestrava)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res/stars ${CMAKE_BINARY_DIR}/res/window DESTINATION share/kestrava/res)
+# The menu entry and its icon (the program icon's picture at the icon theme's sizes), the manual
+# page and the package documents.
+install(FILES packaging/linux/kestrava.desktop DESTINATION share/applications)
+foreach(size 32 48 64 128 256)
+  install(FILES ${CMAKE_BINARY_DIR}/res/icons/kestrava-${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kestrava.png)
+endforeach()
+set(KESTRAVA_MAINTAINER "Kestrava developers <maintainers@kestrava.example.org>" CACHE STRING
+    "Maintainer named by the Debian package and its changelog")
+# The changelog's date follows SOURCE_DATE_EPOCH when it is set, so a rebuilt package matches.
+string(TIMESTAMP KESTRAVA_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(docs ${CMAKE_BINARY_DIR}/package-texts/linux)
+configure_file(packaging/linux/kestrava.6.in ${docs}/kestrava.6 @ONLY)
+configure_file(packaging/linux/changelog.in ${docs}/changelog @ONLY)
+# gzip -n: no name or time in the header, the same bytes from the same text.
+add_custom_command(OUTPUT ${docs}/kestrava.6.gz ${docs}/changelog.gz
+  COMMAND gzip -9 -n -f -k ${docs}/kestrava.6 ${docs}/changelog
+  DEPENDS ${docs}/kestrava.6 ${docs}/changelog
+  COMMENT "Compressing the manual page and the changelog")
+add_custom_target(linux_docs ALL DEPENDS ${docs}/kestrava.6.gz ${docs}/changelog.gz)
+install(FILES ${docs}/kestrava.6.gz DESTINATION share/man/man6)
+install(FILES ${docs}/changelog.gz packaging/linux/copyright DESTINATION share/doc/kestrava)
 
-# ---- Windows: Kestrava.exe, res\, kestrava.ini and README.txt at the top of the archive ----
+# The Debian package holds the same tree under /usr: `cpack -G DEB` in the build folder (the
+# package.deb test does it) writes deb/kestrava_VERSION_ARCH.deb.
+set(CPACK_PACKAGE_NAME kestrava)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client of an online space-strategy game")
+# Lines of at most 80 characters, as a package description's are shown.
+set(CPACK_PACKAGE_DESCRIPTION "Kestrava logs in to a game server and shows its galaxy: stars, their
+planets and owners, fleets and probes in flight. The map can be searched, and
+probes are sent from the player's own planets.")
+set(CPACK_PACKAGE_CONTACT "${KESTRAVA_MAINTAINER}")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/deb)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at run time, where dpkg-shlibdeps cannot see them: the font by its path, and libGL.so.1,
+# which SDL loads for the window's GLX context.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libgl1")
+include(CPack)
+
+# ---- Windows: Kestrava.exe (the stripped release copy), res\, kestrava.ini and README.txt at the
+# top of the archive; SHA256SUMS beside it ----
 if(KESTRAVA_EXE AND TARGET kestrava_win32)
   set(KESTRAVA_ZIP ${CMAKE_BINARY_DIR}/Kestrava-win32.zip)
   set(stage ${CMAKE_BINARY_DIR}/package-win32)
@@ -24,12 +70,15 @@ if(KESTRAVA_EXE AND TARGET kestrava_win32)
   add_custom_target(win32_zip ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/res
-    COMMAND ${CMAKE_COMMAND} -E copy ${KESTRAVA_EXE} ${stage}/Kestrava.exe
+    COMMAND ${CMAKE_COMMAND} -E copy ${KESTRAVA_RELEASE_EXE} ${stage}/Kestrava.exe
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/res/stars ${stage}/res/stars
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/res/window ${stage}/res/window
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/package-texts/kestrava.ini ${CMAKE_BINARY_DIR}/package-texts/README.txt ${stage}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${KESTRAVA_ZIP} --format=zip Kestrava.exe res kestrava.ini README.txt
-    BYPRODUCTS ${KESTRAVA_ZIP}
+    # In the format of sha256sum, so that `sha256sum -c SHA256SUMS` checks a download.
+    COMMAND ${CMAKE_COMMAND} -E sha256sum Kestrava-win32.zip > SHA256SUMS
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    BYPRODUCTS ${KESTRAVA_ZIP} ${CMAKE_BINARY_DIR}/SHA256SUMS
     COMMENT "Packing Kestrava-win32.zip")
   add_dependencies(win32_zip kestrava_win32 art)
 endif()

@@ -58,6 +58,11 @@ std::string UnscrambleText(const std::string& text);
 constexpr size_t kInflateCap = 64u << 20;
 void InflatePayload(const std::string& payload, std::string& result);
 std::string InflatePayload(const std::string& payload);
+// The same, saying why nothing came out, for the log line of the message that carried it. An
+// empty payload is no stream at all: lists the server has nothing for may come that way.
+enum class eInflate : uint8_t { Inflated, NoPayload, Corrupt, PastCap, OutOfMemory };
+eInflate InflatePayloadChecked(const std::string& payload, std::string& result);
+const char* InflateFailureText(eInflate failure);  // "" for Inflated and NoPayload
 
 // ---- Bitmap loaders: 24-bit uncompressed BMP to RGBA, bottom row first as in the file ----
 // Return an empty buffer when the file is not a usable picture (width and height untouched).

@@ -20,9 +20,9 @@ struct InflateStream {
     InflateStream& operator=(const InflateStream&) = delete;
 };
 
-bool InflateInto(const std::string& payload, std::string& out) {
+eInflate InflateInto(const std::string& payload, std::string& out) {
     InflateStream stream;
-    if (!stream.ready) return false;
+    if (!stream.ready) return eInflate::OutOfMemory;  // inflateInit fails only for want of memory
     z_stream& zs = stream.zs;
 
     // The output starts at the payload length rounded up to 256 bytes and then doubles, so a large
@@ -44,35 +44,52 @@ bool InflateInto(const std::string& payload, std::string& out) {
         zs.avail_out = sizeof chunk;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const size_t produced = sizeof chunk - zs.avail_out;
-        if (out.size() + produced > kInflateCap) return false;  // a bomb, not a map
+        if (out.size() + produced > kInflateCap) return eInflate::PastCap;  // a bomb, not a map
         if (out.size() + produced > out.capacity())             // doubling, but never reserving past the cap
             out.reserve(std::min(kInflateCap, std::max(out.capacity() * 2, out.size() + produced)));
         out.append(reinterpret_cast<const char*>(chunk), produced);
-        if (rc == Z_STREAM_END) return true;  // bytes after the stream are ignored
+        if (rc == Z_STREAM_END) return eInflate::Inflated;  // bytes after the stream are ignored
         // Z_BUF_ERROR here means the input ended before the stream did; the rest are real errors.
-        if (rc != Z_OK) return false;
+        if (rc == Z_MEM_ERROR) return eInflate::OutOfMemory;
+        if (rc != Z_OK) return eInflate::Corrupt;
     }
 }
 
 }  // namespace
 
-void InflatePayload(const std::string& payload, std::string& result) {
+eInflate InflatePayloadChecked(const std::string& payload, std::string& result) {
     std::string out;
-    bool ok = false;
+    eInflate outcome = eInflate::NoPayload;
     try {
-        ok = !payload.empty() && InflateInto(payload, out);
+        if (!payload.empty()) outcome = InflateInto(payload, out);
     } catch (const std::bad_alloc&) {
-        ok = false;  // a 32-bit process may not find room for a large payload; that is a failed inflate
+        // A 32-bit process may not find room for a large payload: a failed inflate, which the
+        // caller's log line names.
+        outcome = eInflate::OutOfMemory;
     }
-    if (!ok) {
+    if (outcome != eInflate::Inflated) {
         result.clear();
-        return;
+        return outcome;
     }
     result = std::move(out);
+    return outcome;
 }
+
+const char* InflateFailureText(eInflate failure) {
+    switch (failure) {
+    case eInflate::Corrupt: return "not a whole zlib stream";
+    case eInflate::PastCap: return "inflates past the 64 MiB cap";
+    case eInflate::OutOfMemory: return "out of memory while inflating";
+    case eInflate::Inflated:
+    case eInflate::NoPayload: break;
+    }
+    return "";
+}
+
+void InflatePayload(const std::string& payload, std::string& result) { InflatePayloadChecked(payload, result); }
 
 std::string InflatePayload(const std::string& payload) {
     std::string result;
-    InflatePayload(payload, result);
+    InflatePayloadChecked(payload, result);
     return result;
 }

@@ -2,10 +2,12 @@
 // Pairs with uMapSearchBox.h and uDialogKit.h (the pieces it shares with the probe dialog).
 #include "dialogs/uMapSearchBox.h"
 
-#include <charconv>  // Required for: std::from_chars
-#include <vector>    // Required for: the stars of each number
+#include <charconv>   // Required for: std::from_chars
+#include <exception>  // Required for: std::exception
+#include <vector>     // Required for: the stars of each number
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
+#include "data/sLog.h"       // Required for: LogEvent
 #include "dialogs/uDialogKit.h"
 #include "game/sMapCamera.h"     // Required for: MapCamera
 #include "game/sProgramState.h"  // Required for: EditActive
@@ -13,6 +15,7 @@
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: MousePos
 #include "map/sMapUnit.h"        // Required for: CenterViewOnStar, CenterViewAt
+#include "net/sMessageLog.h"     // Required for: ReportMessage
 #include "net/sMessages.h"       // Required for: kSearchRequest
 #include "net/sNetTread.h"       // Required for: SendCommand
 #include "platform/gl.h"
@@ -214,14 +217,21 @@ int32_t FindStarsByKind(uint8_t kind) {
 void RunSearch() {
     try {
         RunSearchOrThrow();
+    } catch (const std::exception& e) {
+        LogEvent("search failed: %s", e.what());
+        SearchStatus.Set("error");
     } catch (...) {
+        LogEvent("search failed");
         SearchStatus.Set("error");
     }
 }
 
 void ApplySearchReply(const std::string& text) {
     SearchStatus.Set("Server error!! No data!!");
-    if (text.empty()) return;
+    if (text.empty()) {
+        ReportMessage("the search reply holds nothing, shown as a server error");
+        return;
+    }
     int32_t count = 0;
     if (text[0] == '5') {
         LockGuard guard(MapLock);

@@ -2,7 +2,10 @@
 // its reply. Pairs with uSendZonde.h and uDialogKit.h (the pieces it shares with the search box).
 #include "dialogs/uSendZonde.h"
 
+#include <exception>  // Required for: std::exception
+
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
+#include "data/sLog.h"       // Required for: LogEvent
 #include "dialogs/uDialogKit.h"
 #include "dialogs/uMapSearchBox.h"  // Required for: ReplaceChar
 #include "game/sProgramState.h"     // Required for: EditActive
@@ -116,7 +119,11 @@ void DrawFieldText(const sFieldPlace& f, const std::string& text) { PrintAt(f.te
 void SendProbe() {
     try {
         SendProbeOrThrow();
+    } catch (const std::exception& e) {
+        LogEvent("probe order failed: %s", e.what());
+        ProbeStatus.Set("error");
     } catch (...) {
+        LogEvent("probe order failed");
         ProbeStatus.Set("error");
     }
 }

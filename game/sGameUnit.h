@@ -20,6 +20,10 @@ void FinishMapDownload();
 // table (false: it failed for want of memory and left Stars empty). The map view registers its
 // star cache here (map/sStarCache.cpp), so that the world model needs nothing of the map.
 void SetMapParsedHook(void (*hook)(bool walked));
+// Called on the socket thread when a finished download has been parsed and the client is idle
+// again, so the new map can be drawn at once instead of at the next frame tick. app/ asks the
+// platform for a frame here.
+void SetMapReadyHook(void (*hook)());
 // MapBuffer never grows past this: room for 65,535 entries of 64 bytes, over three times the
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all
 // memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.

@@ -3,6 +3,7 @@
 #include "game/sLoginExchange.h"
 
 #include "config/sSettings.h"    // Required for: LoginSaltPlain
+#include "data/sLog.h"           // Required for: LogEvent
 #include "game/sGameUnit.h"      // Required for: ClaimMapRequestLocked, SendMapRequest
 #include "game/sProgramState.h"  // Required for: ScreenMode, BusyState
 #include "game/sWorldModel.h"    // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText, the login
@@ -36,6 +37,12 @@ const char kRepeatedAuth[] =
     "\xF1\xE5\xF0\xE2\xE5\xF0 \xF0\xE0\xE7\xF0\xFB\xE2\xE0\xE5\xF2 \xF1\xEE\xE5\xE4\xE8\xED\xE5"
     "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
 
+// A refusal or an end of the session by the server: its line, then its box.
+void ServerSays(const char* logLine, const char* boxText) {
+    LogEvent("%s", logLine);
+    ShowLinkMessage(boxText);
+}
+
 }  // namespace
 
 void OnLinkConnected() {
@@ -50,7 +57,8 @@ void OnLinkLost() {
 }
 
 void AnswerLoginChallenge(const std::string& challenge) {
-    // Only the digest leaves the client.
+    // Only the digest leaves the client, and neither it nor what it is made of reaches the log.
+    LogEvent("login: challenge answered");
     SendCommand(msg::kLoginReply,
                 PlayerLogin + "#" + LoginDigest(PlayerLogin, PlayerPassword, challenge, LoginSaltPlain()) + "#0");
 }
@@ -66,6 +74,7 @@ void AcceptLogin(const std::string&) {
         noStars = HighIndex(Stars) <= 0;
         if (noStars) ClaimMapRequestLocked();
     }
+    LogEvent(noStars ? "login accepted, no stars held: the map is asked for" : "login accepted");
     BusyState = eBusyState::Idle;
     SendCommand(msg::kOwnFleetsRequest, "");
     SendCommand(msg::kAnFleetsRequest, "");
@@ -75,8 +84,14 @@ void AcceptLogin(const std::string&) {
     if (noStars) SendMapRequest();
 }
 
-void RefuseUnknownLogin(const std::string&) { ShowLinkMessage(kUnknownLogin); }
-void RefuseWrongDigest(const std::string&) { ShowLinkMessage(kWrongDigest); }
-void RefuseBlockedLogin(const std::string&) { ShowLinkMessage(kBlocked); }
-void DropOnAuthFailure(const std::string&) { ShowLinkMessage(kAuthFailure); }
-void DropOnRepeatedAuth(const std::string&) { ShowLinkMessage(kRepeatedAuth); }
+void RefuseUnknownLogin(const std::string&) { ServerSays("login refused: unknown login", kUnknownLogin); }
+void RefuseWrongDigest(const std::string&) {
+    ServerSays("login refused: wrong digest (password or letter case)", kWrongDigest);
+}
+void RefuseBlockedLogin(const std::string&) { ServerSays("login refused: the account is blocked", kBlocked); }
+void DropOnAuthFailure(const std::string&) {
+    ServerSays("the server ends the session: authorization failure", kAuthFailure);
+}
+void DropOnRepeatedAuth(const std::string&) {
+    ServerSays("the server ends the session: the account logged in again elsewhere", kRepeatedAuth);
+}

@@ -20,9 +20,11 @@
 
 #include "game/sProgramState.h"
 #include "data/sDataUnit.h"
+#include "data/sLog.h"
 #include "game/sMapCamera.h"
 #include "game/sStarGrid.h"  // Required for: StarsChangedLocked
 #include "game/sWorldModel.h"
+#include "net/sMessageLog.h"
 #include "net/sMessages.h"
 #include "net/sNetTread.h"
 
@@ -40,6 +42,8 @@ std::function<void(size_t)> walkAllocHook;
 // Constant-initialised, so a registration made while statics are built finds it ready.
 using MapParsedHook = void (*)(bool walked);
 constinit MapParsedHook mapParsedHook = nullptr;
+using MapReadyHook = void (*)();
+constinit MapReadyHook mapReadyHook = nullptr;
 
 void ReserveStars(size_t capacity) {
     if (walkAllocHook) walkAllocHook(capacity);
@@ -127,12 +131,20 @@ void WalkMapTextLocked(const std::string& text) {
 
 void SetMapParsedHook(void (*hook)(bool walked)) { mapParsedHook = hook; }
 
+void SetMapReadyHook(void (*hook)()) { mapReadyHook = hook; }
+
 void ClaimMapRequestLocked() {
     MapDay = static_cast<uint8_t>(DayOfMonth());
     MapBuffer.clear();
 }
 
 void SendMapRequest() {
+    int held;
+    {
+        LockGuard guard(MapLock);
+        held = HighIndex(Stars);
+    }
+    LogEvent("map download started, %d stars held", held);
     // The loading state goes up before the request leaves: a small map can arrive and be parsed
     // on the socket thread before this thread would get to it, and the idle state set at the
     // end of that parse would then be overwritten, leaving the overlay up for good.
@@ -167,16 +179,25 @@ void AppendMapChunk(const std::string& payload) {
     }
     try {
         // Inflated outside the lock: the main thread's frames keep drawing the old map meanwhile.
-        const std::string text = InflatePayload(payload);
-        if (text.empty()) return;  // a chunk that does not inflate adds nothing
-        LockGuard guard(MapLock);
-        // The first chunk reserves the whole cap: address space only until it is written, and
-        // the chunks after it are appended without ever moving the text.
-        if (MapBuffer.capacity() < kMapBufferCap) MapBuffer.reserve(kMapBufferCap);
-        const size_t room = kMapBufferCap - std::min(MapBuffer.size(), kMapBufferCap);
-        MapBuffer.append(text, 0, std::min(room, text.size()));
+        std::string text;
+        const eInflate outcome = InflatePayloadChecked(payload, text);
+        if (text.empty()) {  // a chunk that does not inflate adds nothing
+            if (outcome != eInflate::Inflated) ReportMessage("dropped: %s", InflateFailureText(outcome));
+            return;
+        }
+        size_t room;
+        {
+            LockGuard guard(MapLock);
+            // The first chunk reserves the whole cap: address space only until it is written, and
+            // the chunks after it are appended without ever moving the text.
+            if (MapBuffer.capacity() < kMapBufferCap) MapBuffer.reserve(kMapBufferCap);
+            room = kMapBufferCap - std::min(MapBuffer.size(), kMapBufferCap);
+            MapBuffer.append(text, 0, std::min(room, text.size()));
+        }
+        if (room < text.size())
+            ReportMessage("map text past its %zu-byte cap, %zu bytes of it dropped", kMapBufferCap, text.size() - room);
     } catch (const std::bad_alloc&) {
-        // Out of memory: this chunk adds nothing either.
+        ReportMessage("dropped: out of memory for the map text");
     }
 }
 
@@ -188,8 +209,14 @@ void FinishMapDownload() {
     }
     ParseMap(text);
     BusyState = eBusyState::Idle;
-    LockGuard guard(MapLock);
-    MapDay = static_cast<uint8_t>(DayOfMonth());
+    int stars;
+    {
+        LockGuard guard(MapLock);
+        MapDay = static_cast<uint8_t>(DayOfMonth());
+        stars = HighIndex(Stars);
+    }
+    LogEvent("map download ended: %zu bytes of map text, %d stars", text.size(), stars);
+    if (mapReadyHook != nullptr) mapReadyHook();
 }
 
 void SetMapWalkAllocHookForTest(std::function<void(size_t)> hook) { walkAllocHook = std::move(hook); }
@@ -213,8 +240,12 @@ void ParseMap(const std::string& mapText) {
             }
             StarsChangedLocked();
         }
+        if (!walked) LogEvent("map parse ran out of memory on %zu bytes: the saved map is loaded instead", mapText.size());
         if (mapParsedHook != nullptr) mapParsedHook(walked);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Parsers never raise to the dispatcher; the flag guard still clears MapProcessing.
+        LogEvent("map parse failed: %s", e.what());
+    } catch (...) {
+        LogEvent("map parse failed");
     }
 }

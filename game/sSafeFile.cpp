@@ -6,6 +6,8 @@
 #include <filesystem>    // Required for: std::filesystem::rename (replaces an existing file on Windows too)
 #include <system_error>  // Required for: std::error_code
 
+#include "data/sLog.h"
+
 namespace {
 
 enum class eWriteResult { Written, CannotCreate, WriteFailed };
@@ -29,16 +31,25 @@ bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
     case eWriteResult::Written:
         std::filesystem::rename(tempName, fileName, error);
         if (!error) return true;
+        // Windows, with the file held open by another program.
+        LogEvent("save %s: the rename over it was refused (%s), written in place", fileName.c_str(),
+                 error.message().c_str());
         std::filesystem::remove(tempName, error);
-        break;  // the rename was refused: Windows, with the file held open by another program
-    case eWriteResult::CannotCreate: break;  // a folder whose files are writable but that takes no new entry
+        break;
+    case eWriteResult::CannotCreate:  // a folder whose files are writable but that takes no new entry
+        LogEvent("save %s: cannot create %s, written in place", fileName.c_str(), tempName.c_str());
+        break;
     case eWriteResult::WriteFailed:
         // A full disk, most likely: writing the file itself would lose the old one as well.
+        LogEvent("save %s failed: writing %s failed (a full disk?), the old file is kept", fileName.c_str(),
+                 tempName.c_str());
         std::filesystem::remove(tempName, error);
         return false;
     }
     // No swap possible: the file is written in place, as a plain save would, rather than never.
-    return WriteWhole(fileName, data, size) == eWriteResult::Written;
+    if (WriteWhole(fileName, data, size) == eWriteResult::Written) return true;
+    LogEvent("save %s failed: it cannot be written in place either", fileName.c_str());
+    return false;
 }
 
 long ReadFileHead(const std::string& fileName, void* buffer, size_t maxBytes) {

@@ -7,6 +7,7 @@
 #include <cstring>  // Required for: std::memcpy
 
 #include "data/sDataUnit.h"
+#include "data/sLog.h"
 #include "game/sSafeFile.h"
 #include "game/sWorldModel.h"
 
@@ -32,6 +33,10 @@ void LoadAlliances() {
     LockGuard guard(MapLock);
     unsigned char bytes[kAlliancesBytes];
     const long got = ReadFileHead(kAlliancesFile, bytes, sizeof bytes);
+    if (got < 0)
+        LogEvent("load %s: not there or not readable, no alliances known", kAlliancesFile);
+    else if (got < static_cast<long>(sizeof bytes))
+        LogEvent("load %s: %ld of %zu bytes, the entries past them left empty", kAlliancesFile, got, sizeof bytes);
     if (got <= 0) return;
     const size_t whole = static_cast<size_t>(got) / sizeof(sAllianceRec) * sizeof(sAllianceRec);
     std::memcpy(&Alliances[1], bytes, whole);
@@ -47,6 +52,10 @@ void LoadSettings() {
 
     unsigned char bytes[sizeof(ClientSettingsRec)] = {};
     const long got = ReadFileHead(kSettingsFile, bytes, sizeof bytes);
+    if (got < 0)
+        LogEvent("load %s: not there or not readable, defaults kept", kSettingsFile);
+    else if (got < static_cast<long>(sizeof bytes))
+        LogEvent("load %s: %ld of %zu bytes, the fields past them keep their defaults", kSettingsFile, got, sizeof bytes);
     if (got < 0) return;
     ClientSettingsRec& rec = ClientSettings;
     LoadWholeField(rec.MapDay, offsetof(ClientSettingsRec, MapDay), bytes, got);

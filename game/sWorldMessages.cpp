@@ -9,10 +9,13 @@
 // A field that should be a number and is not one reads as 0, like an empty field.
 #include "game/sGameUnit.h"
 
+#include <string>   // Required for: std::string
 #include <utility>  // Required for: std::swap
 
 #include "data/sDataUnit.h"
+#include "data/sLog.h"  // Required for: LogEvent
 #include "game/sWorldModel.h"
+#include "net/sMessageLog.h"
 
 namespace {
 
@@ -71,21 +74,80 @@ void FillMovingFleet(Fleet& f, const TSepRec& rec) {
 void FillField17(sFlote_Own_List& f, const TSepRec& rec) { f.Text17 = Field(rec, 17); }
 void FillField17(sFlote_An_List& f, const TSepRec& rec) { f.Aux17 = NumberField(rec, 17); }
 
+// The text up to and including the kListEntryCap-th record separator, when more records follow:
+// a list past the cap is cut there (and logged once), so neither the split nor the frame grows
+// with what the server sends. Otherwise the text as it stands.
+const std::string& FirstRecords(const std::string& text, const char* list, std::string& cut) {
+    size_t at = 0;
+    for (int n = 0; n < kListEntryCap; ++n) {
+        at = text.find(kRecordSep, at);
+        if (at == std::string::npos) return text;
+        ++at;
+    }
+    if (text.find(kRecordSep, at) == std::string::npos) return text;
+    LogEvent("%s: more than %d entries in %zu bytes; the first %d kept", list, kListEntryCap, text.size(),
+             kListEntryCap);
+    cut.assign(text, 0, at);
+    return cut;
+}
+
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
 template <class Fleet>
-void ApplyMovingFleets(const std::string& text, std::vector<Fleet>& list) {
+void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const char* name) {
+    std::string cut;
+    const std::string& text = FirstRecords(whole, name, cut);
     TSepRec records, fields;
     SplitBySeparator(text, kRecordSep, records);
     std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
+    int skipped = 0;
     for (int r = 1; r < records.Count; ++r) {
         SplitBySeparator(records.Items[r], kFieldSep, fields);
-        if (fields.Count < 17) continue;
+        if (fields.Count < 17) {
+            ++skipped;
+            continue;
+        }
         FillMovingFleet(fresh[r], fields);
         FillField17(fresh[r], fields);
     }
-    LockGuard guard(FleetLock);
-    std::swap(list, fresh);
+    {
+        LockGuard guard(FleetLock);
+        std::swap(list, fresh);
+    }
+    if (skipped > 0)
+        ReportMessage("%d of %d fleet records have fewer than 17 fields, left empty", skipped, records.Count - 1);
+}
+
+// The planet records of one star into its slots; the caller holds MapLock. Returns how many
+// records named a slot outside 1..5 and were skipped.
+int FillPlanetsLocked(sStarRec& rec, const TSepRec& records, TSepRec& fields) {
+    rec.Known = true;
+    rec.PlanetsKnown = true;
+    for (sPlanetSlot& slot : rec.Slots) slot.Present = false;
+
+    int outside = 0;
+    for (int r = 1; r < records.Count; ++r) {
+        SplitBySeparator(records.Items[r], kFieldSep, fields);
+        const int32_t b = NumberField(fields, 2);
+        if (b < 1 || b > 5) {
+            ++outside;
+            continue;
+        }
+        sPlanetSlot& slot = rec.Slots[b - 1];
+        slot.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
+        slot.Atmosphere = static_cast<uint8_t>(NumberField(fields, 4));
+        slot.Temperature = static_cast<int8_t>(NumberField(fields, 5));
+        slot.Amount = NumberField(fields, 6);
+        slot.Owner.Assign(Field(fields, 7));
+        slot.Rating = NumberField(fields, 8);
+        slot.Badge = static_cast<uint16_t>(NumberField(fields, 9));
+        slot.Alliance = static_cast<uint16_t>(NumberField(fields, 10));
+        slot.WarRating = static_cast<uint16_t>(NumberField(fields, 11));
+        slot.Aux14 = static_cast<uint8_t>(NumberField(fields, 14));
+        slot.Aux15 = static_cast<uint8_t>(NumberField(fields, 15));
+        slot.Present = true;
+    }
+    return outside;
 }
 
 // Runs a parser body so that nothing it raises (out of memory) reaches the dispatcher; the
@@ -94,7 +156,11 @@ template <class Body>
 void Guarded(Body body) {
     try {
         body();
-    } catch (...) {}
+    } catch (const std::exception& e) {
+        ReportMessage("dropped: its parser failed (%s)", e.what());
+    } catch (...) {
+        ReportMessage("dropped: its parser failed");
+    }
 }
 
 }  // namespace
@@ -124,34 +190,25 @@ void ApplyPlanetList(const std::string& text) {
         SplitBySeparator(text, kRecordSep, records);
         SplitBySeparator(records.Items[1], kFieldSep, fields);
         const int32_t number = NumberField(fields, 1);
-
-        LockGuard guard(MapLock);
-        if (Stars.empty()) return;  // no table to hold it, not even entry 0
-        int star = 0;               // a star that is not found collects the list in entry 0, never shown
-        for (int i = 1; i <= HighIndex(Stars); ++i)
-            if (Stars[i].Number == number) star = i;
-        sStarRec& rec = Stars[star];
-        rec.Known = true;
-        rec.PlanetsKnown = true;
-        for (sPlanetSlot& slot : rec.Slots) slot.Present = false;
-
-        for (int r = 1; r < records.Count; ++r) {
-            SplitBySeparator(records.Items[r], kFieldSep, fields);
-            const int32_t b = NumberField(fields, 2);
-            if (b < 1 || b > 5) continue;
-            sPlanetSlot& slot = rec.Slots[b - 1];
-            slot.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
-            slot.Atmosphere = static_cast<uint8_t>(NumberField(fields, 4));
-            slot.Temperature = static_cast<int8_t>(NumberField(fields, 5));
-            slot.Amount = NumberField(fields, 6);
-            slot.Owner.Assign(Field(fields, 7));
-            slot.Rating = NumberField(fields, 8);
-            slot.Badge = static_cast<uint16_t>(NumberField(fields, 9));
-            slot.Alliance = static_cast<uint16_t>(NumberField(fields, 10));
-            slot.WarRating = static_cast<uint16_t>(NumberField(fields, 11));
-            slot.Aux14 = static_cast<uint8_t>(NumberField(fields, 14));
-            slot.Aux15 = static_cast<uint8_t>(NumberField(fields, 15));
-            slot.Present = true;
+        bool noTable = false;
+        int star = 0;  // a star that is not found collects the list in entry 0, never shown
+        int outside = 0;
+        {
+            LockGuard guard(MapLock);
+            noTable = Stars.empty();  // not even entry 0
+            if (!noTable) {
+                for (int i = 1; i <= HighIndex(Stars); ++i)
+                    if (Stars[i].Number == number) star = i;
+                outside = FillPlanetsLocked(Stars[star], records, fields);
+            }
+        }
+        // Reported once the lock is given back.
+        if (noTable) {
+            ReportMessage("dropped: no map to hold it");
+        } else if (star == 0) {
+            ReportMessage("star %d is not in the map, its planets are not shown", number);
+        } else if (outside > 0) {
+            ReportMessage("%d of %d planet records have a slot outside 1..5, skipped", outside, records.Count - 1);
         }
     });
 }
@@ -163,7 +220,14 @@ void ApplyAlliance(const std::string& text) {
         SplitBySeparator(text, kRecordSep, records);
         SplitBySeparator(records.Items[1], kFieldSep, fields);
         const int32_t n = NumberField(fields, 1);
-        if (fields.Count < 6 || n < 1 || n > kAllianceCount) return;
+        if (fields.Count < 6) {
+            ReportMessage("dropped: the alliance record has %d fields, 6 needed", fields.Count);
+            return;
+        }
+        if (n < 1 || n > kAllianceCount) {
+            ReportMessage("dropped: alliance number %d outside 1..%d", n, kAllianceCount);
+            return;
+        }
         const int32_t stamp = StampIn(0);
         LockGuard guard(MapLock);
         sAllianceRec& entry = Alliances[n];
@@ -176,15 +240,17 @@ void ApplyAlliance(const std::string& text) {
 }
 
 void ApplyOwnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteOwnList); });
+    Guarded([&] { ApplyMovingFleets(text, FloteOwnList, "own fleets (5,3)"); });
 }
 
 void ApplyAnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteAnList); });
+    Guarded([&] { ApplyMovingFleets(text, FloteAnList, "other fleets (5,5)"); });
 }
 
-void ApplyStandingFleets(const std::string& text) {
+void ApplyStandingFleets(const std::string& whole) {
     Guarded([&] {
+        std::string cut;
+        const std::string& text = FirstRecords(whole, "standing fleets (5,7)", cut);
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
         std::vector<sFlote_Dr_List> fresh(static_cast<size_t>(records.Count));
@@ -204,8 +270,10 @@ void ApplyStandingFleets(const std::string& text) {
     });
 }
 
-void ApplyZondes(const std::string& text) {
+void ApplyZondes(const std::string& whole) {
     Guarded([&] {
+        std::string cut;
+        const std::string& text = FirstRecords(whole, "probes (5,11)", cut);
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
         std::vector<sZondeRoute> fresh(static_cast<size_t>(records.Count));

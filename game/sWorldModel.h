@@ -223,6 +223,9 @@ inline auto& FloteOwnList = FleetTables.FloteOwnList;
 inline auto& FloteAnList = FleetTables.FloteAnList;
 inline auto& FloteDrList = FleetTables.FloteDrList;
 inline auto& Zondes = FleetTables.Zondes;
+// The most entries the parsers keep in one of the four lists above: far more than any account
+// has, few enough that the frame stays quick. The records past it are ignored, and logged.
+constexpr int kListEntryCap = 20000;
 
 // ---- The map parse flag: ProcessingLock, read and written briefly ----
 struct sProcessingState {

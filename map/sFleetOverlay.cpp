@@ -3,14 +3,18 @@
 // map/sMapUnit.h; the map view calls it between the stars and the status box.
 #include "map/sMapUnit.h"
 
-#include <cmath>   // Required for: std::nearbyint
-#include <string>  // Required for: std::to_string
+#include <algorithm>  // Required for: std::min, std::max
+#include <cmath>      // Required for: std::nearbyint, std::fabs
+#include <string>     // Required for: std::to_string
 
-#include "data/sDataUnit.h"    // Required for: TimeStamp, ReadLocalClock
-#include "game/sWorldModel.h"  // Required for: the fleet lists, Zondes, FleetLock
-#include "gfx/sPictures.h"     // Required for: WindowImages
-#include "gfx/uGLDrive.h"      // Required for: GLPrint, MousePos
+#include "data/sDataUnit.h"      // Required for: TimeStamp, ReadLocalClock
+#include "game/sProgramState.h"  // Required for: WindowHeight (the scissor box seen from the top)
+#include "game/sWorldModel.h"    // Required for: the fleet lists, Zondes, FleetLock
+#include "gfx/sPictures.h"        // Required for: WindowImages
+#include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
 #include "platform/gl.h"
+
+bool OverlayCulling = true;
 
 namespace {
 
@@ -90,26 +94,67 @@ double ClampedPixel(double v) {
     return r > kFarOffset ? kFarOffset : r;
 }
 
+// The scissor box in window pixels seen from the top, for the cull before any GL call: what lies
+// wholly outside it draws no pixel. Boxes are tested with their ends included, which spares a pixel.
+struct ScissorBox {
+    double left = 0, top = 0, right = 0, bottom = 0;  // right and bottom: the first pixel outside
+    bool Misses(double x0, double y0, double x1, double y1) const {
+        return OverlayCulling && (x1 < left || x0 > right || y1 < top || y0 > bottom);
+    }
+};
+// A sprite reaches 16 pixels round its point; its label starts there and runs right and a glyph's
+// height round the baseline, but only from a point inside the window (a raster position outside it
+// draws nothing). This margin round the point covers both, with room to spare.
+constexpr double kAroundPoint = 24;
+constexpr double kAroundLine = 2;  // a one-pixel line's pixels stay within this of its ends' box
+
+// The same box in map units, for a first look at a route before its pixels are worked out: a list
+// at its cap is mostly far from the view, and this costs a few comparisons a fleet.
+struct MapRegion {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double perPixel = 0;  // map units a pixel
+    MapRegion(const ScissorBox& box, const sMapTransform& view) : perPixel(1 / view.k) {
+        left = view.centerX + (box.left - kViewportLeft - view.width / 2) * perPixel;
+        right = view.centerX + (box.right - kViewportLeft - view.width / 2) * perPixel;
+        top = view.centerY + (box.top - kViewportTop - view.height / 2) * perPixel;
+        bottom = view.centerY + (box.bottom - kViewportTop - view.height / 2) * perPixel;
+    }
+    // Whether the map box misses the region widened by so many pixels (a half for each rounding).
+    bool Misses(double x0, double y0, double x1, double y1, double pixels) const {
+        const double m = pixels * perPixel;
+        return OverlayCulling && (x1 < left - m || x0 > right + m || y1 < top - m || y0 > bottom + m);
+    }
+};
+
+// Whether a moving fleet's route and its point both lie far outside the region, from its map
+// coordinates alone. The point is where the pixel arithmetic below puts it, give or take its
+// roundings: each end's half pixel, scaled by how far along (or beyond) the route it stands.
+template <class Fleet>
+bool FarOutside(const Fleet& fleet, const MapRegion& region, double remaining) {
+    const double fx = fleet.From.X, fy = fleet.From.Y, tx = fleet.Dest.X, ty = fleet.Dest.Y;
+    if (!region.Misses(std::min(fx, tx), std::min(fy, ty), std::max(fx, tx), std::max(fy, ty), kAroundLine + 1))
+        return false;
+    const double t = fleet.Duration != 0 ? 1 - remaining / fleet.Duration : 1;
+    const double ax = fx + (tx - fx) * t, ay = fy + (ty - fy) * t;
+    const double slack = kAroundPoint + 0.5 * (std::fabs(1 - t) + std::fabs(t)) + 1.5;
+    return region.Misses(ax, ay, ax, ay, slack);
+}
+
 // Own and other fleets: a line from start to destination and the sprite on it, up to and
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
-void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const LocalClockReading& clock, float lineR,
-                     float lineG) {
+void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const ScissorBox& scissor,
+                     const MapRegion& region, const LocalClockReading& clock, float lineR, float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
     const double now = TimeStamp(clock);
     // A list received before the month changed counts to its arrival across the boundary, so the
     // fleet stays on its route; the list was stored at its arrival less the time then remaining.
     const double arrival = StampInThisMonth(fleet.ArrivalStamp, double(fleet.ArrivalStamp) - fleet.Remaining, clock);
     if (arrival < now) return;
+    if (FarOutside(fleet, region, arrival - now)) return;
     // Unclamped: a route to a far point keeps its direction, and the fleet its place along it.
     const sViewPoint from = view.Exact(fleet.From.X, fleet.From.Y);
     const sViewPoint dest = view.Exact(fleet.Dest.X, fleet.Dest.Y);
-
-    glColor4f(lineR, lineG, 0, 0.5f);
-    glBegin(GL_LINES);
-    LineBetween(from, dest);
-    glEnd();
-    glColor4f(1, 1, 1, 1);
 
     // Linear from the start (remaining = Duration) to the destination (remaining = 0), in viewport
     // pixels. A fleet without a travel time is shown where it is going: there is no route to divide.
@@ -120,6 +165,23 @@ void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const LocalC
         at.ox = ClampedPixel(dx - r * (dx / fleet.Duration) + from.ox);
         at.oy = ClampedPixel(dy - r * (dy / fleet.Duration) + from.oy);
     }
+
+    // The route's box and the fleet's, each against the scissor box.
+    const double x0 = kViewportLeft + std::min(from.ox, dest.ox), x1 = kViewportLeft + std::max(from.ox, dest.ox);
+    const double y0 = kViewportTop + std::min(from.oy, dest.oy), y1 = kViewportTop + std::max(from.oy, dest.oy);
+    const bool lineShows = !scissor.Misses(x0 - kAroundLine, y0 - kAroundLine, x1 + kAroundLine, y1 + kAroundLine);
+    const double ax = kViewportLeft + at.ox, ay = kViewportTop + at.oy;
+    const bool fleetShows = !scissor.Misses(ax - kAroundPoint, ay - kAroundPoint, ax + kAroundPoint, ay + kAroundPoint);
+    if (!lineShows && !fleetShows) return;
+
+    glColor4f(lineR, lineG, 0, 0.5f);
+    if (lineShows) {
+        glBegin(GL_LINES);
+        LineBetween(from, dest);
+        glEnd();
+    }
+    glColor4f(1, 1, 1, 1);
+    if (!fleetShows) return;
     glEnable(GL_TEXTURE_2D);
     Sprite(WindowX(at), WindowY(at));
     glDisable(GL_TEXTURE_2D);
@@ -137,16 +199,19 @@ void DrawFleetsAndProbes() {
     const int32_t VW = view.width, VH = view.height;
     glEnable(GL_SCISSOR_TEST);
     glScissor(10, 10, VW - 10, VH - 40);
+    const double scissorBottom = WindowHeight - 10;
+    const ScissorBox scissor{10, scissorBottom - (VH - 40), double(VW), scissorBottom};
+    const MapRegion region(scissor, view);
 
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, clock, 0, 1);
+    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, scissor, region, clock, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[15]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, clock, 1, 0);
+    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, scissor, region, clock, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[16]);
@@ -160,6 +225,8 @@ void DrawFleetsAndProbes() {
         const sFlote_Dr_List& fleet = FloteDrList[i];
         const sViewOffset o = view.Apply(fleet.X, fleet.Y);
         if (!view.Passes(o)) continue;
+        const double x = WindowX(o), y = WindowY(o);
+        if (scissor.Misses(x - kAroundPoint, y - kAroundPoint, x + kAroundPoint, y + kAroundPoint)) continue;
         Sprite(WindowX(o), WindowY(o));
         if (zoom < kLabelZoomLimit && mX - kLabelReach <= fleet.X && fleet.X <= mX + kLabelReach &&
             mY - kLabelReach <= fleet.Y && fleet.Y <= mY + kLabelReach) {
@@ -179,6 +246,11 @@ void DrawFleetsAndProbes() {
         if (probe.ArrivalStamp < now) continue;
         const sViewPoint from = view.Exact(probe.FromX, probe.FromY);
         const sViewPoint to = view.Exact(probe.ToX, probe.ToY);
+        if (scissor.Misses(kViewportLeft + std::min(from.ox, to.ox) - kAroundLine,
+                           kViewportTop + std::min(from.oy, to.oy) - kAroundLine,
+                           kViewportLeft + std::max(from.ox, to.ox) + kAroundLine,
+                           kViewportTop + std::max(from.oy, to.oy) + kAroundLine))
+            continue;
         LineBetween(from, to);
     }
     glEnd();

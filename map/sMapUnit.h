@@ -107,6 +107,9 @@ void DrawPlanetTooltipLocked();
 // measures both.
 enum class eSpriteBatch { Immediate, VertexArray };
 extern eSpriteBatch SpriteBatch;
+// Whether the fleet overlay skips, before any GL call, each route, fleet and probe line that lies
+// wholly outside its scissor box. Both ways give the same pixels (the overlay tests compare them).
+extern bool OverlayCulling;
 // The minimap's display list belongs to the current context: GLStop deletes it, and the next
 // context reserves a new name after its font lists.
 void ReleaseMinimapList();

@@ -10,6 +10,7 @@
 #include <type_traits>  // Required for: std::is_trivially_copyable_v
 #include <vector>       // Required for: the staging block
 
+#include "data/sLog.h"        // Required for: LogEvent
 #include "game/sGameUnit.h"  // Required for: SetMapParsedHook
 #include "game/sSafeFile.h"
 #include "game/sStarGrid.h"  // Required for: StarsChangedLocked
@@ -42,12 +43,19 @@ void LoadStarCache() {
     // before the lock could be the one that save is about to replace.
     LockGuard guard(MapLock);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(kStarCacheFile, "rb"), &std::fclose);
-    if (!file) return;  // no cache: Stars stays as it is, and the login asks for the map
+    if (!file) {  // no cache: Stars stays as it is, and the login asks for the map
+        LogEvent("load %s: not there or not readable, the map comes with the login", kStarCacheFile);
+        return;
+    }
 
     long size = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
     std::fseek(file.get(), 0, SEEK_SET);
     const size_t records = size > 0 ? static_cast<size_t>(size) / sizeof(sStarRec) : 0;
+    if (size < 0) LogEvent("load %s: its size cannot be read, loaded as empty", kStarCacheFile);
+    if (size > 0 && static_cast<size_t>(size) % sizeof(sStarRec) != 0)
+        LogEvent("load %s: %ld bytes, not whole %zu-byte records; the last %zu bytes ignored", kStarCacheFile, size,
+                 sizeof(sStarRec), static_cast<size_t>(size) % sizeof(sStarRec));
 
     // Read through a small staging block and appended from there: each byte is written once into
     // the table, with no zero-filling of the whole table first. A read error keeps the records
@@ -62,11 +70,16 @@ void LoadStarCache() {
             const size_t got = std::fread(block.data(), sizeof(sStarRec), want, file.get());
             Stars.insert(Stars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
             done += got;
-            if (got < want) break;
+            if (got < want) {
+                LogEvent("load %s: read failed after %zu of %zu records, those kept", kStarCacheFile, done, records);
+                break;
+            }
         }
     } catch (const std::bad_alloc&) {
         Stars.assign(1, sStarRec{});  // a file too large for memory loads as an empty cache
+        LogEvent("load %s: out of memory for %zu records, loaded as empty", kStarCacheFile, records);
     }
+    LogEvent("load %s: %d stars", kStarCacheFile, HighIndex(Stars));
     StarsChangedLocked();
     MinimapListValid = false;
 }

@@ -4,10 +4,10 @@
 
 #include <unordered_map>  // Required for: the table
 
-#include "data/sDataUnit.h"  // Required for: InflatePayload
-#include "data/sLog.h"       // Required for: LogEvent
-#include "net/sFraming.h"    // Required for: kFrameHeaderSize
-#include "net/sNetTread.h"   // Required for: SendCommand, TrafficBytes
+#include "data/sDataUnit.h"    // Required for: InflatePayloadChecked
+#include "net/sFraming.h"      // Required for: kFrameHeaderSize
+#include "net/sMessageLog.h"   // Required for: HandlingMessage, ReportMessage, DropMessage
+#include "net/sNetTread.h"     // Required for: SendCommand, TrafficBytes
 
 namespace {
 
@@ -24,6 +24,16 @@ std::unordered_map<int, sHandlerEntry>& Handlers() {
 
 sLinkEvents LinkEvents{};
 
+// The payload of a compressed message. One that does not inflate is logged, and its handler gets
+// empty text, as it always has: a list becomes empty, a reply says the server sent nothing.
+std::string Inflated(const std::string& payload) {
+    std::string text;
+    const eInflate outcome = InflatePayloadChecked(payload, text);
+    if (outcome != eInflate::Inflated && outcome != eInflate::NoPayload)
+        ReportMessage("%s, taken as empty", InflateFailureText(outcome));
+    return text;
+}
+
 }  // namespace
 
 void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload) {
@@ -31,11 +41,6 @@ void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload) {
 }
 
 void SetLinkEvents(sLinkEvents events) { LinkEvents = events; }
-
-void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reason) {
-    LogEvent("message %u,%u dropped (%lu bytes): %s", static_cast<unsigned>(type), static_cast<unsigned>(subtype),
-             static_cast<unsigned long>(length), reason);
-}
 
 void StartLogin() {
     if (LinkEvents.Connected) LinkEvents.Connected();
@@ -50,6 +55,7 @@ void AnswerKeepAlive(const std::string&) { SendCommand(msg::kKeepAliveAnswer, ""
 
 void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payload) {
     TrafficBytes.fetch_add(static_cast<int32_t>(payload.size() + kFrameHeaderSize));
+    const HandlingMessage handling(type, subtype, payload.size());
     const auto found = Handlers().find(MessageKey(type, subtype));
     if (found == Handlers().end() || found->second.handle == nullptr) {
         DropMessage(type, subtype, payload.size(), "unknown pair");  // counted above, nothing else
@@ -57,7 +63,7 @@ void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payl
     }
     const sHandlerEntry& entry = found->second;
     if (entry.payload == ePayload::Inflated) {
-        entry.handle(InflatePayload(payload));
+        entry.handle(Inflated(payload));
     } else {
         entry.handle(payload);
     }

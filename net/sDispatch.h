@@ -32,5 +32,5 @@ void StartLogin();
 void ConnectionLost();
 // The keep-alive answer, the one handler that is the link's own.
 void AnswerKeepAlive(const std::string& payload);
-// Every message the dispatcher drops, with why.
-void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reason);
+// A message that is dropped, and a handler's word on the one it is given, are logged through
+// net/sMessageLog.h (DropMessage, ReportMessage).

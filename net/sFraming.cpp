@@ -71,14 +71,19 @@ void FrameReader::Feed(const char* data, size_t size, const Handler& handler) {
     }
 }
 
-uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler) {
+uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler, ReadEnd* end) {
     const std::unique_ptr<char[]> buffer(new char[kReceiveBuffer]);
     uint64_t total = 0;
+    long got = 0;
     while (true) {
-        const long got = plat::SocketRecv(socket, buffer.get(), kReceiveBuffer);
+        got = plat::SocketRecv(socket, buffer.get(), kReceiveBuffer);
         if (got <= 0) break;
         total += static_cast<uint64_t>(got);
         reader.Feed(buffer.get(), static_cast<size_t>(got), handler);
+    }
+    if (end != nullptr) {
+        *end = ReadEnd{got < 0,           reader.InsideFrame(),  reader.HeaderWhole(),       reader.MsgType,
+                       reader.MsgSubtype, reader.Payload.size(), reader.PayloadLength()};
     }
     reader.Reset();
     return total;

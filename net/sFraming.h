@@ -30,6 +30,8 @@ public:
     void Feed(const char* data, size_t size, const Handler& handler);
     void Reset();  // drops a partial message
     bool InsideFrame() const { return HeaderBytes != 0; }
+    bool HeaderWhole() const { return HeaderBytes >= kFrameHeaderSize; }
+    uint32_t PayloadLength() const { return Length; }  // from the header, once it is whole
 
     // The message being assembled.
     std::string Payload;
@@ -41,6 +43,17 @@ private:
     unsigned HeaderBytes = 0;  // n, capped at the header size
 };
 
+// How a ReadFrames run ended, for the client's log line about the lost connection.
+struct ReadEnd {
+    bool failed = false;       // the receive reported an error; else the peer closed (or a shutdown)
+    bool insideFrame = false;  // a partial message was left, and dropped
+    bool headerWhole = false;  // ... with its pair and length known:
+    uint8_t type = 0, subtype = 0;
+    size_t received = 0, length = 0;  // its payload bytes that came, of the length its header gave
+};
+
 // Receives into a 64 KiB buffer and feeds the reader until the peer closes or an error occurs.
-// A partial message left at the end is dropped. Returns the number of bytes received.
-uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler);
+// A partial message left at the end is dropped. Returns the number of bytes received; `end`,
+// when given, says how the run ended.
+uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader::Handler& handler,
+                    ReadEnd* end = nullptr);

@@ -4,6 +4,7 @@
 
 #include <chrono>              // Required for: the shutdown wait
 #include <condition_variable>  // Required for: waiting for a thread to finish
+#include <cstdio>              // Required for: std::snprintf (log reasons)
 #include <exception>           // Required for: std::exception
 #include <memory>              // Required for: std::shared_ptr
 #include <mutex>               // Required for: std::mutex
@@ -11,9 +12,11 @@
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
-#include "config/sSettings.h"  // Required for: AppSettings (server address)
-#include "net/sDispatch.h"     // Required for: ProcessServerMessage, StartLogin, ConnectionLost
-#include "net/sFraming.h"      // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "config/sSettings.h"    // Required for: AppSettings (server address)
+#include "data/sLog.h"           // Required for: LogEvent
+#include "net/sDispatch.h"       // Required for: ProcessServerMessage, StartLogin, ConnectionLost
+#include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "net/sMessageLog.h"     // Required for: DropMessage
 
 std::atomic<int32_t> TrafficBytes{0};
 std::atomic<plat::Socket> ServerSocket{plat::kNoSocket};
@@ -96,6 +99,19 @@ void CloseConnection(sSocketTread& thread) {
     thread.sock = plat::kNoSocket;
 }
 
+// The log's account of how a connection ended: a message cut off by the end, then the cause.
+void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping) {
+    if (end.insideFrame && end.headerWhole) {
+        char reason[80];
+        std::snprintf(reason, sizeof reason, "the connection ended after %zu of its bytes", end.received);
+        DropMessage(end.type, end.subtype, end.length, reason);
+    } else if (end.insideFrame) {
+        LogEvent("connection ended inside a frame header");
+    }
+    const char* why = stopping ? "closed by the client" : end.failed ? "receive failed" : "closed by the server";
+    LogEvent("connection lost: %s, %llu bytes received", why, static_cast<unsigned long long>(received));
+}
+
 void ReapFinishedThreads(LinkState& link) {
     for (auto it = link.threads.begin(); it != link.threads.end();) {
         bool done;
@@ -117,8 +133,12 @@ void ReapFinishedThreads(LinkState& link) {
 void sSocketTread::Execute() {
     LinkState& link = Link();
     Frames.Reset();
-    const plat::Socket s = plat::TcpConnect(AppSettings().ServerAddress, link.port.load());
+    const std::string address = AppSettings().ServerAddress;
+    const unsigned port = link.port.load();
+    LogEvent("connecting to %s:%u", address.c_str(), port);
+    const plat::Socket s = plat::TcpConnect(address, static_cast<uint16_t>(port));
     if (s == plat::kNoSocket) {
+        LogEvent("connection to %s:%u failed", address.c_str(), port);
         ConnectionLost();
         ShowLinkMessage(kConnectFailed);
         return;
@@ -129,6 +149,7 @@ void sSocketTread::Execute() {
         std::lock_guard<std::mutex> guard(link.socketLock);
         if (link.stopping) {
             plat::SocketClose(s);
+            LogEvent("connection closed before the login: the client is stopping");
             ConnectionLost();
             return;
         }
@@ -138,8 +159,11 @@ void sSocketTread::Execute() {
         std::lock_guard<std::mutex> guard(link.sendLock);
         ServerSocket = s;
     }
+    LogEvent("connected to %s:%u", address.c_str(), port);
     StartLogin();
-    ReadFrames(s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); });
+    ReadEnd end;
+    const uint64_t received = ReadFrames(s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); }, &end);
+    LogConnectionEnd(end, received, link.stopping);
     CloseConnection(*this);
     ConnectionLost();
 }
@@ -151,7 +175,11 @@ void sSocketTread::DeliverMessage() {
             deliverHook(Frames.MsgType, Frames.MsgSubtype, Frames.Payload);
         else
             ProcessServerMessage(Frames.MsgType, Frames.MsgSubtype, Frames.Payload);
-    } catch (const std::exception&) {}
+    } catch (const std::exception& e) {
+        char reason[160];
+        std::snprintf(reason, sizeof reason, "its handler failed (%s)", e.what());
+        DropMessage(Frames.MsgType, Frames.MsgSubtype, Frames.Payload.size(), reason);
+    }
 }
 
 void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {

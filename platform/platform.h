@@ -46,6 +46,9 @@ void KillPeriodicTimer(TimerId id);
 // ---- OpenGL: one context, current on the main thread from GLCreateContext to GLDestroyContext ----
 void GLCreateContext();  // double-buffered RGBA on the main window
 void GLDestroyContext();
+// Which context is current: a number never given before for each context created, 0 while there is
+// none. What lives in one context (texture objects) is known to be gone when the number changes.
+unsigned GLContextSerial();
 void GLSwapBuffers();
 // 224 display lists for the codes 32..255 of Windows-1251 in bold 11 px sans-serif (Arial on Windows).
 // Each list draws one glyph with glBitmap and advances the raster position by its width.
@@ -79,5 +82,10 @@ Socket TcpAccept(Socket listener);
 
 // ---- Diagnostics ----
 bool StderrIsTerminal();  // any thread; true only where a line on stderr reaches a person at a terminal
+// What a backend could not get from the OS (a pixel format, a GL context, a connection) is said
+// here as one line, with the OS's own error code; app/ points it at the client's log. Until it
+// is set, and in kestrava-server, such lines are dropped. The hook may be called on any thread.
+using ReportHook = void (*)(const char* line);
+void SetReportHook(ReportHook hook);  // main thread, before the window and the socket thread
 
 }  // namespace plat

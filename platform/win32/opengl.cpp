@@ -6,9 +6,13 @@
 // fields over the GL picture; 224 glyph lists for the Windows-1251 codes 32..255 from a bold
 // 11-pixel Arial, built from the Unicode character of each code so that Cyrillic is right on any
 // system locale (a glyph without pixels, the space, is a blank bitmap that only advances).
-// Does not support: several contexts, context loss, checking the result of any WGL call.
+// Each failed WGL or GDI call of the context and the font is reported with its error code
+// (platform/common/report.h); the calls after it still run, as they always have, so a machine
+// without a usable format gets a window that draws nothing and a log that says why.
+// Does not support: several contexts, context loss.
 #include <windows.h>  // Required for: GetDC, ChoosePixelFormat, wgl*, CreateFontA
 
+#include "platform/common/report.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_state.h"
@@ -16,6 +20,11 @@
 using plat::win32::Win32;
 
 namespace plat {
+
+namespace {
+unsigned contextsMade = 0;
+unsigned contextSerial = 0;
+}  // namespace
 
 void GLCreateContext() {
     // Wine builds a window's GL surface for "no child windows" when the pixel format is set, and
@@ -25,6 +34,7 @@ void GLCreateContext() {
     Win32.glAnchor =
         CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 0, 0, Win32.window, nullptr, Win32.instance, nullptr);
     Win32.dc = GetDC(Win32.window);
+    if (Win32.dc == nullptr) common::Report("GetDC of the main window failed (error %lu)", GetLastError());
     PIXELFORMATDESCRIPTOR format = {};
     format.nSize = sizeof(PIXELFORMATDESCRIPTOR);  // 40
     format.nVersion = 1;
@@ -32,25 +42,41 @@ void GLCreateContext() {
     format.iPixelType = PFD_TYPE_RGBA;
     format.iLayerType = PFD_MAIN_PLANE;
     const int index = ChoosePixelFormat(Win32.dc, &format);
-    SetPixelFormat(Win32.dc, index, &format);
+    if (index == 0) common::Report("ChoosePixelFormat found no RGBA double-buffered format (error %lu)", GetLastError());
+    if (!SetPixelFormat(Win32.dc, index, &format))
+        common::Report("SetPixelFormat %d failed (error %lu)", index, GetLastError());
     Win32.context = wglCreateContext(Win32.dc);
-    wglMakeCurrent(Win32.dc, Win32.context);
+    if (Win32.context == nullptr) common::Report("wglCreateContext failed (error %lu)", GetLastError());
+    if (!wglMakeCurrent(Win32.dc, Win32.context)) common::Report("wglMakeCurrent failed (error %lu)", GetLastError());
+    contextSerial = ++contextsMade;
 }
+
+unsigned GLContextSerial() { return contextSerial; }
 
 void GLDestroyContext() {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(Win32.context);
     Win32.context = nullptr;
+    contextSerial = 0;
     ReleaseDC(Win32.window, Win32.dc);
     Win32.dc = nullptr;
 }
 
-void GLSwapBuffers() { SwapBuffers(Win32.dc); }
+void GLSwapBuffers() {
+    // Said once: a swap that fails fails on every frame.
+    static bool reported = false;
+    if (!SwapBuffers(Win32.dc) && !reported) {
+        reported = true;
+        common::Report("SwapBuffers failed (error %lu)", GetLastError());
+    }
+}
 
 unsigned GLBuildFontLists() {
     const GLuint base = glGenLists(224);
+    if (base == 0) common::Report("glGenLists gave no names for the glyph lists (GL error %u)", glGetError());
     Win32.glyphFont = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
                                   CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Arial");
+    if (Win32.glyphFont == nullptr) common::Report("CreateFontA Arial failed (error %lu)", GetLastError());
     SelectObject(Win32.dc, Win32.glyphFont);
     // wglUseFontBitmapsA would read the codes in the system's ANSI code page; one list per code
     // from its Unicode character gives the same names and advances with the Windows-1251 glyphs.

@@ -7,6 +7,7 @@
 #include <winsock2.h>  // Required for: socket, connect, send, recv, closesocket, inet_addr
 #include <windows.h>
 
+#include "platform/common/report.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,16 +26,26 @@ namespace plat {
 
 bool SocketsStartup() {
     WSADATA data;
-    return WSAStartup(MAKEWORD(1, 1), &data) == 0;
+    const int error = WSAStartup(MAKEWORD(1, 1), &data);
+    if (error != 0) common::Report("WSAStartup failed (Winsock error %d)", error);
+    return error == 0;
 }
 
 Socket TcpConnect(const std::string& ipv4, uint16_t port) {
     sockaddr_in address;
-    if (!FillAddress(ipv4, port, address)) return kNoSocket;
+    if (!FillAddress(ipv4, port, address)) {
+        common::Report("connect: %s is not a dotted IPv4 address", ipv4.c_str());
+        return kNoSocket;
+    }
     const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return kNoSocket;
+    if (s == INVALID_SOCKET) {
+        common::Report("socket failed (Winsock error %d)", WSAGetLastError());
+        return kNoSocket;
+    }
     if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = WSAGetLastError();
         closesocket(s);
+        common::Report("connect to %s:%u failed (Winsock error %d)", ipv4.c_str(), port, error);
         return kNoSocket;
     }
     return static_cast<Socket>(s);

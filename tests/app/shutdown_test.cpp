@@ -10,7 +10,7 @@
 #include <thread>      // Required for: std::thread, std::this_thread::sleep_for
 
 #include "app/sKestrava.h"
-#include "gfx/gfx_test_support.h"
+#include "support/gfx_test_support.h"
 #include "net/sNetTread.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // The waiting box on the offscreen backend: where it is drawn, its text, and when the frame shows it.
 #include <utility>  // Required for: std::pair
 
-#include "dialogs/dialog_scene.h"
+#include "support/dialog_scene.h"
 #include "dialogs/uLoginForm.h"
 #include "dialogs/uMsgBoxs.h"
 #include "game/sWorldModel.h"

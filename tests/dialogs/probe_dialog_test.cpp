@@ -1,5 +1,5 @@
 // The probe dispatch dialog: the (5,1) payloads, its three fields, the reply and what it draws.
-#include "dialogs/map_dialog_support.h"
+#include "support/map_dialog_support.h"
 
 namespace {
 
@@ -246,6 +246,25 @@ TEST_F(ProbeDialog, DrawsThePanelTheSendButtonAndTheChosenOptionLit) {
         EXPECT_TRUE(Near(PixelAt(pixels, X + 147, Y + 70), kPanelFill));
     }
     ExpectColourLeftWhite();
+}
+
+// The words, through the print hook: each text at its raster position.
+TEST_F(ProbeDialog, TheLabelsFieldTextsAndStatusAreTheseWordsAtTheirPlaces) {
+    ProbeTargetText.Set("456");
+    ProbeOwnPlanetText = "123:2";
+    ProbeCountText = "3";
+    ProbeStatus.Set("Waiting for Server reply...");
+    const std::vector<PrintedText> expected = {
+        {"Send zonde to star", X + 30, Y + 102},
+        {"Send zonde to planet", X + 30, Y + 122},
+        {"Your planet:", X + 10, Y + 52},
+        {"Zondes count:", X + 145, Y + 52},
+        {"456", X + 15, Y + 24},
+        {"Waiting for Server reply...", X + 10, Y + 156},
+        {"123:2", X + 15, Y + 74},
+        {"3", X + 150, Y + 74},
+    };
+    EXPECT_EQ(Printed(DrawProbeDialog), expected);  // in the order the dialog draws them
 }
 
 TEST_F(ProbeDialog, TheFourTextsAndTheStatusShowInTheirFields) {

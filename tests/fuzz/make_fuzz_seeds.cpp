@@ -10,6 +10,7 @@
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
+#include "fuzz/fuzz_drawing.h"
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
 #include "map/sMapUnit.h"  // Required for: SaveStarCache
@@ -183,6 +184,57 @@ int main(int argc, char** argv) {
     Seed("fuzz_inflate", "map-chunk", chunks.front().payload);
     // FuzzedDataProvider takes the chunk lengths from the front and the compress choice from the end.
     Seed("fuzz_map_download", "map-text", mapText.substr(0, 4000) + '\1');
+
+    // The drawing target: the whole session's texts over the served map, then the same lists at
+    // the edges of what their fields can say.
+    {
+        using namespace fuzzdrawing;
+        std::string session = Record(kMap, mapText);
+        const struct {
+            MessageId id;
+            bool compressed;
+            Kind kind;
+        } lists[] = {{msg::kOwnPlanets, false, kOwnPlanets}, {msg::kPlanetList, true, kPlanetList},
+                     {msg::kAlliance, true, kAlliance},      {msg::kOwnFleets, true, kOwnFleets},
+                     {msg::kAnFleets, true, kAnFleets},      {msg::kStandingFleets, true, kStandingFleets},
+                     {msg::kZondes, true, kZondes},          {msg::kSearchReply, true, kSearchReply},
+                     {msg::kProbeReply, false, kProbeReply}};
+        for (const auto& l : lists)
+            for (const Message& m : link.received)
+                if (Is(m, l.id)) session += Record(l.kind, l.compressed ? InflatePayload(m.payload) : m.payload);
+        Seed("fuzz_drawing", "session", session);
+        Seed("fuzz_drawing", "session-close-up",
+             session + Record(kCamera, std::string("\0\0\x80\xE8\0\0\x7E\x2C\0\0\0\x0A\x02\0\x01\x70", 16)));
+
+        const std::string f = std::string(1, msg::kFieldSep), r = std::string(1, msg::kRecordSep);
+        auto fleet = [&](const std::string& x1, const std::string& y1, const std::string& x2, const std::string& y2,
+                         const std::string& remaining, const std::string& duration) {
+            return "77" + f + "0" + f + "2" + f + "1" + f + "1" + f + "From" + f + x1 + f + y1 + f + "2" + f + "1" + f +
+                   "To" + f + x2 + f + y2 + f + remaining + f + duration + f + "" + f + "" + r;
+        };
+        const std::string big = "2147483647", small = "-2147483648";
+        const std::string moving = fleet("33000", "32300", "2100000000", "32300", "100", "200") +
+                                   fleet(small, small, big, big, "2147483647", "1") +
+                                   fleet("0", "0", "65535", "65535", "-2147483648", "0") + fleet("1", "2", "3", "4", "", "");
+        std::string edges = Record(kOwnFleets, moving) + Record(kAnFleets, moving);
+        edges += Record(kStandingFleets, "1" + f + "0" + f + big + f + small + f + "Far" + f + "0" + f + "0" + r + "2" +
+                                             f + "0" + f + "33000" + f + "32300" + f + "Near" + f + "0" + f + "0" + r);
+        edges += Record(kZondes, big + f + big + f + small + f + small + f + f + f + f + f + "2147483647" + r + "33000" +
+                                     f + "32300" + f + "33010" + f + "32310" + f + f + f + f + f + "0" + r);
+        edges += Record(kOwnPlanets, "65535:5:Last;0:1:Zero;36:6:Six;");
+        edges += Record(kAlliance, "500" + f + "a" + f + "1" + f + "2" + f + "Five hundred" + f + r);
+        edges += Record(kAlliance, "501" + f + "a" + f + "1" + f + "2" + f + "Past the end" + f + r);
+        edges += Record(kPlanetList, "36" + f + "5" + f + "0" + f + "1" + f + "-128" + f + big + f +
+                                         "Owner10chr" + f + big + f + "65535" + f + "500" + f + "65535" + f + f + f +
+                                         "255" + f + "255" + r);
+        std::string search = "5";
+        search += '\0';
+        for (int n = 0; n < 30000; ++n) search += {static_cast<char>(n >> 8 & 0xFF), static_cast<char>(n & 0xFF)};
+        edges += Record(kSearchReply, search) + Record(kProbeReply, "e");
+        Seed("fuzz_drawing", "edges", edges);
+        Seed("fuzz_drawing", "edges-far-camera",
+             edges + Record(kCamera, std::string("\x7F\xFF\xFF\xFF\x80\0\0\0\0\x0F\x42\x40\x03\xFF\x02\xBB", 16)));
+    }
 
     // The files the client writes, made by the client's own code from what arrived.
     const fs::path scratch = outRoot / ".scratch";

@@ -19,8 +19,8 @@
 #include <unistd.h>    // Required for: pipe, read, close
 
 #include "config/sSettings.h"  // Required for: SetAppSettingsForTest
-#include "game/game_test_support.h"
-#include "programs/save_contents.h"
+#include "support/game_test_support.h"
+#include "support/save_contents.h"
 
 extern char** environ;
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "net/sDispatch.h"
-#include "tests/server/server_process.h"
+#include "support/server_process.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
+#include "platform/offscreen/offscreen.h"
 
 namespace {
 
@@ -283,6 +284,39 @@ TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars) {
     EXPECT_TRUE(Stars.empty());
     EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
     EXPECT_EQ(ReadMapProcessing(), 0);
+}
+
+// The map is drawn as soon as it can be: one frame asked for when the download is parsed and the
+// client idle again, not at the next tick. The program wires the request to the platform.
+TEST_F(GameFilesTest, AFinishedDownloadAsksForAFrameOnceParsedAndIdle) {
+    struct Seen {
+        int calls = 0;
+        eBusyState busy = eBusyState::LoadingMap;
+        int32_t processing = -1;
+        size_t stars = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    SetMapReadyHook([] {
+        ++seen.calls;
+        seen.busy = BusyState;
+        seen.processing = ReadMapProcessing();
+        LockGuard guard(MapLock);
+        seen.stars = Stars.size();
+    });
+    AppendMapChunk(Compress(kSol));
+    EXPECT_EQ(seen.calls, 0) << "a chunk is not yet the map";
+    AppendMapChunk("");
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.busy, eBusyState::Idle);
+    EXPECT_EQ(seen.processing, 0);
+    EXPECT_EQ(seen.stars, 2u);
+
+    SetMapReadyHook(plat::InvalidateMainWindow);  // as the program wires it
+    const int before = offscreen::Invalidations();
+    AppendMapChunk(Compress(kSol));
+    AppendMapChunk("");
+    EXPECT_EQ(offscreen::Invalidations(), before + 1);
 }
 
 }  // namespace

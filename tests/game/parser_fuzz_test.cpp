@@ -2,7 +2,7 @@
 // MapProcessing is back to 0.
 #include <random>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
 namespace {

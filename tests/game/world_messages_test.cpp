@@ -1,5 +1,10 @@
 // The world data parsers: record rules, field rules, and the edge cases of each message.
-#include "game/game_test_support.h"
+#include <filesystem>  // Required for: a scratch log
+#include <fstream>     // Required for: reading it back
+#include <functional>  // Required for: std::function (the parser under test)
+
+#include "data/sLog.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
 namespace {
@@ -98,6 +103,53 @@ TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine) {
 
     ApplyZondes("");  // a payload that did not inflate: an empty list
     EXPECT_EQ(Zondes.size(), 1u);
+}
+
+// A list longer than the cap keeps its first kListEntryCap entries and says so in one log line; a
+// list of exactly the cap, with a text after its last separator, is whole and not logged.
+struct CapCase {
+    const char* name;
+    std::function<void(const std::string&)> parse;
+    std::function<size_t()> size;
+    std::function<int32_t()> lastId;  // the first field of the last entry kept
+    std::string Record(int id) const {
+        const std::string n = std::to_string(id);
+        if (std::string(name) == "probes (5,11)") return ::Record({n, "2", "3", "4", "", "", "", "", "90"});
+        if (std::string(name) == "standing fleets (5,7)") return ::Record({n, "2", "3", "4", "N", "6", "7"});
+        return Fleet(n, "120", "600");
+    }
+};
+
+TEST_F(GameFilesTest, EachListKeepsAtMostTheCapAndLogsTheRestOnce) {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "kestrava_list_cap_test.log";
+    std::filesystem::remove(log);
+    ASSERT_TRUE(OpenLog(log.string()));
+    const CapCase cases[] = {
+        {"own fleets (5,3)", ApplyOwnFleets, [] { return FloteOwnList.size(); }, [] { return FloteOwnList.back().Id; }},
+        {"other fleets (5,5)", ApplyAnFleets, [] { return FloteAnList.size(); }, [] { return FloteAnList.back().Id; }},
+        {"standing fleets (5,7)", ApplyStandingFleets, [] { return FloteDrList.size(); },
+         [] { return FloteDrList.back().Id; }},
+        {"probes (5,11)", ApplyZondes, [] { return Zondes.size(); }, [] { return Zondes.back().FromX; }},
+    };
+    for (const CapCase& c : cases) {
+        std::string text;
+        for (int id = 1; id <= kListEntryCap; ++id) text += c.Record(id);
+        c.parse(text + "unclosed");
+        EXPECT_EQ(c.size(), size_t(kListEntryCap) + 1) << c.name;
+        c.parse(text + c.Record(kListEntryCap + 1) + c.Record(kListEntryCap + 2));
+        EXPECT_EQ(c.size(), size_t(kListEntryCap) + 1) << c.name;
+        EXPECT_EQ(c.lastId(), kListEntryCap) << c.name;
+    }
+    CloseLog();
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NE(lines[i].find(std::string(cases[i].name) + ": more than 20000 entries in "), std::string::npos)
+            << lines[i];
+    }
+    std::filesystem::remove(log);
 }
 
 class PlanetListTest : public GameFilesTest {

@@ -10,7 +10,7 @@
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
-#include "gfx/gfx_test_support.h"
+#include "support/gfx_test_support.h"
 #include "gfx/sPictures.h"
 
 namespace {

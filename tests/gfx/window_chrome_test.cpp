@@ -6,7 +6,7 @@
 
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
-#include "gfx/gfx_test_support.h"
+#include "support/gfx_test_support.h"
 #include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
 #include "gfx/uGLDrive.h"

@@ -5,9 +5,9 @@
 #include <string>  // Required for: std::string
 #include <thread>  // Required for: the stand-in socket thread
 
-#include "dialogs/dialog_scene.h"
+#include "support/dialog_scene.h"
 #include "dialogs/uMapSearchBox.h"
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"

@@ -2,9 +2,10 @@
 // a month change, to far points), standing fleets culled and labelled near the pointer, probe lines
 // until arrival, all clipped.
 #include <algorithm>  // Required for: std::replace
+#include <random>     // Required for: a reproducible scatter of fleets and probes
 
 #include "game/sGameUnit.h"
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 
 namespace {
 
@@ -214,6 +215,20 @@ TEST_F(FleetOverlay, NumbersShowOnlyCloserThanZoom1500) {
     }
 }
 
+// A number's raster position is its sprite's centre: a moving fleet's place on its route, a
+// standing fleet's point.
+TEST_F(FleetOverlay, NumbersStandAtTheirSpritesCentres) {
+    OwnFleet(2, {300, 400}, {600, 400}, 100, 50);  // half way: at (450, 400)
+    MousePos = {532, 340};                         // the pointer's map point is the view centre
+    Standing(8001, MapCamera.ViewCenterX, MapCamera.ViewCenterY);
+    Overlay();
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"1001", "8001"}));
+    EXPECT_EQ(printed[0].x, 450);
+    EXPECT_EQ(printed[0].y, 400);
+    EXPECT_EQ(printed[1].x, 512);
+    EXPECT_EQ(printed[1].y, 368);
+}
+
 TEST_F(FleetOverlay, StandingFleetLabelledWithinAHundredUnitsOfThePointer) {
     MousePos = {500, 400};
     // The pointer's map point leaves out the viewport's left and top.
@@ -254,6 +269,18 @@ TEST_F(FleetOverlay, NothingAboveRow50OrLeftOfColumn10) {
     EXPECT_TRUE(Near(LineAt(f, 500, 200), Over(1, 0, 0, 0.5f))) << LineAt(f, 500, 200);
 }
 
+// The scissor box's bottom is 10 rows above the window's: row 689 shows, row 690 does not.
+TEST_F(FleetOverlay, NothingBelowRow689) {
+    ClockAt(3000);  // second 3: red probe lines
+    Probe({100, 689}, {900, 689}, 100);
+    Probe({100, 690}, {900, 690}, 100);
+    OwnFleet(2, {500, 689}, {500, 689}, 100, 3);  // arriving now, its sprite reaching down to row 705
+    const Frame f = Overlay();
+    EXPECT_TRUE(Near(At(f, 300, 689), Over(1, 0, 0, 0.5f))) << At(f, 300, 689);
+    EXPECT_EQ(At(f, 488, 676), kOwnSprite);  // left of its number
+    EXPECT_FALSE(AnyLit(f, 0, 690, 1023, 699));
+}
+
 TEST_F(FleetOverlay, ProbeLinesBlinkUntilArrival) {
     struct Case {
         int second;
@@ -273,6 +300,52 @@ TEST_F(FleetOverlay, ProbeLinesBlinkUntilArrival) {
         const Frame f = Overlay();
         EXPECT_TRUE(Near(LineAt(f, 500, 300), c.line)) << c.second << " " << LineAt(f, 500, 300);
     }
+}
+
+// Skipping what lies wholly outside the scissor box changes no pixel: fleets, routes, labels and
+// probe lines scattered in, across and round the edges of the view, some far out, drawn both ways.
+TEST_F(FleetOverlay, CullingOutsideTheScissorBoxKeepsEveryPixel) {
+    std::mt19937 random(3);
+    auto near = [&](int lo, int hi) { return lo + int(random() % uint32_t(hi - lo)); };
+    auto anywhere = [&] {
+        // Mostly round the window's edges, where a sprite or a label may straddle the box.
+        if (random() % 3 == 0) return Point{near(-200000, 200000), near(-200000, 200000)};
+        return Point{near(-60, 1100), near(-60, 760)};
+    };
+    FloteOwnList.assign(1, sFlote_Own_List{});
+    FloteAnList.assign(1, sFlote_An_List{});
+    for (int i = 0; i < 3000; ++i) {
+        const int32_t duration = int32_t(random() % 200) - 20;  // zero and negative times too
+        const int32_t arrival = int32_t(random() % 300);        // at times past the whole route
+        if (i % 3 == 0) {
+            FloteAnList.push_back(Moving<sFlote_An_List>(i, 6, anywhere(), anywhere(), duration, arrival));
+        } else {
+            FloteOwnList.push_back(Moving<sFlote_Own_List>(i, 2, anywhere(), anywhere(), duration, arrival));
+        }
+    }
+    for (int i = 0; i < 1500; ++i) {
+        const Point p = anywhere();
+        Standing(50000 + i, MapXAt(p.x), MapYAt(p.y));
+        Probe(anywhere(), anywhere(), int32_t(random() % 100));
+    }
+    MousePos = {30, 60};  // standing fleets near the box's corner get their labels
+    ClockAt(5000);
+
+    OverlayCulling = false;
+    const Frame whole = Overlay();
+    const size_t labelsWhole = Texts().size();
+    OverlayCulling = true;
+    const Frame culled = Overlay();
+    const size_t labelsCulled = Texts().size();
+
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != culled[i];
+    for (size_t i = 0; i < whole.size(); i += 4) lit += whole[i] | whole[i + 1] | whole[i + 2] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 20000) << "the overlay must show fleets to compare";
+    // Labels outside the window print nothing; with the cull they are not even asked for.
+    EXPECT_LT(labelsCulled, labelsWhole);
+    EXPECT_GT(labelsCulled, 100u);
 }
 
 }  // namespace

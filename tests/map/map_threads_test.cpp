@@ -11,7 +11,7 @@
 #include <vector>      // Required for: std::vector
 
 #include "game/sGameUnit.h"
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 
 namespace {
 

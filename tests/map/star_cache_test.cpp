@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>   // Required for: std::vector
 
 #include "data/sDataUnit.h"
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/sFraming.h"
-#include "net_test_support.h"
+#include "support/net_test_support.h"
 
 namespace {
 

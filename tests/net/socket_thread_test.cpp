@@ -11,7 +11,7 @@
 #include "config/sSettings.h"
 #include "game/sWorldModel.h"
 #include "net/sNetTread.h"
-#include "net_test_support.h"
+#include "support/net_test_support.h"
 #include "platform/offscreen/offscreen.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <atomic>  // Required for: std::atomic
 #include <thread>  // Required for: std::thread, std::this_thread
 
+#include "gfx/uGLDrive.h"  // Required for: SetDrawingConventions
 #include "platform/gl.h"
 #include "platform/offscreen/offscreen.h"
 #include "platform/editfield/editfield.h"
@@ -12,15 +13,6 @@
 namespace {
 
 constexpr int kW = 1024, kH = 700;
-
-// The drawing conventions the program sets up: window pixels, y downward.
-void WindowProjection() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kW, kH, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
 
 struct Box {
     int left = kW, top = kH, right = -1, bottom = -1;  // inclusive bounds of the lit pixels
@@ -46,7 +38,7 @@ class OffscreenGL : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::GLCreateContext();
-        WindowProjection();
+        SetDrawingConventions();  // the program's own: window pixels, y downward
         base = plat::GLBuildFontLists();
         glClear(GL_COLOR_BUFFER_BIT);
         glColor4f(1, 1, 1, 1);

@@ -6,7 +6,7 @@
 #include <cstdio>      // Required for: std::fputc, std::fflush
 #include <filesystem>  // Required for: std::filesystem::current_path
 
-#include "programs/save_contents.h"
+#include "support/save_contents.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;  // save_loop FOLDER FIRST_CONTENT

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "net/sDispatch.h"
-#include "tests/server/server_process.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -147,6 +147,24 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
         EXPECT_TRUE(OnFirstScreen(Zondes[i].ToX, Zondes[i].ToY));
         EXPECT_GE(Zondes[i].ArrivalStamp, now - 1);
     }
+}
+
+// The server's start-up line of the demo account's planets, which scripts/run.sh shows a new
+// player for the probe dialog's own planet, names exactly the planets the client is told it owns.
+TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
+    ServerProcess server({"--stars", "2000", "--seed", "1", "--keepalive-ms", "0"});
+    ASSERT_NE(server.Port(), 0);
+    std::string line;
+    ASSERT_TRUE(server.WaitForLine("planets demo ", &line));
+    LogIn(server.Port());
+    std::string expected = "planets demo";
+    {
+        LockGuard guard(MapLock);
+        for (int i = 1; i <= HighIndex(OwnPlanets); ++i)
+            expected += " " + std::to_string(OwnPlanets[i].StarNumber) + ":" + std::to_string(OwnPlanets[i].Aux2);
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_GE(HighIndex(OwnPlanets), 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "game/sWorldModel.h"
 #include "net/sNetTread.h"
 #include "platform/offscreen/offscreen.h"
-#include "server_process.h"
+#include "support/server_process.h"
 #include "support/link_texts.h"
 
 namespace {

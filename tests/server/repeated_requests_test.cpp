@@ -8,7 +8,7 @@
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
-#include "server_process.h"
+#include "support/server_process.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config/sSettings.h"
-#include "server_process.h"
+#include "support/server_process.h"
 
 namespace {
 

@@ -38,6 +38,6 @@ enum class FleetKind { Own, Other, Standing };
 Canvas FleetSprite(FleetKind kind);  // 14, 15, 16
 Canvas SearchMarker();               // 21
 Canvas StarSprite(int k);            // str0 to str6
-Canvas ProgramIcon(int size);        // 32 and 16
+Canvas ProgramIcon(int size);        // any size: 32 and 16 in kestrava.ico, 32 to 256 as PNG
 
 }  // namespace art

@@ -1,5 +1,6 @@
 // A small antialiased raster canvas for the picture generator: signed-distance shapes, FreeType
-// lettering, deterministic noise, and writers for 24-bit BMP files and the program icon.
+// lettering, deterministic noise, and writers for 24-bit BMP files, the program icon and PNG files
+// (png.cpp).
 #pragma once
 
 #include <cstdint>     // Required for: uint8_t, uint32_t, uint64_t
@@ -111,5 +112,7 @@ Image ToOpaque(const Canvas& canvas);
 void WriteBmp(const std::string& path, const Image& image);
 // An icon file with 32-bit images; each canvas's alpha becomes the icon's transparency.
 void WriteIco(const std::string& path, const std::vector<const Canvas*>& images);
+// A 32-bit RGBA PNG file; the canvas's alpha becomes the picture's transparency.
+void WritePng(const std::string& path, const Canvas& canvas);
 
 }  // namespace art

@@ -52,6 +52,10 @@ void DrawAll(const std::string& root) {
 
     const art::Canvas icon32 = art::ProgramIcon(32), icon16 = art::ProgramIcon(16);
     art::WriteIco(root + "/res/kestrava.ico", {&icon32, &icon16});
+    // The same picture for the Linux desktop's menu, at the sizes of its icon theme.
+    std::filesystem::create_directories(root + "/res/icons");
+    for (int size : {32, 48, 64, 128, 256})
+        art::WritePng(root + "/res/icons/kestrava-" + std::to_string(size) + ".png", art::ProgramIcon(size));
 }
 
 }  // namespace

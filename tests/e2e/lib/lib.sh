@@ -55,11 +55,32 @@ e2e_desktop_size() { xdotool getdisplaygeometry; }
 
 # KESTRAVA_PACKAGE says how the client comes to the player: unset, straight from the build;
 # "zip", Kestrava.exe unpacked from Kestrava-win32.zip; "install", `cmake --install` into a prefix
-# and started through its launcher, which runs it in the player's data folder.
+# and started through its launcher, which runs it in the player's data folder; "deb", the Debian
+# package of build/deb unpacked into a root of its own and started as its menu entry says, as a
+# normal user whose home is in the scenario's folder.
 KESTRAVA_PACKAGE=${KESTRAVA_PACKAGE:-}
 # Set here, not in e2e_workdir (which runs in a subshell): the launcher must never reach the
 # real home folder.
 if [ "$KESTRAVA_PACKAGE" = install ]; then export XDG_DATA_HOME="$E2E_TEMP/xdg-data"; fi
+DEB_ROOT="$E2E_TEMP/deb-root"
+DEB_HOME="$E2E_TEMP/home"
+# The player of the package: as real root, nobody (uid 65534); otherwise the user that runs the
+# tests, already a normal one (in a user namespace it shows as root but is not).
+DEB_PLAYER=()
+if [ "$KESTRAVA_PACKAGE" = deb ] && [ "$(id -u)" = 0 ] && [ "$(awk 'NR == 1 {print $2, $3}' /proc/self/uid_map)" = "0 4294967295" ]; then
+    DEB_PLAYER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+# e2e_unpack_deb: the package unpacked into DEB_ROOT, a home for its player, and the folder the
+# menu entry is started from; the player may go through the scenario's folder but not read it.
+e2e_unpack_deb() {
+    local debs=("$KESTRAVA_BUILD"/deb/kestrava_*.deb)
+    [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || e2e_fail "expected one package in $KESTRAVA_BUILD/deb (the package.deb.build test makes it), found: ${debs[*]}"
+    dpkg-deb -x "${debs[0]}" "$DEB_ROOT" || e2e_fail "dpkg-deb -x ${debs[0]} failed"
+    mkdir -p "$DEB_HOME" "$E2E_TEMP/elsewhere"
+    chmod 711 "$E2E_TEMP"
+    if [ ${#DEB_PLAYER[@]} -gt 0 ]; then chown 65534:65534 "$DEB_HOME" "$E2E_TEMP/elsewhere"; fi
+}
 
 # e2e_workdir: the client's current folder, where its files land. From the build: a fresh folder
 # with the picture tree beside it. Unpacked: an empty folder with the archive's contents in it.
@@ -77,6 +98,10 @@ e2e_workdir() {
             e2e_fail "cmake --install failed: $(cat "$E2E_TEMP/install.log")"
         dir="$XDG_DATA_HOME/kestrava"
         ;;
+    deb)
+        e2e_unpack_deb
+        dir="$DEB_HOME/.local/share/kestrava"  # the launcher's default, with no XDG_DATA_HOME
+        ;;
     *)
         dir=$(mktemp -d "$E2E_TEMP/run.XXXXXX")
         [ -d "$KESTRAVA_BUILD/res" ] || e2e_fail "no picture tree at $KESTRAVA_BUILD/res"
@@ -87,11 +112,18 @@ e2e_workdir() {
 }
 
 # e2e_start_linux DIR: the Linux client with DIR as its current folder. Sets PROGRAM_PID. The
-# installed one is started from another folder: its launcher must go to DIR by itself.
+# installed one is started from another folder: its launcher must go to DIR by itself. The
+# package's is started by the command of its menu entry, found on the PATH, in a bare environment.
 e2e_start_linux() {
     if [ "$KESTRAVA_PACKAGE" = install ]; then
         mkdir -p "$E2E_TEMP/elsewhere"
         (cd "$E2E_TEMP/elsewhere" && exec "$E2E_TEMP/prefix/bin/kestrava") >"$E2E_TEMP/stdout.log" 2>&1 &
+    elif [ "$KESTRAVA_PACKAGE" = deb ]; then
+        local command
+        command=$(sed -n 's/^Exec=//p' "$DEB_ROOT/usr/share/applications/kestrava.desktop")
+        [ -n "$command" ] || e2e_fail "the menu entry has no Exec line"
+        (cd "$E2E_TEMP/elsewhere" && exec "${DEB_PLAYER[@]}" env -i HOME="$DEB_HOME" DISPLAY="$DISPLAY" \
+            PATH="$DEB_ROOT/usr/bin:/usr/bin:/bin" sh -c "exec $command") >"$E2E_TEMP/stdout.log" 2>&1 &
     else
         (cd "$1" && exec "$KESTRAVA_BUILD/kestrava") >"$1/stdout.log" 2>&1 &
     fi

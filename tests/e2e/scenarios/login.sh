@@ -55,9 +55,11 @@ e2e_restore "$MAIN_WIN"
 sleep 1
 # The turning glow changes some 35,000 pixels in half a second at the 30 ms rhythm; once a second
 # (an open edit field's rhythm) it changes a few thousand at most, and none when nothing is drawn.
-changed=$(e2e_frames_changed "$MAIN_WIN" "${KESTRAVA_CLIENT}_restored")
+# Named for the package too: the packaged runs go side by side with the plain ones.
+restored="${KESTRAVA_CLIENT}${KESTRAVA_PACKAGE:+_$KESTRAVA_PACKAGE}_restored"
+changed=$(e2e_frames_changed "$MAIN_WIN" "$restored")
 [ "$changed" -gt 15000 ] ||
-    e2e_fail "after the restore only $changed pixels changed in half a second (see $ARTIFACTS/${KESTRAVA_CLIENT}_restored_a.png)"
+    e2e_fail "after the restore only $changed pixels changed in half a second (see $ARTIFACTS/${restored}_a.png)"
 
 e2e_log "close through the title bar"
 client_close
@@ -83,7 +85,10 @@ e2e_expect_no_event "^request 2,5$"
 # The login reset MapDay and no download followed: the rewritten client.bin says 0, which also
 # shows that the save replaced the file the first close wrote.
 [ "$(bin_byte "$dir/client.bin" 0)" = 0 ] || e2e_fail "client.bin MapDay $(bin_byte "$dir/client.bin" 0), expected 0"
-if [ "$KESTRAVA_PACKAGE" = install ]; then
+if [ "$KESTRAVA_PACKAGE" = deb ] && [ ${#DEB_PLAYER[@]} -gt 0 ]; then
+    expect "the player's files belong to the player" eval '[ "$(stat -c %u "$dir/client.bin")" = 65534 ]'
+fi
+if [ "$KESTRAVA_PACKAGE" = install ] || [ "$KESTRAVA_PACKAGE" = deb ]; then
     expect "the launcher put the commented settings in the data folder" grep -q '^scramble_key = ' "$dir/kestrava.ini"
     expect "nothing was written where the launcher was started" eval '[ -z "$(ls -A "$E2E_TEMP/elsewhere")" ]'
 fi

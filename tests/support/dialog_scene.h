@@ -1,11 +1,13 @@
-// A GL scene for the dialog tests: the offscreen context set up as the frame sets it up (window
-// pixels, y downward, blending, the glyph lists), plain pictures, and pixel read-back.
+// A GL scene for the dialog and map tests: the offscreen context with the program's own drawing
+// conventions (SetDrawingConventions) and glyph lists, plain pictures, and pixel read-back.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>  // Required for: uint8_t
 #include <cstdlib>  // Required for: std::abs
+#include <ostream>  // Required for: printing a text in a failure
+#include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
 #include "game/sProgramState.h"
@@ -41,15 +43,7 @@ protected:
     void SetUp() override {
         offscreen::Reset();
         plat::GLCreateContext();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, WindowWidth, WindowHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        SetDrawingConventions();  // the frame's own, so a change there reaches these tests
         FontListBase = plat::GLBuildFontLists();
     }
     void TearDown() override {
@@ -65,6 +59,27 @@ protected:
         draw();
         plat::GLSwapBuffers();
         return offscreen::ReadPixels();
+    }
+    // The texts one drawing gives GLPrint, each with the window position it is printed at.
+    struct PrintedText {
+        std::string text;
+        int x = 0, y = 0;  // window pixels, y downward
+        bool operator==(const PrintedText&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const PrintedText& p) {
+            return out << '"' << p.text << "\" at " << p.x << "," << p.y;
+        }
+    };
+    template <class Draw>
+    static std::vector<PrintedText> Printed(Draw draw) {
+        std::vector<PrintedText> texts;
+        SetPrintHookForTest([&texts](const std::string& text) {
+            GLfloat position[4];
+            glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+            texts.push_back({text, int(position[0] + 0.5f), WindowHeight - int(position[1] + 0.5f)});
+        });
+        Frame(draw);
+        SetPrintHookForTest(nullptr);
+        return texts;
     }
     // A dialog leaves the colour white and opaque for whatever the frame draws next.
     static void ExpectColourLeftWhite() {

@@ -6,7 +6,7 @@
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
-#include "dialogs/dialog_scene.h"
+#include "support/dialog_scene.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
 #include "game/sWorldModel.h"

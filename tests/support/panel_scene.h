@@ -11,7 +11,7 @@
 #include <vector>   // Required for: std::vector
 
 #include "data/sDataUnit.h"
-#include "game/game_test_support.h"
+#include "support/game_test_support.h"
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
 #include "gfx/sPictures.h"
