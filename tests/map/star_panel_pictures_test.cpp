@@ -4,7 +4,7 @@
 #include <filesystem>  // Required for: std::filesystem::current_path, exists
 #include <sstream>     // Required for: std::ostringstream
 
-#include "map/panel_scene.h"
+#include "support/panel_scene.h"
 #include "platform/glyphs/glyphs.h"
 
 namespace {
@@ -35,8 +35,11 @@ sPlanetSlot Slot(uint8_t atmosphere, int32_t amount, const std::string& owner, u
     return s;
 }
 
+// A new picture of the same size with every pixel transparent (a drawn picture keeps its texture).
 void SeeThrough(sPicture& p) {
-    for (size_t i = 3; i < p.Pixels.size(); i += 4) p.Pixels[i] = 0;
+    sPicture clear{p.Width, p.Height, p.Pixels};
+    for (size_t i = 3; i < clear.Pixels.size(); i += 4) clear.Pixels[i] = 0;
+    p = clear;
 }
 
 class StarPanelPictures : public PanelScene {
