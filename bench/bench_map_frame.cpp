@@ -79,7 +79,9 @@ Prepared Prepare() {
     return p;
 }
 
+// Into the default texture at every draw, as the frame did before its pictures had texture objects.
 void Upload(const sPicture& picture) {
+    glBindTexture(GL_TEXTURE_2D, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  picture.Pixels.data());
 }

@@ -3,8 +3,9 @@
 # private network namespace (as the end-to-end scenarios run): peak memory of kestrava after the
 # login and a 65,535-star map against a bare SDL window with a GL context that draws as the client
 # does (and against one that only clears), the connect click to the
-# map on screen against the same bytes inflated, parsed and saved alone, and kestrava-server under
-# 200 sessions at once. Prints "figure NAME VALUE" lines; scripts/bench.sh turns them into its table.
+# map on screen against the same bytes inflated, parsed and saved alone, the idle map's share of a
+# core with llvmpipe's threads and with one thread (LP_NUM_THREADS=0) beside the bare window's, and
+# kestrava-server under 200 sessions at once. Prints "figure NAME VALUE" lines; scripts/bench.sh turns them into its table.
 # Needs KESTRAVA_BUILD (the build folder). Pairs with bare_window.cpp, watch_map.py, map_alone.cpp
 # and load_sessions.cpp; the helpers are those of tests/e2e/lib.
 export KESTRAVA_CLIENT=linux
@@ -17,6 +18,15 @@ SESSIONS=${BENCH_SESSIONS:-200}
 LOAD_PASSWORD=load1234
 
 figure() { printf 'figure %s %s\n' "$1" "$2"; }
+# cpu_share PID SECONDS: the process's CPU time (every thread, user and system) over SECONDS, as a
+# share of one core in percent.
+cpu_share() {
+    local before after
+    before=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+    sleep "$2"
+    after=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+    awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.1f", (b - a) * 100 / hz / s }'
+}
 # peak_kb PID NAME: VmHWM of the process, in kB; its memory map is kept as $ARTIFACTS/bench_NAME.smaps,
 # to see where the memory is when a figure misses its goal.
 peak_kb() {
@@ -59,6 +69,7 @@ bare_run() {
         e2e_fail "the bare window draws no text (see $bare_shot)"
     fi
     figure "$3_peak_kb" "$(peak_kb "$bare_pid" "$3")"
+    figure "$3_cpu_pct" "$(cpu_share "$bare_pid" 4)"
     e2e_close "$bare_win"
     e2e_wait_exit "$bare_pid" 30
     [ "$EXIT_CODE" = 0 ] || e2e_fail "the bare window ended with exit code $EXIT_CODE"
@@ -68,6 +79,8 @@ bare_run() {
 bare_run 0 "Kestrava bare window" bare 'b>0.3 && r<0.1 && g>0.1'
 # Clearing only, to blue: the software GL never builds its drawing code there.
 bare_run 1 "Kestrava bare idle window" bare_idle 'b>0.3 && r<0.1'
+# The drawing one again with single-threaded software GL, for its share of a core that way.
+LP_NUM_THREADS=0 bare_run 0 "Kestrava bare window" bare_single 'b>0.3 && r<0.1 && g>0.1'
 
 e2e_log "the client: login form, then the demo account"
 dir=$(e2e_workdir)
@@ -98,7 +111,24 @@ shot bench_map_on_screen
 e2e_log "the map on screen: $SHOT"
 figure client_peak_map_kb "$(peak_kb "$PROGRAM_PID" client_map)"
 figure usermap_bytes "$(stat -c %s "$dir/usermap.bin")"
+# Resting on the map at the default zoom, the pointer still, nothing moving.
+figure client_idle_map_cpu_pct "$(cpu_share "$PROGRAM_PID" 5)"
 client_close
+
+e2e_log "the client again with single-threaded software GL, its map from usermap.bin"
+single_dir=$(e2e_workdir)
+cp "$dir/usermap.bin" "$single_dir/"
+export LP_NUM_THREADS=0
+client_start "$single_dir"
+form_settled bench_single_login_form
+e2e_type "$DEMO_LOGIN"
+type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+click_at "$CONNECT"
+shot_until bench_single_map "the map did not show after the login" eval '! form_shown && ! overlay_shown'
+sleep 2
+figure client_idle_map_single_cpu_pct "$(cpu_share "$PROGRAM_PID" 5)"
+client_close
+unset LP_NUM_THREADS
 
 e2e_log "the same bytes inflated, parsed and saved alone, in a folder beside the client's"
 alone_dir=$(e2e_workdir)
@@ -111,7 +141,7 @@ sed -n 's/^login and download over the wire alone: \([0-9.]*\) ms/figure wire_al
 e2e_log "$SESSIONS sessions at once"
 figure server_peak_before_load_kb "$(peak_kb "$SERVER_PID" server_before_load)"
 timeout 300 "$KESTRAVA_BUILD/bench/load_sessions" --port 443 --sessions "$SESSIONS" --prefix load \
-    --password "$LOAD_PASSWORD" --seconds 120 | tee "$E2E_TEMP/load.log" >&2 || e2e_fail "not every session succeeded"
+    --password "$LOAD_PASSWORD" --seconds 120 --sources 20 | tee "$E2E_TEMP/load.log" >&2 || e2e_fail "not every session succeeded"
 sed -n 's/^sessions a second: \([0-9.]*\)$/figure sessions_per_second \1/p' "$E2E_TEMP/load.log"
 sed -n 's/^\([0-9]*\) sessions at once: \([0-9]*\) complete in \([0-9.]*\) s$/figure load_sessions \1\nfigure load_complete \2\nfigure load_seconds \3/p' \
     "$E2E_TEMP/load.log"

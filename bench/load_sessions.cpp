@@ -24,12 +24,22 @@ struct Options {
     int sessions = 200;
     std::string prefix = "load", password = "load1234";
     int seconds = 120;
+    int sources = 1;  // local addresses the sessions come from, in turn, as the server limits each
 };
+
+// The local address of session i: 127.0.0.1 alone, or 127.4.x.y for each of `sources` addresses.
+std::string SourceOf(int i, int sources) {
+    if (sources <= 1) return "";
+    const int a = i % sources;
+    return "127.4." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
+}
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: load_sessions [--port N] [--sessions N] [--prefix LOGIN] [--password P] [--seconds N]\n"
-                 "logs in as PREFIX0 alone first (inflating its map), then PREFIX1..PREFIXN at once\n");
+                 "                     [--sources N]\n"
+                 "logs in as PREFIX0 alone first (inflating its map), then PREFIX1..PREFIXN at once, from N\n"
+                 "loopback addresses in turn\n");
     return 2;
 }
 
@@ -49,10 +59,13 @@ int main(int argc, char** argv) {
             o.password = value;
         else if (name == "--seconds")
             o.seconds = std::atoi(value.c_str());
+        else if (name == "--sources")
+            o.sources = std::atoi(value.c_str());
         else
             return Usage();
     }
-    if (argc % 2 == 0 || o.sessions < 1 || o.sessions > 1000 || o.seconds < 1) return Usage();
+    if (argc % 2 == 0 || o.sessions < 1 || o.sessions > 1000 || o.seconds < 1 || o.sources < 1 || o.sources > 60000)
+        return Usage();
     plat::SocketsStartup();
 
     // The reference: one session alone, its map inflated in full.
@@ -77,8 +90,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.sessions; ++i) {
         threads.emplace_back([&, i] {
             while (!go) std::this_thread::yield();
-            results[static_cast<size_t>(i)] =
-                RunSession(o.port, o.prefix + std::to_string(i + 1), o.password, false, slots[static_cast<size_t>(i)]);
+            results[static_cast<size_t>(i)] = RunSession(o.port, o.prefix + std::to_string(i + 1), o.password, false,
+                                                         slots[static_cast<size_t>(i)], SourceOf(i, o.sources));
             ++finished;
         });
     }

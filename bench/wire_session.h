@@ -1,6 +1,7 @@
 // One client session over the wire for the load generator and the map timing: connect, the login
 // exchange as the client answers it, the map request, every chunk to the end of the download.
-// Uses only the wire library shared with the server. Pairs with load_sessions.cpp, map_alone.cpp.
+// Uses only the wire library shared with the server. Pairs with load_sessions.cpp, map_alone.cpp
+// and server_attacks.cpp.
 #pragma once
 
 #include <atomic>  // Required for: the socket handed out for the deadline
@@ -12,6 +13,7 @@
 #include "net/sLoginDigest.h"  // Required for: LoginDigest
 #include "net/sMessages.h"     // Required for: msg::
 #include "platform/platform.h"
+#include "platform/posix/sockets.h"  // Required for: TcpConnectFrom
 
 namespace bench {
 
@@ -27,11 +29,12 @@ inline void Mix(Download& d, const std::string& payload) {
 }
 
 // One session from connect to the end of the map download; the socket is handed out so that the
-// deadline can wake a session blocked in recv.
+// deadline can wake a session blocked in recv. `source` is the local address to connect from
+// (empty: the system's choice), as the server limits connections per address.
 inline Download RunSession(uint16_t port, const std::string& login, const std::string& password, bool keep,
-                           std::atomic<plat::Socket>& slot) {
+                           std::atomic<plat::Socket>& slot, const std::string& source = "") {
     Download d;
-    const plat::Socket s = plat::TcpConnect("127.0.0.1", port);
+    const plat::Socket s = posix::TcpConnectFrom(source, "127.0.0.1", port);
     if (s == plat::kNoSocket) {
         d.problem = "connect failed";
         return d;

@@ -73,11 +73,42 @@ void FreeTextures() {
     for (sPicture& picture : WindowImages) picture = sPicture{};
 }
 
-void UploadPicture(const sPicture& picture) {
+ePictureUpload PictureUpload = ePictureUpload::TextureObjects;
+
+namespace {
+
+void TexImage(const sPicture& picture) {
     const bool complete =
         !picture.Pixels.empty() && picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  complete ? picture.Pixels.data() : nullptr);
+}
+
+}  // namespace
+
+void UploadPicture(const sPicture& picture) {
+    if (PictureUpload == ePictureUpload::EveryDraw) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        TexImage(picture);
+        return;
+    }
+    // Copying the 512 x 512 backdrops into the texture unit in every frame cost most of an idle
+    // map's frame; a texture object keeps them there. A name from an earlier context means nothing
+    // in this one (the context took its objects with it), so the picture is given a new one.
+    const unsigned context = plat::GLContextSerial();
+    if (picture.Texture != 0 && picture.TextureContext == context) {
+        glBindTexture(GL_TEXTURE_2D, picture.Texture);
+        return;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // A texture object starts with its own filters: the default texture's nearest filtering again.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    TexImage(picture);
+    picture.Texture = name;
+    picture.TextureContext = context;
 }
 
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {

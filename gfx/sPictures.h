@@ -1,4 +1,5 @@
-// The picture set: 7 star images and 28 window bitmaps as RGBA buffers, loaded once at start.
+// The picture set: 7 star images and 28 window bitmaps as RGBA buffers, loaded once at start, each
+// drawn from a texture object of its own. Pairs with sPictures.cpp.
 #pragma once
 
 #include <cstdint>  // Required for: uint8_t
@@ -8,7 +9,11 @@
 struct sPicture {
     int Width = 0;
     int Height = 0;
-    std::vector<uint8_t> Pixels;  // RGBA, bottom row first
+    std::vector<uint8_t> Pixels;  // RGBA, bottom row first; fixed once drawn (assign a new picture instead)
+    // The texture object holding the pixels, and the context it lives in (plat::GLContextSerial);
+    // made at the picture's first draw in a context. A copy shares it, as it shares the pixels.
+    mutable unsigned Texture = 0;
+    mutable unsigned TextureContext = 0;
 };
 
 extern sPicture StarImages[7];     // str0..str6
@@ -16,8 +21,13 @@ extern sPicture WindowImages[29];  // 1..28; element 0 unused
 
 void LoadTextures();  // a missing or broken file is fatal: message box, then exit with a non-zero code
 void FreeTextures();
-// Uploads the picture into the one current texture at its own size. A buffer shorter than its size
-// says (a picture never loaded) uploads an empty texture rather than reading past the buffer.
+// How a picture reaches the texture unit: bound from its own texture object, uploaded once per
+// context, or uploaded into the default texture at every draw. Both give the same pixels (the
+// picture tests compare them); the benchmark measures both.
+enum class ePictureUpload { TextureObjects, EveryDraw };
+extern ePictureUpload PictureUpload;
+// Makes the picture the current 2D texture at its own size. A buffer shorter than its size says
+// (a picture never loaded) gives an empty texture rather than reading past the buffer.
 void UploadPicture(const sPicture& picture);
-// Uploads the picture into the one current texture and draws it as a quad at window pixels.
+// The same, then draws it as a quad at window pixels.
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height);

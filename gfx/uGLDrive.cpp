@@ -42,7 +42,8 @@ void SetDrawingConventions() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The default texture is the only one; nearest filtering makes it complete without mipmaps.
+    // Nearest filtering makes a texture complete without mipmaps; each picture's own texture object
+    // is given the same filters when it is made (gfx/sPictures.cpp).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glEnable(GL_BLEND);

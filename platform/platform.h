@@ -46,6 +46,9 @@ void KillPeriodicTimer(TimerId id);
 // ---- OpenGL: one context, current on the main thread from GLCreateContext to GLDestroyContext ----
 void GLCreateContext();  // double-buffered RGBA on the main window
 void GLDestroyContext();
+// Which context is current: a number never given before for each context created, 0 while there is
+// none. What lives in one context (texture objects) is known to be gone when the number changes.
+unsigned GLContextSerial();
 void GLSwapBuffers();
 // 224 display lists for the codes 32..255 of Windows-1251 in bold 11 px sans-serif (Arial on Windows).
 // Each list draws one glyph with glBitmap and advances the raster position by its width.

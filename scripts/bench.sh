@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of bench/ and the end-to-end figures (bench/client_figures.sh:
-# the real kestrava and kestrava-server under Xvfb in a private network namespace), then prints one
-# table: each figure, measured in this run, beside its goal. Slow (a minute or two); not part of
+# the real kestrava and kestrava-server under Xvfb in a private network namespace; and
+# bench/server_figures.sh: kestrava-server under attack), then prints one table: each figure,
+# measured in this run, beside its goal. Slow (a minute or two); not part of
 # scripts/test.sh. Each program's own output is kept in build/main/bench/logs/.
 # Exit code: 0 when every measurement ran, whatever the goals say; 1 when one could not be taken.
 set -euo pipefail
@@ -29,7 +30,10 @@ run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
 run search_reply "$build/bench/bench_search_reply"
 run fleet_overlay "$build/bench/bench_fleet_overlay"
+run idle_map "$build/bench/bench_idle_map"
+run idle_map_single env LP_NUM_THREADS=0 "$build/bench/bench_idle_map"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
+run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
 
 rows="$logs/rows.txt"
 : >"$rows"
@@ -70,6 +74,17 @@ else
     row "map frame / bare GL loop" "" "" "" "not measured: bench/bench_map_frame.cpp is not in this tree yet (goal <= 1.2)"
 fi
 
+# "idle map, texture objects: frame F ms CPU   bare loop B ms CPU   ratio R   share of a core S %"
+for log in idle_map idle_map_single; do
+    threads=$([ "$log" = idle_map ] && echo "llvmpipe threads" || echo "LP_NUM_THREADS=0")
+    awk -v threads="$threads" '/^idle map, / {
+            mode = $0; sub(/^idle map, /, "", mode); sub(/:.*/, "", mode)
+            for (i = 1; i <= NF; ++i) { if ($i == "ratio") ratio = $(i + 1); if ($i == "core") share = $(i + 1) }
+            if (mode == "texture objects") printf "idle map frame CPU / bare loop (%s)\t%s\t<=\t1.2\t%s %% of a core at 30 ms, pictures bound\n", threads, ratio, share
+            else printf "  pictures uploaded at every draw (%s)\t%s\t\t\t%s %% of a core at 30 ms\n", threads, ratio, share
+        }' "$logs/$log.log" >>"$rows"
+done
+
 fig() { sed -n "s/^figure $1 //p" "$logs/client_figures.log" | head -n 1; }
 # /proc counts kB of 1,024 bytes; the table is told in MB of 10^6 bytes, as its 14.4 MB is.
 table_kb=$(awk -v b="$(fig usermap_bytes)" 'BEGIN { if (b > 0) printf "%.0f", b / 1024 }')
@@ -88,11 +103,36 @@ row "connect click to map on screen / inflate+parse+save alone" "$(ratio "$click
 row "  click to usermap.bin written / alone" "$(ratio "$(fig click_to_usermap_ms)" "$cold")" "" "" \
     "$(fig click_to_usermap_ms) ms: login, download, parse, save"
 row "  usermap.bin written to the map on screen (ms)" "$(fig usermap_to_map_ms)" "" "" "the frame asked for once the map is parsed"
+row "kestrava idle on the map, % of a core (llvmpipe threads)" "$(fig client_idle_map_cpu_pct)" "" "" \
+    "bare window $(fig bare_cpu_pct) % (the real programs under Xvfb)"
+row "kestrava idle on the map, % of a core (LP_NUM_THREADS=0)" "$(fig client_idle_map_single_cpu_pct)" "" "" \
+    "bare window $(fig bare_single_cpu_pct) %"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
 row "kestrava-server: peak memory under load / idle" "$(ratio "$(fig server_peak_kb)" "$(fig server_peak_idle_kb)")" "" "" \
     "$(mb "$(fig server_peak_kb)") vs $(mb "$(fig server_peak_idle_kb)") idle"
+
+sfig() { sed -n "s/^figure $1 //p" "$logs/server_figures.log" | head -n 1; }
+row "kestrava-server: good session, 10,000 idle from 1 address / none" "$(sfig ratio_idle1)" "<=" 1.5 \
+    "$(sfig idle1_held) held, the rest refused at once"
+row "kestrava-server: good session, 10,000 idle from 400 addresses / none" "$(sfig ratio_idle400)" "<=" 1.5 \
+    "$(sfig idle400_held) held; server peak $(mb "$(sfig idle400_peak_kb)")"
+row "kestrava-server: good session, 1,000 slowloris senders / none" "$(sfig ratio_slowloris)" "<=" 1.5 \
+    "$(sfig slowloris_held) held"
+row "kestrava-server: good session, password-guessing loop / none" "$(sfig ratio_guess)" "<=" 1.5 \
+    "$(sfig guesses_per_second) wrong digests answered a second, $(sfig guesses_accepted) accepted"
+row "kestrava-server: crashes under a 200-task limit" "$(sfig task_limit_crashes)" "<=" 0 \
+    "$(sfig task_limit_no_thread) refused for want of a thread; after: $(sfig task_limit_good_after)"
+row "kestrava-server: log growth, 10 s flood of refused logins (MB)" "$(sfig flood_log_mb)" "<=" 3 \
+    "$(sfig flood_sent) refused logins of 65,000-byte names"
+row "kestrava-server: of 1,000 sessions at once, complete" "$(sfig load_complete)" ">=" 1000 \
+    "$(sfig load_seconds) s, separate accounts, from 50 addresses"
+idle_fds=$(sfig load_idle_fds) after_fds=$(sfig load_after_fds)
+row "  descriptors after them - idle" "$([ -n "$after_fds" ] && [ -n "$idle_fds" ] && echo $((after_fds - idle_fds)))" "<=" 0 \
+    "$after_fds after, $idle_fds idle"
+row "  memory after them / idle" "$(ratio "$(sfig load_after_kb)" "$(sfig load_idle_kb)")" "<=" 1.1 \
+    "$(mb "$(sfig load_after_kb)") after, $(mb "$(sfig load_idle_kb)") idle, $(mb "$(sfig load_peak_kb)") peak"
 
 echo
 awk -F '\t' '
@@ -102,7 +142,10 @@ awk -F '\t' '
       if ($2 == "" && $3 != "") missing = 1 }
     END { exit missing }' "$rows" || status=1
 echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) and the memory one (1.5 star tables)"
-echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here. Figures vary"
-echo "with the machine's load: run it on an idle machine."
+echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here; the search reply"
+echo "(10 ms), the default-zoom frame (1.1), pick and hover (2 % of 30 ms), the overlay at its cap (1.2) and the idle"
+echo "map (1.2) with the work that stopped their costs growing with the world. Figures vary with the machine's load:"
+echo "run it on an idle machine. The server's: 1.5 for the attacks as asked; the log's 3 MB stands for \"a few\", the"
+echo "memory's 1.1 for \"back to idle\"."
 echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
 exit "$status"

@@ -98,9 +98,9 @@ server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 
 for _ in $(seq 100); do
-    grep -q '^listening ' "$log" && break
+    grep -q -E '^[^ ]+ [^ ]+ listening ' "$log" && break
     if ! kill -0 "$server_pid" 2>/dev/null; then
-        if grep -q '^cannot listen' "$log" && [ "$in_namespace" = 0 ]; then
+        if grep -q -E '^[^ ]+ [^ ]+ cannot listen' "$log" && [ "$in_namespace" = 0 ]; then
             private_network "another program holds 127.0.0.1:443"
         fi
         say "the server did not start:"; cat "$log" >&2
@@ -108,11 +108,11 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-grep -q '^listening ' "$log" || { say "the server did not start listening:"; cat "$log" >&2; exit 1; }
+grep -q -E '^[^ ]+ [^ ]+ listening ' "$log" || { say "the server did not start listening:"; cat "$log" >&2; exit 1; }
 
 say "server: $(grep '^galaxy ' "$log" || true); log in $log"
 say "log in with   login: $demo_login   password: $demo_password"
-say "the demo account's planets (star:planet, for \"your planet\" in the probe dialog): $(sed -n "s/^planets $demo_login //p" "$log")"
+say "the demo account's planets (star:planet, for \"your planet\" in the probe dialog): $(sed -n "s/^[^ ]* [^ ]* planets $demo_login //p" "$log")"
 say "client working folder: $play, its log $play/kestrava.log (close the window with the cross in its title bar)"
 
 cd "$play"

@@ -1,9 +1,12 @@
 // The login exchange and the keep-alive answer of kestrava-server, one handler per message.
 // Pairs with sServer.h; the world data handlers register themselves in files of their own.
+#include <chrono>  // Required for: the guessing delay
 #include <random>  // Required for: the challenge text
+#include <thread>  // Required for: std::this_thread::sleep_for
 
 #include "net/sLoginDigest.h"  // Required for: LoginDigest
 #include "net/sMessages.h"     // Required for: msg::
+#include "server/sLimits.h"    // Required for: LogText
 #include "server/sServer.h"
 
 namespace {
@@ -22,9 +25,21 @@ std::string NewChallenge() {
 }
 
 void Refuse(Session& session, MessageId refusal, const std::string& login) {
-    server::LogEvent("refuse 1," + std::to_string(refusal.subtype) + " " + login);
+    server::LogEvent("refuse 1," + std::to_string(refusal.subtype) + " " + server::LogText(login));
     session.Send(refusal, "");
     session.Close();
+}
+
+// A failed login: after a few of them for the account or from the address, the refusal waits,
+// so that guessing is slow. The wait is this session's thread's alone; its connection stays
+// counted meanwhile, which bounds the guesses one address has in flight.
+void RefuseFailure(Session& session, MessageId refusal, const std::string& login, const server::Account* account) {
+    const int64_t delay = server::LoginFailed(session, account == nullptr ? std::string() : account->login);
+    if (delay > 0) {
+        server::LogEvent("slow " + std::to_string(session.Id()) + " " + std::to_string(delay) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
+    Refuse(session, refusal, login);
 }
 
 // The login request, "3". Each one gets a new challenge.
@@ -44,22 +59,24 @@ void OnLoginReply(Session& session, const std::string& payload) {
     const size_t digestStart =
         flag == std::string::npos || flag == 0 ? std::string::npos : payload.rfind('#', flag - 1);
     if (digestStart == std::string::npos) {
-        Refuse(session, msg::kUnknownLogin, "-");
+        RefuseFailure(session, msg::kUnknownLogin, "-", nullptr);
         return;
     }
     const std::string login = payload.substr(0, digestStart);
     const std::string digest = payload.substr(digestStart + 1, flag - digestStart - 1);
     const server::Account* account = server::FindAccount(login);
     if (account == nullptr) {
-        Refuse(session, msg::kUnknownLogin, login);
+        RefuseFailure(session, msg::kUnknownLogin, login, nullptr);
         return;
     }
     // Without a challenge of this connection no digest can be right.
     const std::string expected = LoginDigest(login, account->password, session.challenge, server::LoginSalt());
     if (session.State() != SessionState::AwaitingReply || digest != expected) {
-        Refuse(session, msg::kWrongDigest, login);
+        RefuseFailure(session, msg::kWrongDigest, login, account);
         return;
     }
+    // A right password is answered at once, however many guesses came before it.
+    server::LoginSucceeded(session, login);
     server::LogEvent("digest ok " + login);
     // Blocked is told only to whoever knows the password.
     if (account->blocked) {
@@ -69,9 +86,9 @@ void OnLoginReply(Session& session, const std::string& payload) {
     session.SetLogin(login);
     session.SetState(SessionState::LoggedIn);
     if (const auto previous = server::ClaimAccount(session.shared_from_this())) {
+        // The older session may have stopped reading: this login must not wait for it.
         server::LogEvent("kick " + login + " " + std::to_string(previous->Id()));
-        previous->Send(msg::kRepeatedAuth, "");
-        previous->Close();
+        previous->Kick(msg::kRepeatedAuth);
     }
     session.Send(msg::kLoginAccepted, "");
     server::LogEvent("login ok " + login);

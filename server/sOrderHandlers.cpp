@@ -8,6 +8,7 @@
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
 #include "net/sMessages.h"   // Required for: msg::
+#include "server/sLimits.h"  // Required for: LogText
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
@@ -32,6 +33,11 @@ struct OrderState {
 };
 OrderState orders;
 
+// Arrived probes are dropped, so a list holds only what is still under way.
+void DropArrived(std::vector<SentProbe>& probes, int64_t now) {
+    std::erase_if(probes, [now](const SentProbe& p) { return now > p.LaunchedAt + p.Duration; });
+}
+
 const server::GalaxyStar* StarByNumber(int32_t number) {
     const auto& stars = server::WorldGalaxy().Stars();
     if (number < 1 || number > static_cast<int32_t>(stars.size())) return nullptr;
@@ -47,19 +53,11 @@ bool OwnedByNobody(const server::GalaxyStar& star) {
 
 void OnServerSearch(Session& session, const std::string& payload) {
     if (payload != "5") {
-        server::LogEvent("search unknown kind " + payload + " " + session.Login());
+        server::LogEvent("search unknown kind " + server::LogText(payload) + " " + session.Login());
         return;
     }
-    std::string reply = "5";
-    reply += '\0';  // not read by the client
     size_t found = 0;
-    for (const server::GalaxyStar& star : server::WorldGalaxy().Stars()) {
-        if (!OwnedByNobody(star)) continue;
-        if (found == kMaxSearchStars) break;
-        reply += static_cast<char>(star.Number >> 8);
-        reply += static_cast<char>(star.Number & 0xFF);
-        ++found;
-    }
+    const std::string reply = server::NoOwnerSearchReply(server::WorldGalaxy().Stars(), found);
     session.Send(msg::kSearchReply, server::CompressText(reply));
     server::LogEvent("search no alive stars " + session.Login() + " " + std::to_string(found) + " stars");
 }
@@ -71,14 +69,17 @@ std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProb
     const int32_t toStar = RequestNumber(fields.Items[3]), toPlanet = RequestNumber(fields.Items[4]);
     const int32_t count = RequestNumber(fields.Items[5]);
     if (fromStar < 0 || fromPlanet < 0 || toStar < 0 || toPlanet < 0 || count < 0) return "not numbers";
+    // A star has slots 1 to 5; told apart from a slot of someone else's, so the log says which.
+    if (fromPlanet < 1 || fromPlanet > 5) return "no such own planet";
     const server::GalaxyStar* from = StarByNumber(fromStar);
-    if (from == nullptr || fromPlanet < 1 || fromPlanet > 5 || !from->Slots[fromPlanet - 1].Present ||
-        from->Slots[fromPlanet - 1].Owner != login)
+    if (from == nullptr || !from->Slots[fromPlanet - 1].Present || from->Slots[fromPlanet - 1].Owner != login)
         return "not own planet";
     const server::GalaxyStar* to = StarByNumber(toStar);
     if (to == nullptr) return "no such star";
     if (toPlanet > 5) return "no such planet";
     if (count < 1) return "no probes";
+    if (static_cast<uint32_t>(count) > server::ServerOptions().maxProbes)
+        return "over " + std::to_string(server::ServerOptions().maxProbes) + " probes";
     const double distance = std::hypot(double(to->X) - from->X, double(to->Y) - from->Y);
     // Slow enough to be seen on the map for a while, however close the target.
     probe = {from->X,
@@ -99,15 +100,21 @@ void OnProbeOrder(Session& session, const std::string& payload) {
     TSepRec fields;
     SplitBySeparator(payload, '#', fields);
     SentProbe probe{};
-    const std::string refusal = CheckOrder(session.Login(), fields, probe);
+    std::string refusal = CheckOrder(session.Login(), fields, probe);
+    if (refusal.empty()) {
+        // Each account's list is bounded, so it stays small and its (5,11) reply one frame.
+        std::lock_guard<std::mutex> guard(orders.lock);
+        std::vector<SentProbe>& mine = orders.probes[session.Login()];
+        DropArrived(mine, server::ServerSeconds());
+        if (mine.size() >= server::ServerOptions().maxOrders)
+            refusal = "over " + std::to_string(server::ServerOptions().maxOrders) + " orders under way";
+        else
+            mine.push_back(probe);
+    }
     if (!refusal.empty()) {
         session.Send(msg::kProbeReply, "e " + refusal);
-        server::LogEvent("probe refused " + session.Login() + " " + payload + " " + refusal);
+        server::LogEvent("probe refused " + session.Login() + " " + server::LogText(payload) + " " + refusal);
         return;
-    }
-    {
-        std::lock_guard<std::mutex> guard(orders.lock);
-        orders.probes[session.Login()].push_back(probe);
     }
     session.Send(msg::kProbeReply, "ok");
     server::LogEvent("probe sent " + session.Login() + " " + payload);
@@ -120,22 +127,38 @@ const server::HandlerRegistration probeOrderHandler(msg::kProbeOrder, &OnProbeOr
 
 namespace server {
 
-std::string SentProbes(const std::string& login, int64_t now) {
+std::string NoOwnerSearchReply(const std::vector<GalaxyStar>& stars, size_t& found) {
+    std::string reply = "5";
+    reply += '\0';  // not read by the client
+    found = 0;
+    for (const GalaxyStar& star : stars) {
+        if (!OwnedByNobody(star)) continue;
+        if (found == kMaxSearchStars) break;
+        reply += static_cast<char>(star.Number >> 8);
+        reply += static_cast<char>(star.Number & 0xFF);
+        ++found;
+    }
+    return reply;
+}
+
+std::string SentProbes(const std::string& login, int64_t now, size_t room) {
     std::lock_guard<std::mutex> guard(orders.lock);
     const auto it = orders.probes.find(login);
     if (it == orders.probes.end()) return std::string();
     std::string out;
-    // Arrived probes are dropped, so the list holds only what is still under way.
-    std::erase_if(it->second, [now](const SentProbe& p) { return now > p.LaunchedAt + p.Duration; });
+    DropArrived(it->second, now);
     for (const SentProbe& p : it->second) {
         const int64_t fields[] = {p.FromX,    p.FromY,      p.ToX,
                                   p.ToY,      p.FromNumber, p.ToNumber,
                                   p.ToPlanet, p.Count,      p.LaunchedAt + p.Duration - now};
+        std::string record;
         for (size_t k = 0; k < std::size(fields); ++k) {
-            if (k > 0) out += msg::kFieldSep;
-            out += std::to_string(fields[k]);
+            if (k > 0) record += msg::kFieldSep;
+            record += std::to_string(fields[k]);
         }
-        out += msg::kRecordSep;
+        record += msg::kRecordSep;
+        if (out.size() + record.size() > room) break;
+        out += record;
     }
     return out;
 }

@@ -1,6 +1,7 @@
-// kestrava-server: command line, accounts, the event log, the accept loop, one thread per
-// connection and the keep-alive timer. Pairs with sServer.h; the handlers are in sHandlers.cpp
-// and in the world handler files, each registered by the pair it answers.
+// kestrava-server: command line, accounts, the event log, the accept loop with its limits, one
+// thread per connection and the timer (keep-alives, the login deadline). Pairs with sServer.h and
+// sLimits.h; the handlers are in sHandlers.cpp and in the world handler files, each registered by
+// the pair it answers.
 #include "server/sServer.h"
 
 #include <array>               // Required for: the handler table
@@ -8,17 +9,20 @@
 #include <condition_variable>  // Required for: the timer thread's sleep
 #include <csignal>             // Required for: std::signal (SIGPIPE)
 #include <cstdio>              // Required for: std::FILE, std::fprintf
+#include <ctime>               // Required for: std::gmtime (the log's times)
 #include <fstream>             // Required for: the accounts file
 #include <iostream>            // Required for: usage errors
 #include <map>                 // Required for: sessions by account
 #include <sstream>             // Required for: reading the accounts file
+#include <system_error>        // Required for: a thread that cannot be made
 #include <thread>              // Required for: one thread per connection
 #include <vector>              // Required for: std::vector
 
 #include "config/sSettings.h"        // Required for: LoadAppSettings, LoginSaltPlain
 #include "net/sFraming.h"            // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 #include "net/sMessages.h"           // Required for: msg::
-#include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SetSendTimeout, SocketShutdownSend
+#include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SetSendTimeout, SocketShutdownSend, ...
+#include "server/sLimits.h"          // Required for: LineBudget, GuessThrottle, LogText
 
 namespace server {
 
@@ -27,6 +31,12 @@ namespace {
 // A peer that does not close its side this long after a refusal is cut off.
 constexpr int kClosingGraceSeconds = 10;
 constexpr int kSendTimeoutSeconds = 30;
+// Descriptors kept free of sessions: the listener, the log, the accounts and settings files.
+constexpr long kSpareDescriptors = 64;
+// Failed logins are forgotten after this long without one.
+constexpr uint32_t kGuessForgetMs = 60000;
+// A logged event is cut here, after its wire texts were cut, as a last guard on the line length.
+constexpr size_t kMaxEventBytes = 1024;
 
 struct ServerState {
     Options options;
@@ -39,6 +49,16 @@ struct ServerState {
     std::mutex sessionsLock;
     std::vector<std::weak_ptr<Session>> sessions;           // every open connection
     std::map<std::string, std::weak_ptr<Session>> byLogin;  // the logged-in one per account
+
+    // The connections counted against the limits: those whose Session still exists, so that a
+    // count is a descriptor. Its own lock, taken alone, as a Session may end on any thread.
+    std::mutex countsLock;
+    std::map<std::string, uint32_t> perAddress;
+    uint32_t open = 0;
+    uint32_t maxOpen = 0;  // maxConnections as the descriptor limit allows it
+
+    std::unique_ptr<LineBudget> logBudget;
+    std::unique_ptr<GuessThrottle> guesses;
 
     std::mutex timerLock;
     std::condition_variable timerWake;
@@ -66,6 +86,86 @@ int64_t NowMs() {
 
 std::string PairText(uint8_t type, uint8_t subtype) { return std::to_string(type) + "," + std::to_string(subtype); }
 
+// The session whose thread this is, for the peer of its log lines.
+thread_local const Session* currentSession = nullptr;
+
+std::string TimeText() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm utc{};
+    if (const std::tm* t = std::gmtime(&seconds)) utc = *t;  // under logLock: gmtime's buffer is shared
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
+    return text;
+}
+
+std::string Escaped(const std::string& line) {
+    // Logins come from the wire: a control byte in one must not forge or cut an event line.
+    std::string safe;
+    safe.reserve(line.size());
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            safe += "\\x";
+            safe += kHex[b >> 4];
+            safe += kHex[b & 15];
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+void WriteLine(const std::string& peer, const std::string& event) {
+    ServerState& state = State();
+    std::lock_guard<std::mutex> guard(state.logLock);
+    const std::string time = TimeText();
+    std::fprintf(state.log, "%s %s %s\n", time.c_str(), peer.c_str(), event.c_str());
+    std::fflush(state.log);  // the tests wait for lines while the server runs
+}
+
+void LogLine(const Session* session, const std::string& line) {
+    const std::string event = Escaped(line.size() > kMaxEventBytes ? line.substr(0, kMaxEventBytes) + "...(" +
+                                                                         std::to_string(line.size()) + " bytes)"
+                                                                   : line);
+    if (session == nullptr) {
+        WriteLine("-", event);
+        return;
+    }
+    ServerState& state = State();
+    uint64_t skipped = 0;
+    if (state.logBudget && !state.logBudget->Take(session->PeerAddress(), NowMs(), skipped)) return;
+    if (skipped > 0)
+        WriteLine(session->Peer(), "log skipped " + std::to_string(skipped) + " lines of " + session->PeerAddress());
+    WriteLine(session->Peer(), event);
+}
+
+// Counts a new connection against the limits; empty when it may stay, else why not.
+std::string Admit(Session& session) {
+    ServerState& state = State();
+    std::lock_guard<std::mutex> guard(state.countsLock);
+    if (state.open >= state.maxOpen) return std::to_string(state.open) + " open in all";
+    uint32_t& mine = state.perAddress[session.PeerAddress()];
+    if (mine >= state.options.maxPerAddress) return std::to_string(mine) + " open from " + session.PeerAddress();
+    ++mine;
+    ++state.open;
+    session.SetCounted();
+    return std::string();
+}
+
+void Release(const std::string& address) {
+    ServerState& state = State();
+    std::lock_guard<std::mutex> guard(state.countsLock);
+    --state.open;
+    auto it = state.perAddress.find(address);
+    if (it != state.perAddress.end() && --it->second == 0) state.perAddress.erase(it);
+}
+
+
 void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string& payload) {
     if (session.State() == SessionState::Closing) return;  // a refused peer gets no more answers
     LogEvent("request " + PairText(type, subtype));
@@ -84,6 +184,7 @@ void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string
 }
 
 void Serve(std::shared_ptr<Session> session) {
+    currentSession = session.get();
     LogEvent("connect " + std::to_string(session->Id()));
     FrameReader reader;
     ReadFrames(session->Socket(), reader, [&](uint8_t type, uint8_t subtype, const std::string& payload) {
@@ -98,42 +199,62 @@ void Serve(std::shared_ptr<Session> session) {
     }
     session->Close();
     LogEvent("disconnect " + (login.empty() ? std::to_string(session->Id()) : login));
+    currentSession = nullptr;
 }
 
-// Sends the keep-alives and cuts off peers that ignore a close.
+// Sends the keep-alives, cuts off the connections past the login deadline and the peers that
+// ignore a close, and forgets what the limits no longer need.
 void TimerLoop() {
     ServerState& state = State();
     const uint32_t keepalive = state.options.keepaliveMs;
-    int64_t nextKeepalive = NowMs() + keepalive;
+    const uint32_t deadline = state.options.loginDeadlineMs;
+    // A deadline is kept to a quarter of itself, so a short one in a test is short indeed.
+    const int64_t tick = deadline == 0 ? 1000 : std::clamp<int64_t>(deadline / 4, 10, 1000);
+    int64_t nextKeepalive = NowMs() + keepalive, nextPrune = NowMs() + 1000;
+    bool trimmed = true;
     while (true) {
         {
             std::unique_lock<std::mutex> lock(state.timerLock);
             const int64_t wait =
-                keepalive == 0 ? 1000 : std::min<int64_t>(1000, std::max<int64_t>(1, nextKeepalive - NowMs()));
+                keepalive == 0 ? tick : std::min<int64_t>(tick, std::max<int64_t>(1, nextKeepalive - NowMs()));
             state.timerWake.wait_for(lock, std::chrono::milliseconds(wait));
         }
-        const bool sendNow = keepalive != 0 && NowMs() >= nextKeepalive;
-        if (sendNow) nextKeepalive = NowMs() + keepalive;
+        const int64_t now = NowMs();
+        const bool sendNow = keepalive != 0 && now >= nextKeepalive;
+        if (sendNow) nextKeepalive = now + keepalive;
         std::vector<std::shared_ptr<Session>> live;
         {
             std::lock_guard<std::mutex> guard(state.sessionsLock);
-            for (auto it = state.sessions.begin(); it != state.sessions.end();) {
-                if (auto s = it->lock()) {
-                    live.push_back(std::move(s));
-                    ++it;
-                } else {
-                    it = state.sessions.erase(it);
-                }
-            }
+            std::erase_if(state.sessions, [&](const std::weak_ptr<Session>& weak) {
+                auto s = weak.lock();
+                if (!s) return true;
+                live.push_back(std::move(s));
+                return false;
+            });
         }
         for (const auto& s : live) {
-            if (s->SecondsClosing() >= kClosingGraceSeconds) {
+            if (s->cutOff) continue;
+            const bool late = deadline != 0 && s->Login().empty() && now - s->OpenedMs() >= deadline;
+            if (late || s->SecondsClosing() >= kClosingGraceSeconds) {
+                s->cutOff = true;
+                LogEvent(*s, (late ? "deadline " : "cut off ") + std::to_string(s->Id()));
                 plat::SocketShutdown(s->Socket());
             } else if (sendNow && s->State() != SessionState::Closing) {
                 s->Send(msg::kKeepAlive, "");
-                LogEvent("keepalive " + std::to_string(s->Id()));
+                LogEvent(*s, "keepalive " + std::to_string(s->Id()));
             }
         }
+        if (now >= nextPrune) {
+            nextPrune = now + 1000;
+            state.logBudget->Prune(now);
+            state.guesses->Prune(now);
+        }
+        // Hundreds of session threads leave their freed buffers in the heap; give them back once
+        // the server is idle again.
+        const bool idle = live.empty();
+        live.clear();
+        if (idle && !trimmed) posix::ReleaseFreeMemory();
+        trimmed = idle;
     }
 }
 
@@ -157,11 +278,49 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& value) {
 int Usage(const char* problem) {
     std::cerr << "kestrava-server: " << problem << "\n"
               << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N]\n"
-              << "                       [--settings FILE] [--log FILE] [--keepalive-ms N]\n";
+              << "                       [--settings FILE] [--log FILE] [--keepalive-ms N] [--login-deadline-ms N]\n"
+              << "                       [--max-connections N] [--max-per-address N] [--guess-free N]\n"
+              << "                       [--guess-delay-ms N] [--guess-ceiling-ms N] [--log-lines-per-second N]\n"
+              << "                       [--max-orders N] [--max-probes N]\n";
     return 2;
 }
 
+// The options of the limits; false with `problem` set for a bad value, true with an empty
+// `problem` when `name` is one of them, true with `problem` "unknown" otherwise.
+bool ParseLimit(const std::string& name, const char* value, Options& options, std::string& problem) {
+    struct Limit {
+        const char* name;
+        uint32_t Options::*field;
+        uint32_t min, max;
+    };
+    static const Limit limits[] = {
+        {"--login-deadline-ms", &Options::loginDeadlineMs, 0, 3600000},
+        {"--max-connections", &Options::maxConnections, 1, 1000000},
+        {"--max-per-address", &Options::maxPerAddress, 1, 1000000},
+        {"--guess-free", &Options::guessFreeFailures, 0, 1000},
+        {"--guess-delay-ms", &Options::guessDelayMs, 0, 60000},
+        {"--guess-ceiling-ms", &Options::guessCeilingMs, 0, 60000},
+        {"--log-lines-per-second", &Options::logLinesPerSecond, 1, 1000000},
+        {"--max-orders", &Options::maxOrders, 1, 100000},
+        {"--max-probes", &Options::maxProbes, 1, 999999999},
+    };
+    problem.clear();
+    for (const Limit& limit : limits) {
+        if (name != limit.name) continue;
+        uint32_t number = 0;
+        if (!ParseNumber(value, limit.max, number) || number < limit.min) {
+            problem = "bad " + name;
+            return false;
+        }
+        options.*limit.field = number;
+        return true;
+    }
+    problem = "unknown";
+    return true;
+}
+
 int ParseOptions(int argc, char** argv, Options& options) {
+    std::string problem;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help") return Usage("help");
@@ -185,6 +344,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.logFile = value;
         } else if (name == "--keepalive-ms") {
             if (!ParseNumber(value, 86400000u, options.keepaliveMs)) return Usage("bad --keepalive-ms");
+        } else if (!ParseLimit(name, value, options, problem)) {
+            return Usage(problem.c_str());
+        } else if (problem.empty()) {
+            continue;
         } else {
             return Usage(("unknown option " + name).c_str());
         }
@@ -196,12 +359,34 @@ int ParseOptions(int argc, char** argv, Options& options) {
 
 const Options& ServerOptions() { return State().options; }
 
-Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id) {
+Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id), openedMs_(NowMs()) {
     // A client that stops reading (it may sit in a message box) must not hold a sender for ever.
     posix::SetSendTimeout(socket_, kSendTimeoutSeconds);
+    uint16_t port = 0;
+    if (posix::SocketPeerAddress(socket_, peerAddress_, port)) {
+        peer_ = peerAddress_ + ":" + std::to_string(port);
+    } else {
+        peerAddress_ = peer_ = "-";
+    }
 }
 
-Session::~Session() { plat::SocketClose(socket_); }
+Session::~Session() {
+    plat::SocketClose(socket_);
+    if (counted_) Release(peerAddress_);
+}
+
+void Session::Kick(MessageId notice) {
+    {
+        // A sender of this session may be blocked on a peer that does not read: then no notice,
+        // as it could not be put between that frame's bytes anyway.
+        std::unique_lock<std::mutex> guard(sendLock_, std::try_to_lock);
+        if (guard.owns_lock() && state_ != SessionState::Closing) {
+            const std::string frame = BuildFrame(notice.type, notice.subtype, "");
+            posix::SocketSendNoWait(socket_, frame.data(), frame.size());
+        }
+    }
+    Close();  // also ends a send that waits, so that thread goes on to the end of the session
+}
 
 void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
     const std::string frame = BuildFrame(type, subtype, payload);
@@ -249,25 +434,16 @@ void RegisterHandler(MessageId id, Handler handler) { Handlers()[id.Key()] = han
 
 void RegisterStartupHook(StartupHook hook) { StartupHooks().push_back(hook); }
 
-void LogEvent(const std::string& line) {
-    // Logins come from the wire: a control byte in one must not forge or cut an event line.
-    std::string safe;
-    safe.reserve(line.size());
-    for (const char c : line) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            static const char kHex[] = "0123456789ABCDEF";
-            safe += "\\x";
-            safe += kHex[b >> 4];
-            safe += kHex[b & 15];
-        } else {
-            safe += c;
-        }
-    }
-    ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.logLock);
-    std::fprintf(state.log, "%s\n", safe.c_str());
-    std::fflush(state.log);  // the tests wait for lines while the server runs
+void LogEvent(const std::string& line) { LogLine(currentSession, line); }
+
+void LogEvent(const Session& session, const std::string& line) { LogLine(&session, line); }
+
+int64_t LoginFailed(const Session& session, const std::string& account) {
+    return State().guesses->Failed(account, session.PeerAddress(), NowMs());
+}
+
+void LoginSucceeded(const Session& session, const std::string& account) {
+    State().guesses->Succeeded(account, session.PeerAddress());
 }
 
 std::shared_ptr<Session> FindSession(const std::string& login) {
@@ -317,8 +493,14 @@ int Configure(int argc, char** argv) {
     if (const int problem = ParseOptions(argc, argv, state.options); problem != 0) return problem;
     Options& options = state.options;
 
+    const double lines = options.logLinesPerSecond;
+    state.logBudget = std::make_unique<LineBudget>(4 * lines, lines, 100 * lines, 20 * lines);
+    state.guesses = std::make_unique<GuessThrottle>(options.guessFreeFailures, options.guessDelayMs,
+                                                    options.guessCeilingMs, kGuessForgetMs);
+    state.maxOpen = options.maxConnections;
     if (!options.logFile.empty()) {
-        state.log = std::fopen(options.logFile.c_str(), "w");
+        // Appended to: a restart after a crash keeps the lines of the run that crashed.
+        state.log = std::fopen(options.logFile.c_str(), "a");
         if (state.log == nullptr) return Usage(("cannot write " + options.logFile).c_str());
     }
     if (!options.settingsFile.empty()) {
@@ -343,7 +525,12 @@ void RunStartupHooks() {
 
 void ServeConnection(std::shared_ptr<Session> session) { Serve(std::move(session)); }
 
+// Heaps shared by the session threads: a few, so that threads wait little on each other and the
+// memory of ended sessions goes back to the system.
+constexpr int kHeapArenas = 4;
+
 int RunServer(int argc, char** argv) {
+    posix::LimitHeapArenas(kHeapArenas);
     if (const int problem = Configure(argc, argv); problem != 0) return problem;
     ServerState& state = State();
     const Options& options = state.options;
@@ -355,7 +542,14 @@ int RunServer(int argc, char** argv) {
         return 1;
     }
     RunStartupHooks();
+    // Each connection is a descriptor: take what the system allows, and refuse before running out.
+    const long descriptors = posix::RaiseDescriptorLimit(static_cast<long>(options.maxConnections) + kSpareDescriptors);
+    state.maxOpen = static_cast<uint32_t>(
+        std::clamp<long>(descriptors - kSpareDescriptors, 1, static_cast<long>(options.maxConnections)));
     LogEvent("accounts " + std::to_string(state.accounts.size()));
+    LogEvent("limits connections " + std::to_string(state.maxOpen) + " per address " +
+             std::to_string(options.maxPerAddress) + " login deadline " + std::to_string(options.loginDeadlineMs) +
+             " ms");
     LogEvent("listening " + options.listenAddress + ":" + std::to_string(posix::SocketLocalPort(listener)));
 
     std::thread(TimerLoop).detach();
@@ -367,11 +561,21 @@ int RunServer(int argc, char** argv) {
             continue;
         }
         auto session = std::make_shared<Session>(client, nextId++);
+        // A refusal is a close at once: the peer learns at once, and waits for nothing.
+        if (const std::string why = Admit(*session); !why.empty()) {
+            LogEvent(*session, "refuse connection " + std::to_string(session->Id()) + " " + why);
+            continue;
+        }
         {
             std::lock_guard<std::mutex> guard(state.sessionsLock);
             state.sessions.push_back(session);
         }
-        std::thread(Serve, std::move(session)).detach();
+        try {
+            std::thread(Serve, session).detach();
+        } catch (const std::system_error& error) {
+            // Out of threads (a task limit, memory): this connection is refused, the others go on.
+            LogEvent(*session, "refuse connection " + std::to_string(session->Id()) + " no thread: " + error.what());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // kestrava-server: the development game server. Sessions, the message handler table and the
-// event log that the end-to-end tests read. Pairs with sServer.cpp (connections, log),
-// sHandlers.cpp (login, keep-alive) and the world handlers that register themselves.
+// event log that the end-to-end tests read. Pairs with sServer.cpp (connections, limits, log),
+// sHandlers.cpp (login, keep-alive), sLimits.h (the log's budget, the guessing throttle) and the
+// world handlers that register themselves.
 #pragma once
 
 #include <atomic>   // Required for: Session state read by the keep-alive timer
@@ -22,8 +23,18 @@ struct Options {
     uint32_t seed = 1;         // the galaxy
     uint32_t stars = 2000;
     std::string settingsFile;      // kestrava.ini for the salt and the scramble key; empty: defaults
-    std::string logFile;           // empty: stdout
+    std::string logFile;           // empty: stdout; a file is appended to, never emptied
     uint32_t keepaliveMs = 30000;  // 0: no keep-alives
+    // What one peer may hold or cost; docs/kestrava-server.md says why each is what it is.
+    uint32_t loginDeadlineMs = 5000;  // from the connection to the accepted login; 0: none
+    uint32_t maxConnections = 16000;  // open at once in all, further bounded by the descriptor limit
+    uint32_t maxPerAddress = 32;      // open at once from one IPv4 address
+    uint32_t guessFreeFailures = 3;   // failed logins of an account or an address before the delays
+    uint32_t guessDelayMs = 250;      // the first delay, doubling with each further failure
+    uint32_t guessCeilingMs = 4000;   // the longest delay
+    uint32_t logLinesPerSecond = 50;  // per address, after a burst of four seconds' worth
+    uint32_t maxOrders = 100;         // probe orders under way per account
+    uint32_t maxProbes = 10000;       // probes in one order
 };
 const Options& ServerOptions();
 
@@ -42,7 +53,13 @@ public:
     // end of the stream; the thread ends when the client has closed its side.
     void Close();
 
+    // Before the login: a best-effort notice that never waits for the peer, then Close. For an
+    // older session of an account that a new login replaces, which may have stopped reading.
+    void Kick(MessageId notice);
+
     int Id() const { return id_; }
+    const std::string& PeerAddress() const { return peerAddress_; }  // dotted IPv4, "-" when unknown
+    const std::string& Peer() const { return peer_; }                // address:port, for the log
     SessionState State() const { return state_; }
     bool LoggedIn() const { return state_ == SessionState::LoggedIn; }
     std::string Login() const;  // the account, once logged in
@@ -55,10 +72,17 @@ public:
     plat::Socket Socket() const { return socket_; }
     // Seconds since Close, for dropping a peer that never closes its side; -1 while open.
     int SecondsClosing() const;
+    int64_t OpenedMs() const { return openedMs_; }
+    // Counted in the limits per address and in all until it is destroyed (set by the accept loop).
+    void SetCounted() { counted_ = true; }
+    std::atomic<bool> cutOff{false};  // the timer shut it down (deadline or closing grace)
 
 private:
     plat::Socket socket_;
     int id_;
+    std::string peerAddress_, peer_;
+    int64_t openedMs_;
+    bool counted_ = false;
     std::atomic<SessionState> state_{SessionState::AwaitingRequest};
     std::atomic<int64_t> closedAtMs_{-1};
     std::mutex sendLock_;  // one frame at a time
@@ -86,8 +110,17 @@ struct StartupRegistration {
     explicit StartupRegistration(StartupHook hook) { RegisterStartupHook(hook); }
 };
 
-// One line per event, flushed at once, e.g. "login ok demo", "request 2,3", "disconnect demo".
+// One line per event, flushed at once, e.g. "login ok demo", "request 2,3", "disconnect demo",
+// after the UTC time and the peer ("address:port", or "-" for the server's own lines): on a session
+// thread the line is that session's; lines of a peer are limited by its LineBudget. Texts from the
+// wire go through LogText (sLimits.h) first.
 void LogEvent(const std::string& line);
+void LogEvent(const Session& session, const std::string& line);  // from another thread
+
+// How long to wait before refusing a failed login of this session (the guessing throttle), and
+// the success that clears its counts.
+int64_t LoginFailed(const Session& session, const std::string& account);
+void LoginSucceeded(const Session& session, const std::string& account);
 
 // The session logged in with this account, or null.
 std::shared_ptr<Session> FindSession(const std::string& login);

@@ -2,6 +2,7 @@
 // star, an alliance entry, the three fleet lists and the probes in flight (net/sMessages.h).
 // Pairs with sGalaxy.h (the world), sServer.h (registration, log) and sWorld.h (what the order
 // handlers share with these).
+#include <atomic>   // Required for: the clock a test sets, read by the session threads
 #include <chrono>   // Required for: the server clock of fleets and probes
 #include <fstream>  // Required for: the accounts file
 #include <memory>   // Required for: std::unique_ptr
@@ -9,6 +10,7 @@
 
 #include "net/sMessages.h"  // Required for: msg::
 #include "server/sGalaxy.h"
+#include "server/sLimits.h"  // Required for: LogText
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
@@ -20,6 +22,7 @@ using server::Session;
 struct WorldState {
     std::unique_ptr<server::Galaxy> galaxy;  // made before the first connection, read-only after
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::atomic<int64_t> testSeconds{-1};  // set by a test that runs the clock itself; -1 the real clock
 };
 WorldState world;
 
@@ -83,7 +86,7 @@ void OnPlanetList(Session& session, const std::string& payload) {
     const int32_t number = RequestNumber(payload);
     const std::string text = world.galaxy->PlanetList(number);
     if (text.empty()) {
-        server::LogEvent("planets unknown star " + payload);
+        server::LogEvent("planets unknown star " + server::LogText(payload));
         return;
     }
     SendCompressed(session, msg::kPlanetList, text);
@@ -94,7 +97,7 @@ void OnAlliance(Session& session, const std::string& payload) {
     const int32_t number = RequestNumber(payload);
     const std::string text = world.galaxy->AllianceEntry(number);
     if (text.empty()) {
-        server::LogEvent("alliance unknown " + payload);
+        server::LogEvent("alliance unknown " + server::LogText(payload));
         return;
     }
     SendCompressed(session, msg::kAlliance, text);
@@ -118,8 +121,10 @@ void OnStandingFleets(Session& session, const std::string&) {
 
 void OnProbes(Session& session, const std::string&) {
     const int64_t now = ServerSeconds();
-    SendCompressed(session, msg::kZondes,
-                   world.galaxy->Probes(session.Login(), now) + server::SentProbes(session.Login(), now));
+    const std::string own = world.galaxy->Probes(session.Login(), now);
+    // The orders fill what is left of a list that, compressed, still fits one frame.
+    const size_t room = own.size() < server::kMaxProbeListText ? server::kMaxProbeListText - own.size() : 0;
+    SendCompressed(session, msg::kZondes, own + server::SentProbes(session.Login(), now, room));
     server::LogEvent("probes " + session.Login());
 }
 
@@ -150,7 +155,11 @@ int32_t RequestNumber(const std::string& text) {
 }
 
 int64_t ServerSeconds() {
+    const int64_t fixed = world.testSeconds;
+    if (fixed >= 0) return fixed;
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - world.start).count();
 }
+
+void SetServerSecondsForTest(int64_t seconds) { world.testSeconds = seconds; }
 
 }  // namespace server

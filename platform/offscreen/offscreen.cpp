@@ -57,6 +57,8 @@ struct OffscreenState {
     plat::TimerId nextTimer = 1;
 
     OSMesaContext context = nullptr;
+    unsigned contextsMade = 0;   // never reset: each context gets a new serial
+    unsigned contextSerial = 0;  // the current context's, 0 with none
     std::vector<uint8_t> buffer;     // what OSMesa renders into, bottom row first
     std::vector<uint8_t> lastFrame;  // top row first, copied at every swap
 } state;
@@ -213,7 +215,10 @@ void GLCreateContext() {
     state.context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
     state.buffer.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
     if (state.context) OSMesaMakeCurrent(state.context, state.buffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+    state.contextSerial = state.context ? ++state.contextsMade : 0;
 }
+
+unsigned GLContextSerial() { return state.contextSerial; }
 
 void GLDestroyContext() {
     if (!state.context) return;
@@ -222,6 +227,7 @@ void GLDestroyContext() {
     OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
     OSMesaDestroyContext(state.context);
     state.context = nullptr;
+    state.contextSerial = 0;
 }
 
 void GLSwapBuffers() {

@@ -1,16 +1,20 @@
 // POSIX TCP sockets (IPv4) behind the plat::Socket* calls of platform/platform.h.
 // Pairs with platform/platform.h; shared by the SDL and offscreen backends and the development server.
 // Supports: blocking connect/send/recv/accept on IPv4 dotted addresses, SO_REUSEADDR listeners,
-// shutdown that wakes a blocked recv, send timeouts (posix::). Does not support: host names, IPv6,
-// non-blocking I/O, receive timeouts.
+// shutdown that wakes a blocked recv, send timeouts, one send that does not wait, peer addresses,
+// connecting from a chosen local address, the descriptor limit, the heap (posix::). Does not support: host
+// names, IPv6, receive timeouts.
 #include "platform/platform.h"
+#include "platform/posix/sockets.h"
 
-#include <arpa/inet.h>   // Required for: inet_pton, htons
-#include <cerrno>        // Required for: errno, EINTR
-#include <netinet/in.h>  // Required for: sockaddr_in
-#include <sys/socket.h>  // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
-#include <sys/time.h>    // Required for: timeval (SO_SNDTIMEO)
-#include <unistd.h>      // Required for: close
+#include <arpa/inet.h>     // Required for: inet_pton, htons
+#include <cerrno>          // Required for: errno, EINTR
+#include <malloc.h>        // Required for: malloc_trim, mallopt (M_ARENA_MAX)
+#include <netinet/in.h>    // Required for: sockaddr_in
+#include <sys/resource.h>  // Required for: getrlimit, setrlimit (RLIMIT_NOFILE)
+#include <sys/socket.h>    // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
+#include <sys/time.h>      // Required for: timeval (SO_SNDTIMEO)
+#include <unistd.h>        // Required for: close
 
 #include <system_error>  // Required for: std::generic_category (the text of an errno)
 
@@ -129,5 +133,77 @@ void SetSendTimeout(plat::Socket s, int seconds) {
 void SocketShutdownSend(plat::Socket s) {
     if (s >= 0) ::shutdown(static_cast<int>(s), SHUT_WR);
 }
+
+long SocketSendNoWait(plat::Socket s, const void* data, size_t length) {
+    if (s < 0) return -1;
+    ssize_t sent;
+    do {
+        sent = ::send(static_cast<int>(s), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    return static_cast<long>(sent);
+}
+
+bool SocketPeerAddress(plat::Socket s, std::string& address, uint16_t& port) {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (s < 0 || ::getpeername(static_cast<int>(s), reinterpret_cast<sockaddr*>(&peer), &size) < 0 ||
+        peer.sin_family != AF_INET)
+        return false;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) == nullptr) return false;
+    address = text;
+    port = ntohs(peer.sin_port);
+    return true;
+}
+
+bool SocketPeerGone(plat::Socket s) {
+    if (s < 0) return true;
+    char byte;
+    const ssize_t got = ::recv(static_cast<int>(s), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+plat::Socket TcpConnectFrom(const std::string& source, const std::string& ipv4, uint16_t port) {
+    sockaddr_in address;
+    if (!plat::MakeAddress(ipv4, port, address)) return plat::kNoSocket;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return plat::kNoSocket;
+    if (!source.empty()) {
+        sockaddr_in local;
+        if (!plat::MakeAddress(source, 0, local) ||
+            ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
+            ::close(s);
+            return plat::kNoSocket;
+        }
+    }
+    int result;
+    do {
+        result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        ::close(s);
+        return plat::kNoSocket;
+    }
+    return s;
+}
+
+long RaiseDescriptorLimit(long wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return -1;
+    const rlim_t want = static_cast<rlim_t>(wanted);
+    if (limit.rlim_cur < want) {
+        rlimit raised{want, limit.rlim_max < want ? want : limit.rlim_max};  // a higher hard limit needs privileges
+        if (::setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+            raised = {limit.rlim_max < want ? limit.rlim_max : want, limit.rlim_max};
+            ::setrlimit(RLIMIT_NOFILE, &raised);
+        }
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<long>(limit.rlim_cur);
+}
+
+void ReleaseFreeMemory() { ::malloc_trim(0); }
+
+void LimitHeapArenas(int count) { ::mallopt(M_ARENA_MAX, count); }
 
 }  // namespace posix

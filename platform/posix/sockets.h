@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>  // Required for: uint16_t
+#include <string>   // Required for: std::string
 
 #include "platform/platform.h"
 
@@ -14,5 +15,22 @@ uint16_t SocketLocalPort(plat::Socket s);
 void SetSendTimeout(plat::Socket s, int seconds);
 // Ends only the sending side: what was sent still arrives, then the end of the stream.
 void SocketShutdownSend(plat::Socket s);
+// Sends what the socket takes at once without waiting; bytes sent, <= 0 when none went out.
+long SocketSendNoWait(plat::Socket s, const void* data, size_t length);
+// The IPv4 address (dotted) and port of the other end; false when the socket has none.
+bool SocketPeerAddress(plat::Socket s, std::string& address, uint16_t& port);
+// True when the other end has closed or reset, without waiting or consuming anything.
+bool SocketPeerGone(plat::Socket s);
+// Connects from a chosen local IPv4 address (any of 127.0.0.0/8 on loopback), e.g. so that a load
+// generator appears as many peers; kNoSocket on failure.
+plat::Socket TcpConnectFrom(const std::string& source, const std::string& ipv4, uint16_t port);
+// Raises this process's limit of open descriptors towards `wanted`, as far as the hard limit
+// allows (further when privileged); returns the limit in force afterwards.
+long RaiseDescriptorLimit(long wanted);
+// Hands freed heap memory back to the system; the server calls it when its last session ends.
+void ReleaseFreeMemory();
+// Lets at most this many heaps serve all threads. With a thread per connection, a heap of its own
+// for each thread would keep memory long after the connection ended.
+void LimitHeapArenas(int count);
 
 }  // namespace posix

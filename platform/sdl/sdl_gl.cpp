@@ -11,6 +11,11 @@ namespace plat {
 
 using sdl::state;
 
+namespace {
+unsigned contextsMade = 0;
+unsigned contextSerial = 0;
+}  // namespace
+
 void GLCreateContext() {
     if (!state.window || state.gl) return;
     state.gl = SDL_GL_CreateContext(state.window);
@@ -20,13 +25,17 @@ void GLCreateContext() {
     }
     if (SDL_GL_MakeCurrent(state.window, state.gl) != 0) plat::common::Report("SDL_GL_MakeCurrent failed: %s", SDL_GetError());
     SDL_GL_SetSwapInterval(0);
+    contextSerial = ++contextsMade;
 }
+
+unsigned GLContextSerial() { return contextSerial; }
 
 void GLDestroyContext() {
     if (!state.gl) return;
     SDL_GL_MakeCurrent(state.window, nullptr);
     SDL_GL_DeleteContext(state.gl);
     state.gl = nullptr;
+    contextSerial = 0;
 }
 
 void GLSwapBuffers() {

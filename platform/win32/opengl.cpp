@@ -21,6 +21,11 @@ using plat::win32::Win32;
 
 namespace plat {
 
+namespace {
+unsigned contextsMade = 0;
+unsigned contextSerial = 0;
+}  // namespace
+
 void GLCreateContext() {
     // Wine builds a window's GL surface for "no child windows" when the pixel format is set, and
     // rebuilds it when the first edit field appears; that rebuild leaves the fields undrawn and
@@ -43,12 +48,16 @@ void GLCreateContext() {
     Win32.context = wglCreateContext(Win32.dc);
     if (Win32.context == nullptr) common::Report("wglCreateContext failed (error %lu)", GetLastError());
     if (!wglMakeCurrent(Win32.dc, Win32.context)) common::Report("wglMakeCurrent failed (error %lu)", GetLastError());
+    contextSerial = ++contextsMade;
 }
+
+unsigned GLContextSerial() { return contextSerial; }
 
 void GLDestroyContext() {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(Win32.context);
     Win32.context = nullptr;
+    contextSerial = 0;
     ReleaseDC(Win32.window, Win32.dc);
     Win32.dc = nullptr;
 }

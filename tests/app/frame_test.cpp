@@ -8,10 +8,13 @@
 
 #include "app/sKestrava.h"
 #include "app/sWiring.h"  // Required for: DefaultFrameLayers
+#include "game/sMapCamera.h"  // Required for: MapCamera
 #include "game/sWorldModel.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
 #include "support/gfx_test_support.h"
+#include "gfx/sPictures.h"  // Required for: PictureUpload
+#include "gfx/sWindUnit.h"  // Required for: SetBackdropAngle
 #include "gfx/uFrameLayers.h"
 #include "gfx/uGLDrive.h"
 #include "net/sNetTread.h"
@@ -199,6 +202,62 @@ TEST_F(Frame, AMapBeingProcessedSkipsTheMapAndThePanelButNothingElse) {
         EXPECT_EQ(drawnLayers, c.layers) << "MapProcessing " << c.processing;
     }
     EXPECT_EQ(FrameCounter.load(), 3);
+}
+
+// Every picture of the program drawn from its texture object gives the pixels of the same
+// picture uploaded at every draw: the chrome and its turning glow, the stars, the search markers,
+// the fleets, the panels, both dialogs and, on the login screen, the form. The textures made by
+// the first frame are bound again by the second.
+TEST_F(Frame, PicturesFromTextureObjectsDrawWhatUploadsAtEveryDrawDraw) {
+    {
+        LockGuard lock(MapLock);
+        Stars.assign(1, sStarRec{});
+        for (int i = 0; i < 400; ++i) {
+            sStarRec star;
+            star.X = static_cast<uint16_t>(32500 + (i * 37) % 1000);
+            star.Y = static_cast<uint16_t>(31980 + (i * 53) % 640);
+            star.Kind = static_cast<uint8_t>(i % 3);
+            star.Known = i % 2 == 0;
+            star.Own = i % 17 == 0;
+            Stars.push_back(star);
+        }
+        SearchResults = {sSearchResult{}, sSearchResult{33000, 32300}, sSearchResult{32700, 32100}};
+        MapCamera.SelectedStar = 5;
+    }
+    {
+        LockGuard lock(FleetLock);
+        FloteDrList.assign(2, sFlote_Dr_List{});
+        FloteDrList[1].X = 33100;
+        FloteDrList[1].Y = 32400;
+    }
+    SearchBoxVisible = true;
+    auto frameWith = [](ePictureUpload upload, float angle) {
+        PictureUpload = upload;
+        SetBackdropAngle(angle);
+        RenderFrame();
+        return offscreen::ReadPixels();
+    };
+    for (const eScreenMode mode : {eScreenMode::InGame, eScreenMode::Login}) {
+        ScreenMode = mode;
+        const auto uploaded = frameWith(ePictureUpload::EveryDraw, 30);
+        const auto bound = frameWith(ePictureUpload::TextureObjects, 30);
+        const auto boundAgain = frameWith(ePictureUpload::TextureObjects, 30);
+        const auto uploadedAfter = frameWith(ePictureUpload::EveryDraw, 30);
+        int differing = 0, differingAgain = 0, differingAfter = 0, coloured = 0;
+        for (size_t i = 0; i < uploaded.size(); ++i) {
+            differing += uploaded[i] != bound[i];
+            differingAgain += uploaded[i] != boundAgain[i];
+            differingAfter += uploaded[i] != uploadedAfter[i];
+        }
+        for (size_t i = 0; i < uploaded.size(); i += 4)
+            coloured += uploaded[i] != uploaded[i + 1] || uploaded[i + 1] != uploaded[i + 2];
+        EXPECT_EQ(differing, 0) << "screen mode " << int(mode);
+        EXPECT_EQ(differingAgain, 0) << "screen mode " << int(mode);
+        EXPECT_EQ(differingAfter, 0) << "screen mode " << int(mode);
+        EXPECT_GT(coloured, 50000) << "the frame must show its pictures to compare";
+    }
+    PictureUpload = ePictureUpload::TextureObjects;
+    ScreenMode = eScreenMode::InGame;
 }
 
 TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {

@@ -219,6 +219,19 @@ TEST_F(LoginForm, ConnectTakesTheTypedTextsAndEntersTheConnectingStateBeforeStar
     EXPECT_EQ(PasswordEdit, 0);
 }
 
+// No length limit is set: a login of 20 narrow characters fits the field and is taken whole.
+TEST_F(LoginForm, ATwentyCharacterLoginIsTakenWhole) {
+    const std::string login = "il.il.il.il.il.il.il";
+    ASSERT_EQ(login.size(), 20u);
+    Frame();
+    offscreen::TypeIntoEdit(LoginEdit, login);
+    ASSERT_EQ(EditAt(Y + 260).text, login) << "the 20 characters must fit the field for this test";
+    ReleaseAt(X + 240, Y + 360);
+    ASSERT_EQ(connectsStarted, 1);
+    EXPECT_EQ(atConnect.login, login);
+    EXPECT_EQ(PlayerLogin, login);
+}
+
 TEST_F(LoginForm, EmptyFieldsStillConnect) {
     Frame();
     ReleaseAt(X + 212, Y + 349);

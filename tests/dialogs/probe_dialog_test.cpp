@@ -248,6 +248,25 @@ TEST_F(ProbeDialog, DrawsThePanelTheSendButtonAndTheChosenOptionLit) {
     ExpectColourLeftWhite();
 }
 
+// The words, through the print hook: each text at its raster position.
+TEST_F(ProbeDialog, TheLabelsFieldTextsAndStatusAreTheseWordsAtTheirPlaces) {
+    ProbeTargetText.Set("456");
+    ProbeOwnPlanetText = "123:2";
+    ProbeCountText = "3";
+    ProbeStatus.Set("Waiting for Server reply...");
+    const std::vector<PrintedText> expected = {
+        {"Send zonde to star", X + 30, Y + 102},
+        {"Send zonde to planet", X + 30, Y + 122},
+        {"Your planet:", X + 10, Y + 52},
+        {"Zondes count:", X + 145, Y + 52},
+        {"456", X + 15, Y + 24},
+        {"Waiting for Server reply...", X + 10, Y + 156},
+        {"123:2", X + 15, Y + 74},
+        {"3", X + 150, Y + 74},
+    };
+    EXPECT_EQ(Printed(DrawProbeDialog), expected);  // in the order the dialog draws them
+}
+
 TEST_F(ProbeDialog, TheFourTextsAndTheStatusShowInTheirFields) {
     const auto empty = Frame(DrawProbeDialog);
     EXPECT_EQ(LitPixels(empty, X + 12, Y + 13, X + 133, Y + 27), 0);

@@ -1,8 +1,9 @@
 // The map search box: the six searches, the server's reply, the edit field and what it draws.
 #include <zlib.h>  // Required for: compress (a (2,16) reply as the server sends it)
 
-#include <optional>  // Required for: expected view centres
-#include <utility>   // Required for: std::pair (marked points)
+#include <algorithm>  // Required for: std::sort
+#include <optional>   // Required for: expected view centres
+#include <utility>    // Required for: std::pair (marked points)
 
 #include "support/map_dialog_support.h"
 #include "net/sDispatch.h"
@@ -320,6 +321,28 @@ TEST_F(SearchBox, TheStatusAndTheFieldTextShowOnTheirLines) {
     EXPECT_EQ(LitPixels(shown, X + 10, Y + 182, X + 240, Y + 194), 0);  // nothing below the baseline's descent
     EXPECT_GT(LitPixels(shown, X + 15, Y + 13, X + 133, Y + 27), 30);
     EXPECT_EQ(LitPixels(shown, X + 11, Y + 13, X + 14, Y + 27), 0);  // the text starts at X + 15
+}
+
+// The words, through the print hook: each text at its raster position.
+TEST_F(SearchBox, TheLabelsFieldTextAndStatusAreTheseWordsAtTheirPlaces) {
+    SearchText = "Sol";
+    SearchStatus.Set("Found 1 item!");
+    const std::vector<PrintedText> expected = {
+        {"Search by star number", X + 30, Y + 52},
+        {"Search by star name", X + 30, Y + 72},
+        {"Move to coordinates", X + 30, Y + 92},
+        {"Search Rad Stars", X + 30, Y + 112},
+        {"Search Targon' Stars", X + 30, Y + 132},
+        {"Search no Alive Stars (100 IC)", X + 30, Y + 152},
+        {"Sol", X + 15, Y + 24},
+        {"Found 1 item!", X + 10, Y + 181},
+    };
+    std::vector<PrintedText> printed = Printed(DrawSearchBox);
+    auto byText = [](const PrintedText& a, const PrintedText& b) { return a.text < b.text; };
+    std::vector<PrintedText> sorted = expected;
+    std::sort(sorted.begin(), sorted.end(), byText);
+    std::sort(printed.begin(), printed.end(), byText);
+    EXPECT_EQ(printed, sorted);
 }
 
 TEST_F(SearchBox, TheSixLabelsStandRightOfTheirOptions) {

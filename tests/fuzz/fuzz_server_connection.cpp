@@ -79,8 +79,10 @@ bool LogIn(plat::Socket client, ClientEnd& in) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("server-connection");
     char program[] = "kestrava-server", log[] = "--log", devNull[] = "/dev/null", stars[] = "--stars", count[] = "300";
-    char* argv[] = {program, log, devNull, stars, count, nullptr};
-    FUZZ_CHECK(server::Configure(5, argv) == 0);
+    // Inputs are one wrong login after another: their refusals must not wait out the guessing delay.
+    char guess[] = "--guess-delay-ms", none[] = "0";
+    char* argv[] = {program, log, devNull, stars, count, guess, none, nullptr};
+    FUZZ_CHECK(server::Configure(7, argv) == 0);
     FUZZ_CHECK(plat::SocketsStartup());
     server::RunStartupHooks();
     listener = plat::TcpListen("127.0.0.1", 0);

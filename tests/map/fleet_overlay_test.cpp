@@ -215,6 +215,20 @@ TEST_F(FleetOverlay, NumbersShowOnlyCloserThanZoom1500) {
     }
 }
 
+// A number's raster position is its sprite's centre: a moving fleet's place on its route, a
+// standing fleet's point.
+TEST_F(FleetOverlay, NumbersStandAtTheirSpritesCentres) {
+    OwnFleet(2, {300, 400}, {600, 400}, 100, 50);  // half way: at (450, 400)
+    MousePos = {532, 340};                         // the pointer's map point is the view centre
+    Standing(8001, MapCamera.ViewCenterX, MapCamera.ViewCenterY);
+    Overlay();
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"1001", "8001"}));
+    EXPECT_EQ(printed[0].x, 450);
+    EXPECT_EQ(printed[0].y, 400);
+    EXPECT_EQ(printed[1].x, 512);
+    EXPECT_EQ(printed[1].y, 368);
+}
+
 TEST_F(FleetOverlay, StandingFleetLabelledWithinAHundredUnitsOfThePointer) {
     MousePos = {500, 400};
     // The pointer's map point leaves out the viewport's left and top.
@@ -253,6 +267,18 @@ TEST_F(FleetOverlay, NothingAboveRow50OrLeftOfColumn10) {
     EXPECT_FALSE(AnyLit(f, 0, 0, 9, 699));
     EXPECT_EQ(At(f, 15, 55), kOwnSprite);
     EXPECT_TRUE(Near(LineAt(f, 500, 200), Over(1, 0, 0, 0.5f))) << LineAt(f, 500, 200);
+}
+
+// The scissor box's bottom is 10 rows above the window's: row 689 shows, row 690 does not.
+TEST_F(FleetOverlay, NothingBelowRow689) {
+    ClockAt(3000);  // second 3: red probe lines
+    Probe({100, 689}, {900, 689}, 100);
+    Probe({100, 690}, {900, 690}, 100);
+    OwnFleet(2, {500, 689}, {500, 689}, 100, 3);  // arriving now, its sprite reaching down to row 705
+    const Frame f = Overlay();
+    EXPECT_TRUE(Near(At(f, 300, 689), Over(1, 0, 0, 0.5f))) << At(f, 300, 689);
+    EXPECT_EQ(At(f, 488, 676), kOwnSprite);  // left of its number
+    EXPECT_FALSE(AnyLit(f, 0, 690, 1023, 699));
 }
 
 TEST_F(FleetOverlay, ProbeLinesBlinkUntilArrival) {

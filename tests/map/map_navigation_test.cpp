@@ -306,6 +306,35 @@ TEST_F(MapNavigation, AFarCentrePicksNoStarAndKeepsTheSelection) {
     }
 }
 
+// Stars 60000 pixels or more from the click are never picked, and without a candidate the old
+// selection stays. The pick band ends at the viewport's bottom, 28 + its height, included.
+TEST_F(MapNavigation, PickingReachesUnder60000PixelsAndDownToTheViewportsBottom) {
+    MapCamera.MapZoom = 532;  // two pixels a map unit
+    struct Case {
+        const char* what;
+        int32_t unitsRight;  // from the mouse's map point to the candidate star at X 65535
+        int mouseY;          // the star lies on the mouse's row
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"59998 pixels away", 29999, 368, 2},
+        {"60000 pixels away: the old selection stays", 30000, 368, 1},
+        {"on the viewport's bottom row", 50, 708, 2},
+        {"one row below it", 50, 709, 1},
+    };
+    for (const Case& c : cases) {
+        SetStars({StarAt(512, 368, 1), StarAt(512, 368, 2)});
+        Stars[1].X = Stars[1].Y = 0;  // the old selection, far from every click here
+        Stars[2].X = 65535;
+        MapCamera.SelectedStar = 1;
+        MapCamera.ViewCenterX = 65535 - c.unitsRight;
+        MapCamera.ViewCenterY = static_cast<int32_t>(Stars[2].Y) - (c.mouseY - 368) / 2;
+        MousePos = {512, uint16_t(c.mouseY)};
+        SelectStarAt();
+        EXPECT_EQ(MapCamera.SelectedStar, c.selected) << c.what;
+    }
+}
+
 TEST_F(MapNavigation, AClickAboveThePickingBandKeepsTheSelectionButStillAsksAndAims) {
     MapCamera.MapZoom = kOnePixelZoom;
     sStarRec selected = StarAt(600, 500, 4321);

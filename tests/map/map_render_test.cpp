@@ -252,6 +252,21 @@ TEST_F(MapRender, TheSelectionSquareIsTenPixelsAroundAnEightPixelSprite) {
     EXPECT_EQ(ExtentOf(MapFrame(), kYellow, 0, 0, 1023, 699).Width(), 0);
 }
 
+// The square has the stars' cull test: a selected star in the band under the viewport's top draws
+// none, though the square's sides would reach below the band (the viewport's other edges lie
+// outside the window).
+TEST_F(MapRender, ASelectedStarOutsideTheCullTestHasNoSquare) {
+    for (const auto& [windowY, square] : {std::pair{55, false}, {56, true}}) {  // offsets 27 and 28
+        SetStars({{512, windowY}});
+        MapCamera.SelectedStar = 1;
+        const Extent e = ExtentOf(MapFrame(), kYellow, 0, 0, 1023, 699);
+        EXPECT_EQ(e.Width() > 0, square) << windowY;
+        if (square) {
+            EXPECT_EQ(e.top, windowY - 5 - 1);
+        }
+    }
+}
+
 TEST_F(MapRender, SearchMarkersStandAboveAndLeftOfTheirStar) {
     SetStars({{600, 400}});
     SearchResults = {sSearchResult{}, sSearchResult{Stars[1].X, Stars[1].Y},
@@ -302,6 +317,53 @@ TEST_F(MapRender, NearestOwnAndFlaggedSystemsFillLinesTwoAndThree) {
     frame = MapFrame();
     EXPECT_TRUE(LineEmpty(frame, 83));
     EXPECT_TRUE(ShowsLine(frame, 96, "Flag (21) 25 ly"));
+}
+
+// Each star of a case is both one of the player's (linked from OwnPlanets in order) and flagged, so
+// lines 2 and 3 follow the same rule: nearer than the best kept rounded, and below 80000 units.
+TEST_F(MapRender, StatusLinesTwoAndThreeKeepTheRoundedBestBelow80000Units) {
+    struct Case {
+        const char* what;
+        int32_t shift;  // map units from kCx to the mouse's map point, across
+        std::vector<StarSpec> stars;
+        std::string line;  // lines 2 and 3; empty: both absent
+    };
+    const Case cases[] = {
+        {"79999 units away", -79999, {{512, 368, true, 0, true, true, 0, 5, "Edge"}}, "Edge (5) 79999 ly"},
+        {"80000 units away", -80000, {{512, 368, true, 0, true, true, 0, 5, "Edge"}}, ""},
+        {"10.44, then 10.2 is not below the rounded 10",
+         0,
+         {{522, 371, true, 0, true, true, 0, 1, "A"}, {522, 370, true, 0, true, true, 0, 2, "B"}},
+         "A (1) 10 ly"},
+        {"10.44, then 9.9 is",
+         0,
+         {{522, 371, true, 0, true, true, 0, 1, "A"}, {519, 375, true, 0, true, true, 0, 2, "B"}},
+         "B (2) 10 ly"},
+        {"on the last star of the table",
+         0,
+         {{542, 368, true, 0, false, false, 0, 8, "Plain"}, {532, 368, true, 0, true, true, 0, 9, "Last"}},
+         "Last (9) 20 ly"},
+    };
+    MousePos = {512 + 4, 368 - 4};  // shown as the camera's centre at one unit a pixel
+    for (const Case& c : cases) {
+        SetStars(c.stars);
+        OwnPlanets.assign(1, sOwnPlanet{});
+        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+            if (!Stars[i].Own) continue;
+            OwnPlanets.push_back(sOwnPlanet{});
+            OwnPlanets.back().StarIndex = i;
+        }
+        MapCamera.ViewCenterX = kCx + c.shift;
+        const auto frame = MapFrame();
+        ASSERT_TRUE(ShowsLine(frame, 70, std::to_string(kCx + c.shift) + "-32300 zoom: 1064")) << c.what;
+        if (c.line.empty()) {
+            EXPECT_TRUE(LineEmpty(frame, 83)) << c.what;
+            EXPECT_TRUE(LineEmpty(frame, 96)) << c.what;
+        } else {
+            EXPECT_TRUE(ShowsLine(frame, 83, c.line)) << c.what;
+            EXPECT_TRUE(ShowsLine(frame, 96, c.line)) << c.what;
+        }
+    }
 }
 
 TEST_F(MapRender, TheMinimapShowsStarsAt340UnitsAPixelAndFollowsTheTable) {

@@ -70,6 +70,22 @@ TEST_F(PlanetPanel, RestOfSixTenthsOfASecondHoversAndSmallMovesKeepIt) {
     EXPECT_EQ(HoverStar, 1);
 }
 
+TEST_F(PlanetPanel, TheRestingPointerAsksForItsStarsPlanetsOnceIn600Seconds) {
+    AddStar(500, 400, 4321);
+    Pointer(500, 400);
+    Tooltip(0);
+    Tooltip(500);
+    EXPECT_TRUE(sent.empty()) << "nothing before the rest of 0.6 s";
+    Tooltip(600);
+    EXPECT_EQ(sent, (std::vector<SentCommand>{{2, 7, "4321"}}));
+    EXPECT_EQ(Stars[1].PlanetsAsked, int32_t(kNoon17) + 1);  // 0.6 s rounded into the stored time
+    Tooltip(1000);
+    Tooltip(600599);
+    EXPECT_EQ(sent.size(), 1u) << "not again within 600 seconds";
+    Tooltip(601000);
+    EXPECT_EQ(sent, (std::vector<SentCommand>{{2, 7, "4321"}, {2, 7, "4321"}}));
+}
+
 TEST_F(PlanetPanel, NearestStarWithinSixteenPixels) {
     struct Case {
         const char* what;

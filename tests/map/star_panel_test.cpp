@@ -197,6 +197,8 @@ TEST_F(StarPanel, OwnerLabelWithItsAlliance) {
         {7, cyrillic, 10, "Ann [" + cyrillic + "]", {}},
         {7, "Orion", 180001, "Ann [Orion]", {{3, 3, "7"}}},
         {7, "Orion", 180000, "Ann [Orion]", {}},
+        {500, "Last", 180001, "Ann [Last]", {{3, 3, "500"}}},  // the last entry is an entry
+        {500, "", -1, "Ann []", {{3, 3, "500"}}},
     };
     for (const Case& c : cases) {
         for (sAllianceRec& a : Alliances) a = sAllianceRec{};
@@ -215,7 +217,7 @@ TEST_F(StarPanel, OwnerLabelWithItsAlliance) {
         Panel();
         EXPECT_EQ(sent, c.sent) << c.alliance << " " << c.stampAgo;
         if (!c.sent.empty()) {
-            EXPECT_EQ(Alliances[7].Stamp, int32_t(kNoon17));
+            EXPECT_EQ(Alliances[c.alliance].Stamp, int32_t(kNoon17));
         }
     }
 }

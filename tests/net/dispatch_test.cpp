@@ -99,6 +99,7 @@ TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest) {
         {"Demo", "Secret", "5F3A9C"},
         {"Demo", "Secret", ""},                    // an empty challenge is answered like any other
         {"", "", "abc"},                           // the input starts ":=" and the reply with "#"
+        {"twenty-characters-20", "Secret", "77"},  // no length limit: the login goes whole
         {"\xC8\xE2\xE0\xED", "p\xE0ss", "X-1=2"},  // Windows-1251 bytes go in as they are
     };
     for (const Case& c : cases) {
@@ -108,6 +109,7 @@ TEST_F(Dispatch, ChallengeIsAnsweredWithLoginAndDigest) {
         ProcessServerMessage(1, 1, c.challenge);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0], (Message{1, 2, nettest::LoginReply(c.login, c.password, c.challenge)})) << c.challenge;
+        EXPECT_EQ(sent[0].payload.substr(0, c.login.size() + 1), c.login + "#") << c.login;
         EXPECT_EQ(ScreenMode, eScreenMode::InGame);
         EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     }

@@ -67,6 +67,19 @@ protected:
         peer.Send(5, 11, "");
         return Split(InflatePayload(NextOf(5, 11)));
     }
+    // The present slots of every star: (2,7) rows, field 1 the star, 2 the slot, 7 the owner. A
+    // star without planets answers with slot 0, which is left out.
+    std::vector<std::vector<std::string>> PresentSlots() {
+        for (int n = 1; n <= kStars; ++n) peer.Send(2, 7, std::to_string(n));
+        peer.Send(2, 3, "");  // the sentinel: answered after every (2,7)
+        std::vector<std::vector<std::string>> slots;
+        for (;;) {
+            const auto m = peer.Next();
+            if (!m || (m->type == 2 && m->subtype == 3)) return slots;
+            for (const auto& row : Split(InflatePayload(m->payload)).rows)
+                if (row.size() > 7 && row[2] != "0") slots.push_back(row);
+        }
+    }
     ServerProcess server{{"--stars", std::to_string(kStars), "--seed", "7", "--keepalive-ms", "0"}};
     Peer peer;
 };
@@ -128,6 +141,16 @@ TEST_F(Orders, AnOrderFromAnOwnPlanetFliesInTheProbesInFlight) {
     peer.Send(5, 1, own[0].first + "#" + own[0].second + "#9#2#1");
     EXPECT_NE(NextOf(5, 1)[0], 'e');
     EXPECT_EQ(Probes().rows.size(), before + 2);
+
+    // The star with the highest number is a target like any other.
+    const std::string toLast = own[0].first + "#" + own[0].second + "#" + std::to_string(kStars) + "#0#1";
+    peer.Send(5, 1, toLast);
+    const std::string lastReply = NextOf(5, 1);
+    ASSERT_FALSE(lastReply.empty());
+    EXPECT_NE(lastReply[0], 'e') << lastReply;
+    const Records withLast = Probes();
+    ASSERT_EQ(withLast.rows.size(), before + 3);
+    EXPECT_EQ(withLast.rows.back()[6], std::to_string(kStars));
 }
 
 TEST_F(Orders, RefusedOrdersBeginWithEAndFlyNothing) {
@@ -142,9 +165,22 @@ TEST_F(Orders, RefusedOrdersBeginWithEAndFlyNothing) {
         if (!owns) otherSlot = std::to_string(slot);
     }
     ASSERT_FALSE(otherSlot.empty());
+    // Present slots of another account's and of nobody's.
+    std::string othersPlanet, nobodysPlanet;
+    for (const auto& row : PresentSlots()) {
+        if (!row[7].empty() && row[7] != "demo" && othersPlanet.empty()) othersPlanet = row[1] + "#" + row[2];
+        if (row[7].empty() && nobodysPlanet.empty()) nobodysPlanet = row[1] + "#" + row[2];
+    }
+    ASSERT_FALSE(othersPlanet.empty());
+    ASSERT_FALSE(nobodysPlanet.empty());
     const size_t before = Probes().rows.size();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {star + "#" + otherSlot + "#7#0#3", "not own planet"},
+        {othersPlanet + "#7#0#3", "not own planet"},
+        {nobodysPlanet + "#7#0#3", "not own planet"},
+        {star + "#6#7#0#3", "no such own planet"},
+        {star + "#0#7#0#3", "no such own planet"},
+        {star + "#" + planet + "#7#0#3#1", "not five fields"},
         {"0#1#7#0#3", "not own planet"},
         {star + "#" + planet + "#0#0#3", "no such star"},
         {star + "#" + planet + "#" + std::to_string(kStars + 1) + "#0#3", "no such star"},

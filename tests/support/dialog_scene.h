@@ -6,6 +6,8 @@
 
 #include <cstdint>  // Required for: uint8_t
 #include <cstdlib>  // Required for: std::abs
+#include <ostream>  // Required for: printing a text in a failure
+#include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
 #include "game/sProgramState.h"
@@ -57,6 +59,27 @@ protected:
         draw();
         plat::GLSwapBuffers();
         return offscreen::ReadPixels();
+    }
+    // The texts one drawing gives GLPrint, each with the window position it is printed at.
+    struct PrintedText {
+        std::string text;
+        int x = 0, y = 0;  // window pixels, y downward
+        bool operator==(const PrintedText&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const PrintedText& p) {
+            return out << '"' << p.text << "\" at " << p.x << "," << p.y;
+        }
+    };
+    template <class Draw>
+    static std::vector<PrintedText> Printed(Draw draw) {
+        std::vector<PrintedText> texts;
+        SetPrintHookForTest([&texts](const std::string& text) {
+            GLfloat position[4];
+            glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+            texts.push_back({text, int(position[0] + 0.5f), WindowHeight - int(position[1] + 0.5f)});
+        });
+        Frame(draw);
+        SetPrintHookForTest(nullptr);
+        return texts;
     }
     // A dialog leaves the colour white and opaque for whatever the frame draws next.
     static void ExpectColourLeftWhite() {

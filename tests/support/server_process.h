@@ -45,6 +45,11 @@ public:
         dir_ = std::filesystem::temp_directory_path() /
                ("kestrava-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::create_directories(dir_);
+        log_ = (dir_ / "server.log").string();
+        // A later --log wins, as the server reads its options in order.
+        for (size_t i = 0; i + 1 < extra.size(); ++i)
+            if (extra[i] == "--log") log_ = extra[i + 1];
+        const size_t before = CountStarting("listening 127.0.0.1:");
         std::ofstream(dir_ / "accounts.txt", std::ios::binary) << kAccounts;
         std::vector<std::string> args{
             KESTRAVA_BINARY_DIR "/kestrava-server", "--listen", "127.0.0.1", "--port", "0", "--accounts",
@@ -59,9 +64,13 @@ public:
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        // A log appended to across runs holds the earlier runs' lines too: this run's is the next one.
         std::string line;
-        if (pid_ > 0 && WaitForLine("listening 127.0.0.1:", &line))
+        if (pid_ > 0 && nettest::WaitUntil([&] { return CountStarting("listening 127.0.0.1:") > before; })) {
+            for (const std::string& l : LogLines())
+                if (l.rfind("listening 127.0.0.1:", 0) == 0) line = l;
             port_ = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+        }
     }
     ~ServerProcess() {
         if (pid_ > 0) {
@@ -74,13 +83,28 @@ public:
     }
 
     uint16_t Port() const { return port_; }  // 0 when the server did not start
-    std::string LogPath() const { return (dir_ / "server.log").string(); }
+    std::string LogPath() const { return log_; }
+    size_t CountStarting(const std::string& prefix) const {
+        size_t n = 0;
+        for (const std::string& line : LogLines()) n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
 
-    std::vector<std::string> LogLines() const {
+    // The lines as written: "TIME PEER EVENT".
+    std::vector<std::string> RawLogLines() const {
         std::vector<std::string> lines;
         std::ifstream log(LogPath(), std::ios::binary);
         std::string line;
         while (std::getline(log, line)) lines.push_back(line);
+        return lines;
+    }
+    // The events alone, without the time and the peer.
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines = RawLogLines();
+        for (std::string& line : lines) {
+            const size_t time = line.find(' '), peer = time == std::string::npos ? time : line.find(' ', time + 1);
+            line = peer == std::string::npos ? std::string() : line.substr(peer + 1);
+        }
         return lines;
     }
     // Waits until a line starting with `prefix` is in the log.
@@ -104,6 +128,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::string log_;
     pid_t pid_ = -1;
     uint16_t port_ = 0;
 };

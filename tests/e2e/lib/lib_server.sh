@@ -86,7 +86,8 @@ e2e_stop_server() {
 
 # e2e_server_mark: later waits and checks look only at the log lines written from now on.
 e2e_server_mark() { SERVER_MARK=$(wc -l <"$SERVER_LOG"); }
-e2e_server_events() { tail -n +$((SERVER_MARK + 1)) "$SERVER_LOG"; }
+# Each line is "TIME PEER EVENT"; the waits and checks look at the events.
+e2e_server_events() { tail -n +$((SERVER_MARK + 1)) "$SERVER_LOG" | sed -E 's/^[^ ]+ [^ ]+ //'; }
 
 # e2e_wait_event REGEX [SECONDS]: waits for a server log line matching REGEX (extended) since the
 # mark; prints the first one.

@@ -1,0 +1,207 @@
+// The idle map's frame on the offscreen backend, measured in one run: RenderFrame at the default
+// zoom with 65,535 stars, nothing moving, against a bare loop that draws the same two backdrops
+// and the same stars in view from texture objects made once (and swaps the same way). CPU time
+// of the whole process a frame (the software rasteriser's threads included), with the pictures
+// bound from their texture objects and uploaded at every draw; a share of a core at the client's
+// 30 ms period. Prints times, ratios and shares.
+#include <time.h>  // Required for: clock_gettime (the process's CPU time, every thread)
+
+#include <algorithm>   // Required for: std::sort
+#include <cstdio>      // Required for: std::printf
+#include <filesystem>  // Required for: the folder with the picture tree
+#include <random>      // Required for: the star scatter
+#include <string>      // Required for: std::to_string
+#include <vector>      // Required for: std::vector
+
+#include "app/sWiring.h"  // Required for: WireProgram (the program's frame layers)
+#include "data/sDataUnit.h"
+#include "game/sProgramState.h"
+#include "game/sWorldModel.h"
+#include "gfx/sPictures.h"
+#include "gfx/sWindUnit.h"
+#include "gfx/uGLDrive.h"
+#include "map/sMapUnit.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kStars = 65535;
+constexpr int kFramesPerSample = 20;
+constexpr int kSamples = 15;
+constexpr double kPeriodMs = 30;
+
+void MakeStars() {
+    std::mt19937 random(2024);
+    LockGuard guard(MapLock);
+    Stars.assign(1, sStarRec{});
+    for (int i = 1; i <= kStars; ++i) {
+        sStarRec star;
+        star.X = static_cast<uint16_t>(random());
+        star.Y = static_cast<uint16_t>(random());
+        star.Known = random() % 3 == 0;
+        star.Kind = static_cast<uint8_t>(random() % 3);
+        star.Own = i % 5000 == 0;
+        star.Number = static_cast<uint16_t>(i);
+        star.Name.Assign("Star" + std::to_string(i));
+        Stars.push_back(star);
+    }
+}
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The bare loop's own textures and quads, made once: nothing of the frame's code is shared.
+struct Bare {
+    GLuint backdrop = 0, glow = 0, stars[7] = {};
+    std::vector<GLfloat> corners[7];
+    std::vector<GLfloat> texCoords;
+};
+
+GLuint MakeTexture(const sPicture& picture) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.Pixels.data());
+    return name;
+}
+
+int KindOf(const sStarRec& star) {  // 0..6: the picture of the star's pass
+    if (star.Own) return 1;
+    if (star.Kind == 0) return star.Known ? 2 : 0;
+    if (star.Kind == 1) return star.Known ? 4 : 3;
+    return star.Known ? 6 : 5;
+}
+
+Bare PrepareBare() {
+    Bare b;
+    b.backdrop = MakeTexture(WindowImages[7]);
+    b.glow = MakeTexture(WindowImages[24]);
+    for (int k = 0; k < 7; ++k) b.stars[k] = MakeTexture(StarImages[k]);
+    const sMapTransform view = CurrentMapTransform();
+    size_t quads = 0;
+    for (int i = 1; i <= kStars; ++i) {
+        const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+        if (!view.Passes(o)) continue;
+        const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = 4;
+        b.corners[KindOf(Stars[i])].insert(b.corners[KindOf(Stars[i])].end(),
+                                           {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
+        ++quads;
+    }
+    for (size_t q = 0; q < quads; ++q) b.texCoords.insert(b.texCoords.end(), {0, 1, 0, 0, 1, 0, 1, 1});
+    std::printf("%zu of %d stars in view at zoom %d\n", quads, kStars, MapCamera.MapZoom.load());
+    return b;
+}
+
+void Quad(float x, float y, float w, float h) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y + h);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + w, y);
+    glEnd();
+}
+
+void BareFrame(const Bare& b) {
+    const float w = float(WindowWidth), h = float(WindowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, b.backdrop);
+    Quad(0, 0, w, h);
+    glPushMatrix();
+    glTranslatef(w / 2 - 200, h / 2 - 100, 1);
+    glRotatef(30, 0, 0, 1);
+    glBindTexture(GL_TEXTURE_2D, b.glow);
+    Quad(200 - w / 2, 100 - h / 2, w, h + 100);
+    glPopMatrix();
+    for (int k = 0; k < 7; ++k) {
+        if (b.corners[k].empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, b.stars[k]);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, b.corners[k].data());
+        glTexCoordPointer(2, GL_FLOAT, 0, b.texCoords.data());
+        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(b.corners[k].size() / 2));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    glDisable(GL_TEXTURE_2D);
+    plat::GLSwapBuffers();
+}
+
+// CPU time a frame over one sample of frames.
+template <class F>
+double PerFrame(F&& frame) {
+    const double start = CpuMs();
+    for (int n = 0; n < kFramesPerSample; ++n) frame();
+    return (CpuMs() - start) / kFramesPerSample;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    std::filesystem::current_path(KESTRAVA_BINARY_DIR);
+    WireProgram();
+    plat::GLCreateContext();
+    SetDrawingConventions();
+    FontListBase = plat::GLBuildFontLists();
+    LoadTextures();
+    MakeStars();
+    ScreenMode = eScreenMode::InGame;
+    BusyState = eBusyState::Idle;
+    MousePos = {700, 600};  // resting on the map
+    const Bare bare = PrepareBare();
+    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("CPU time of the process a frame, medians of %d samples of %d frames; interleaved\n", kSamples,
+                kFramesPerSample);
+
+    auto idleFrame = [] {
+        SetBackdropAngle(30);  // the glow where the bare loop draws it
+        RenderFrame();
+    };
+    for (const ePictureUpload upload : {ePictureUpload::TextureObjects, ePictureUpload::EveryDraw}) {
+        PictureUpload = upload;
+        idleFrame();
+        BareFrame(bare);
+        std::vector<double> f, b, r;
+        for (int s = 0; s < kSamples; ++s) {
+            double tf = 0, tb = 0;
+            if (s % 2 == 0) {
+                tf = PerFrame(idleFrame);
+                tb = PerFrame([&] { BareFrame(bare); });
+            } else {
+                tb = PerFrame([&] { BareFrame(bare); });
+                tf = PerFrame(idleFrame);
+            }
+            f.push_back(tf);
+            b.push_back(tb);
+            r.push_back(tf / tb);
+        }
+        const char* name = upload == ePictureUpload::TextureObjects ? "texture objects" : "upload every draw";
+        std::printf("idle map, %s: frame %.3f ms CPU   bare loop %.3f ms CPU   ratio %.3f   share of a core %.1f %%\n",
+                    name, Median(f), Median(b), Median(r), Median(f) / kPeriodMs * 100);
+    }
+    PictureUpload = ePictureUpload::TextureObjects;
+
+    ReleaseMinimapList();
+    glDeleteLists(FontListBase, 224);
+    plat::GLDestroyContext();
+    FreeTextures();
+    return 0;
+}

@@ -1,0 +1,108 @@
+// kestrava-server's log cut, log line budget and guessing throttle, driven with a clock of the
+// test's own (server/sLimits.h).
+#include <gtest/gtest.h>
+
+#include <string>  // Required for: std::string
+
+#include "server/sLimits.h"
+
+namespace {
+
+using server::GuessThrottle;
+using server::LineBudget;
+using server::LogText;
+
+TEST(ServerLimits, LogTextKeepsSixtyFourBytesAndNotesTheWholeLength) {
+    struct Case {
+        std::string text, logged;
+    };
+    const std::string sixtyFour(64, 'a');
+    const Case cases[] = {
+        {"", ""},
+        {"demo", "demo"},
+        {sixtyFour, sixtyFour},
+        {sixtyFour + "b", sixtyFour + "...(65 bytes)"},
+        {std::string(65500, '\x01'), std::string(64, '\x01') + "...(65500 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogText(c.text), c.logged) << c.text.size();
+}
+
+TEST(ServerLimits, APeerGetsItsBurstThenItsRateAndHearsOfWhatWasSkipped) {
+    LineBudget budget(4, 2, 1000, 1000);  // 4 lines at once, then 2 a second
+    uint64_t skipped = 99;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(budget.Take("10.0.0.1", 0, skipped)) << i;
+        EXPECT_EQ(skipped, 0u);
+    }
+    EXPECT_FALSE(budget.Take("10.0.0.1", 0, skipped));
+    EXPECT_FALSE(budget.Take("10.0.0.1", 100, skipped));
+    EXPECT_FALSE(budget.Take("10.0.0.1", 400, skipped));
+    // Another address has a bucket of its own.
+    EXPECT_TRUE(budget.Take("10.0.0.2", 400, skipped));
+    // Half a second gives one line back, and it tells of the three that were not written.
+    EXPECT_TRUE(budget.Take("10.0.0.1", 500, skipped));
+    EXPECT_EQ(skipped, 3u);
+    EXPECT_FALSE(budget.Take("10.0.0.1", 500, skipped));
+}
+
+TEST(ServerLimits, ManyAddressesTogetherShareOneBudget) {
+    LineBudget budget(100, 100, 10, 1);
+    uint64_t skipped = 0;
+    int written = 0;
+    for (int peer = 0; peer < 50; ++peer) written += budget.Take("10.0.1." + std::to_string(peer), 0, skipped);
+    EXPECT_EQ(written, 10);
+    EXPECT_TRUE(budget.Take("10.0.1.10", 1000, skipped));
+    EXPECT_EQ(skipped, 1u);  // its one line that found the shared budget empty
+}
+
+TEST(ServerLimits, APeerWhoseBucketIsFullAgainIsForgotten) {
+    LineBudget budget(4, 2, 1000, 1000);
+    uint64_t skipped = 0;
+    for (int i = 0; i < 6; ++i) budget.Take("10.0.0.1", 0, skipped);
+    budget.Take("10.0.0.2", 0, skipped);
+    budget.Prune(1000);  // 10.0.0.2 is full again; 10.0.0.1 still has lines untold
+    EXPECT_EQ(budget.Tracked(), 1u);
+    EXPECT_TRUE(budget.Take("10.0.0.1", 1000, skipped));
+    EXPECT_EQ(skipped, 2u);
+    budget.Prune(10000);
+    EXPECT_EQ(budget.Tracked(), 0u);
+}
+
+TEST(ServerLimits, FailuresPastTheFreeOnesWaitLongerEachTimeUpToTheCeiling) {
+    GuessThrottle throttle(3, 250, 4000, 60000);
+    const int64_t expected[] = {0, 0, 0, 250, 500, 1000, 2000, 4000, 4000, 4000};
+    int64_t now = 0;
+    for (const int64_t delay : expected) {
+        EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", now), delay) << "failure at " << now;
+        now += 10;
+    }
+}
+
+TEST(ServerLimits, AnAccountIsSlowedFromAnyAddressAndAnAddressForAnyAccount) {
+    GuessThrottle throttle(2, 100, 1000, 60000);
+    // Guesses at one account from ever new addresses.
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 0);
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.2", 0), 0);
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.3", 0), 100);
+    // Guesses from one address at ever new names, known or not.
+    EXPECT_EQ(throttle.Failed("", "10.0.0.9", 0), 0);
+    EXPECT_EQ(throttle.Failed("other", "10.0.0.9", 0), 0);
+    EXPECT_EQ(throttle.Failed("", "10.0.0.9", 0), 100);
+    // An unknown name is not kept: only the addresses and the one account are.
+    EXPECT_EQ(throttle.Tracked(), 6u);
+}
+
+TEST(ServerLimits, ARightPasswordClearsAndQuietForgets) {
+    GuessThrottle throttle(1, 100, 1000, 5000);
+    throttle.Failed("demo", "10.0.0.1", 0);
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 100);
+    throttle.Succeeded("demo", "10.0.0.1");
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 0);
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 100);
+    // Five quiet seconds later the count starts again; Prune drops what has gone quiet.
+    EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 5001), 0);
+    throttle.Prune(10002);
+    EXPECT_EQ(throttle.Tracked(), 0u);
+}
+
+}  // namespace

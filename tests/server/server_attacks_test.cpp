@@ -1,0 +1,290 @@
+// kestrava-server against hostile peers, each attack quick enough for the unit tests: the login
+// deadline, the connection limits, the guessing throttle, the kick of a session that stopped
+// reading, the log's cut, times, peers and budget, and the caps of probe orders. The limits are
+// set low through the server's options so that nothing waits long.
+#include <gtest/gtest.h>
+
+#include <regex>   // Required for: the log line form
+#include <cerrno>  // Required for: EAGAIN
+#include <string>  // Required for: std::string
+#include <vector>  // Required for: std::vector
+
+#include "config/sSettings.h"
+#include "data/sDataUnit.h"
+#include "support/server_process.h"
+
+#include <sys/socket.h>  // Required for: recv (MSG_PEEK, MSG_DONTWAIT)
+
+namespace {
+
+using nettest::Message;
+using nettest::Peer;
+using servertest::LogIn;
+using servertest::ServerProcess;
+
+// True when the server ends the stream with nothing sent; false on a message or when it does not
+// end within the patience (a receive timeout is not an end).
+bool EndsWithNothing(Peer& peer) {
+    char byte;
+    return plat::SocketRecv(peer.Socket(), &byte, 1) == 0;
+}
+
+// True while the server has sent nothing and kept the connection: no byte and no end waiting.
+bool StillOpenAndQuiet(Peer& peer) {
+    char byte;
+    return ::recv(static_cast<int>(peer.Socket()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+
+// A connection from another loopback address, as from another machine.
+plat::Socket From(const std::string& source, uint16_t port) { return posix::TcpConnectFrom(source, "127.0.0.1", port); }
+
+size_t CountLines(const ServerProcess& server, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& line : server.LogLines()) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+class ServerAttacks : public ::testing::Test {
+protected:
+    void SetUp() override { SetAppSettingsForTest(sAppSettings{}); }
+};
+
+TEST_F(ServerAttacks, ASilentOrSlowPeerIsCutOffAtTheLoginDeadline) {
+    ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "300"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer silent, slow, player;
+    ASSERT_TRUE(silent.Connect(server.Port()));
+    ASSERT_TRUE(slow.Connect(server.Port()));
+    ASSERT_TRUE(player.Connect(server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    // A frame that never ends, a byte at a time: each byte is progress, but not a login.
+    slow.SendRaw(std::string("\xFF\xFF\x01\x02", 4));
+    for (int i = 0; i < 8 && !posix::SocketPeerGone(slow.Socket()); ++i) {
+        slow.SendRaw("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(EndsWithNothing(silent));
+    EXPECT_TRUE(EndsWithNothing(slow));
+    EXPECT_TRUE(server.WaitForLine("deadline "));
+    EXPECT_EQ(CountLines(server, "deadline "), 2u);
+    // The logged-in session is past the deadline too, and still served.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player.Send(2, 3, "");
+    const auto planets = player.Next();
+    ASSERT_TRUE(planets.has_value());
+    EXPECT_EQ(planets->type, 2);
+}
+
+TEST_F(ServerAttacks, ConnectionsPastTheLimitsAreClosedAtOnceAndOthersStillComeIn) {
+    ServerProcess server{{"--keepalive-ms", "0", "--max-per-address", "3", "--max-connections", "5"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer held[3];
+    for (Peer& p : held) ASSERT_TRUE(p.Connect(server.Port()));
+    Peer fourth;
+    ASSERT_TRUE(fourth.Connect(server.Port()));
+    EXPECT_TRUE(EndsWithNothing(fourth));
+    EXPECT_TRUE(server.WaitForLine("refuse connection "));
+    // Another address still has its own share, up to the limit in all.
+    Peer second(From("127.0.0.2", server.Port())), third(From("127.0.0.2", server.Port()));
+    Peer past(From("127.0.0.3", server.Port()));
+    EXPECT_EQ(LogIn(second, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_TRUE(EndsWithNothing(past));
+    EXPECT_TRUE(server.WaitForLine("refuse connection "));
+    // A connection that ends gives its place back, once the server has let go of it.
+    held[0].Close();
+    ASSERT_TRUE(server.WaitForLine("disconnect "));
+    bool answered = false;
+    for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+        Peer again;
+        ASSERT_TRUE(again.Connect(server.Port()));
+        again.Send(1, 1, "3");
+        const auto challenge = again.Next();
+        answered = challenge && challenge->type == 1 && challenge->subtype == 1;
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(ServerAttacks, GuessesAreSlowedButTheRightPasswordIsAnsweredAtOnce) {
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--guess-free", "2", "--guess-delay-ms", "100", "--guess-ceiling-ms", "200"}};
+    ASSERT_NE(server.Port(), 0);
+    for (int i = 0; i < 4; ++i) {
+        Peer guesser(From("127.0.0.2", server.Port()));
+        EXPECT_EQ(LogIn(guesser, "demo", "guess" + std::to_string(i)), (Message{1, 4, ""}));
+    }
+    // Two free failures, then 100 ms, then the ceiling.
+    std::vector<std::string> delays;
+    for (const std::string& line : server.LogLines())
+        if (line.rfind("slow ", 0) == 0) delays.push_back(line.substr(line.find(' ', 5) + 1));
+    EXPECT_EQ(delays, (std::vector<std::string>{"100 ms", "200 ms"}));
+    Peer player;
+    ASSERT_TRUE(player.Connect(server.Port()));
+    EXPECT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_EQ(CountLines(server, "slow "), 2u);
+}
+
+TEST_F(ServerAttacks, ADelayedRefusalHoldsUpNoOtherSession) {
+    ServerProcess server{{"--keepalive-ms", "0", "--guess-free", "0", "--guess-delay-ms", "3000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer guesser(From("127.0.0.2", server.Port())), player;
+    guesser.Send(1, 1, "3");
+    const auto challenge = guesser.Next();
+    ASSERT_TRUE(challenge.has_value());
+    guesser.Send(1, 2, nettest::LoginReply("demo", "wrong", challenge->payload));
+    ASSERT_TRUE(server.WaitForLine("slow "));
+    ASSERT_TRUE(player.Connect(server.Port()));
+    EXPECT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_TRUE(StillOpenAndQuiet(guesser)) << "the refusal came before the other login was answered";
+    EXPECT_EQ(guesser.Next(), (Message{1, 4, ""}));
+}
+
+TEST_F(ServerAttacks, ANewLoginDoesNotWaitForAnOldSessionThatStoppedReading) {
+    ServerProcess server{{"--keepalive-ms", "0", "--stars", "20000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer old;
+    ASSERT_TRUE(old.Connect(server.Port()));
+    ASSERT_EQ(LogIn(old, "demo", "Secret"), (Message{1, 0, ""}));
+    // Map after map, never read, until the server's sends to it wait on a full connection.
+    constexpr size_t kMaps = 60;
+    for (size_t i = 0; i < kMaps; ++i) old.Send(2, 5, "");
+    ASSERT_TRUE(server.WaitForLine("request 2,5"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_LT(CountLines(server, "map demo "), kMaps) << "every map went out: the server is not held up";
+    Peer fresh;
+    ASSERT_TRUE(fresh.Connect(server.Port()));
+    EXPECT_EQ(LogIn(fresh, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_TRUE(server.WaitForLine("kick demo "));
+    EXPECT_TRUE(server.WaitForLine("login ok demo"));
+}
+
+TEST_F(ServerAttacks, EveryLineHasItsTimeAndPeerAndAWireTextIsCut) {
+    ServerProcess server{{"--keepalive-ms", "0"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(server.Port()));
+    const std::string name(65000, '\x01');
+    EXPECT_EQ(LogIn(peer, name, "Secret"), (Message{1, 2, ""}));
+    ASSERT_TRUE(server.WaitForLine("refuse 1,2 "));
+    const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (-|127\.0\.0\.1:\d+) \S.*)");
+    size_t longest = 0;
+    for (const std::string& line : server.RawLogLines()) {
+        EXPECT_TRUE(std::regex_match(line, form)) << line;
+        longest = std::max(longest, line.size());
+    }
+    EXPECT_LT(longest, 400u);
+    std::string refusal;
+    ASSERT_TRUE(server.WaitForLine("refuse 1,2 ", &refusal));
+    std::string shown;
+    for (int i = 0; i < 64; ++i) shown += "\\x01";
+    EXPECT_EQ(refusal, "refuse 1,2 " + shown + "...(65000 bytes)");
+}
+
+TEST_F(ServerAttacks, TheLogIsAppendedToAcrossRuns) {
+    const std::string log = std::filesystem::temp_directory_path() / ("kestrava-append-" + std::to_string(::getpid()));
+    std::filesystem::remove(log);
+    for (int run = 0; run < 2; ++run) {
+        ServerProcess server{{"--keepalive-ms", "0", "--log", log}};
+        ASSERT_NE(server.Port(), 0) << run;
+    }
+    std::ifstream in(log);
+    size_t listening = 0;
+    for (std::string line; std::getline(in, line);) listening += line.find(" - listening ") != std::string::npos;
+    std::filesystem::remove(log);
+    EXPECT_EQ(listening, 2u);
+}
+
+TEST_F(ServerAttacks, AFloodOfRefusalsFromOneAddressWritesItsBudgetAndThenANote) {
+    ServerProcess server{{"--keepalive-ms", "0", "--log-lines-per-second", "5", "--guess-free", "1000"}};
+    ASSERT_NE(server.Port(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i) {
+        Peer flood(From("127.0.0.2", server.Port()));
+        EXPECT_EQ(LogIn(flood, "nobody" + std::to_string(i), "x"), (Message{1, 2, ""}));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto fromFlood = [&] {
+        size_t n = 0;
+        for (const std::string& line : server.RawLogLines()) n += line.find(" 127.0.0.2:") != std::string::npos;
+        return n;
+    };
+    // Six lines an attempt were asked for; a burst of 20 and 5 a second were written, each of
+    // these after a note of the lines skipped before it.
+    const size_t written = fromFlood();
+    EXPECT_LE(written, static_cast<size_t>(20 + 2 * 5 * seconds + 2));
+    EXPECT_GE(written, 20u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Peer later(From("127.0.0.2", server.Port()));
+    EXPECT_TRUE(server.WaitForLine("log skipped "));
+}
+
+TEST_F(ServerAttacks, ProbeOrdersAreCappedAndTheListAlwaysFitsAFrame) {
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--stars", "60", "--seed", "7", "--max-orders", "3000", "--max-probes", "50"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(server.Port()));
+    ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
+    peer.Send(2, 3, "");
+    const auto own = peer.Next();
+    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
+    TSepRec records, fields;
+    SplitBySeparator(own->payload, ';', records);
+    ASSERT_GE(records.Count, 1);
+    SplitBySeparator(records.Items[1], ':', fields);
+    const std::string from = fields.Items[1] + "#" + fields.Items[2] + "#7#0#";
+
+    struct Case {
+        std::string count;
+        bool flies;
+    };
+    const Case cases[] = {{"50", true}, {"51", false}, {"999999999", false}};
+    for (const Case& c : cases) {
+        peer.Send(5, 1, from + c.count);
+        const auto reply = peer.Next();
+        ASSERT_TRUE(reply && !reply->payload.empty()) << c.count;
+        EXPECT_EQ(reply->payload[0] != 'e', c.flies) << c.count << ": " << reply->payload;
+    }
+    // Up to the cap of orders under way, then a refusal.
+    for (int i = 1; i < 3000; ++i) peer.Send(5, 1, from + "1");
+    for (int i = 1; i < 3000; ++i) {
+        const auto reply = peer.Next();
+        ASSERT_TRUE(reply && reply->payload == "ok") << i;
+    }
+    peer.Send(5, 1, from + "1");
+    const auto refused = peer.Next();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->payload, "e over 3000 orders under way");
+    // 3,000 records do not fit one frame: the list is cut to what does, never dropped.
+    peer.Send(5, 11, "");
+    const auto list = peer.Next();
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->type, 5);
+    EXPECT_EQ(list->subtype, 11);
+    const std::string text = InflatePayload(list->payload);
+    EXPECT_LE(text.size(), 60000u);
+    EXPECT_GT(text.size(), 50000u);
+}
+
+TEST_F(ServerAttacks, TheDefaultCapsRefuseTheHundredAndFirstOrderAndAHugeCount) {
+    ServerProcess server{{"--keepalive-ms", "0", "--stars", "60", "--seed", "7"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(server.Port()));
+    ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
+    peer.Send(2, 3, "");
+    const auto own = peer.Next();
+    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
+    TSepRec records, fields;
+    SplitBySeparator(own->payload, ';', records);
+    SplitBySeparator(records.Items[1], ':', fields);
+    const std::string from = fields.Items[1] + "#" + fields.Items[2] + "#7#0#";
+    peer.Send(5, 1, from + "10001");
+    EXPECT_EQ(peer.Next(), (Message{5, 1, "e over 10000 probes"}));
+    for (int i = 0; i < 100; ++i) peer.Send(5, 1, from + "10000");
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(peer.Next(), (Message{5, 1, "ok"})) << i;
+    peer.Send(5, 1, from + "1");
+    EXPECT_EQ(peer.Next(), (Message{5, 1, "e over 100 orders under way"}));
+}
+
+}  // namespace
