@@ -8,6 +8,7 @@
 #include <cstdio>      // Required for: std::printf
 #include <filesystem>  // Required for: the folder with the picture tree
 #include <functional>  // Required for: std::function
+#include <map>         // Required for: the bare loop's texture names
 #include <random>      // Required for: the star scatter
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
@@ -79,14 +80,24 @@ Prepared Prepare() {
     return p;
 }
 
-// Into the default texture at every draw, as the frame did before its pictures had texture objects.
+// Each picture in a texture object of the bare loop's own, made at its first use and bound after,
+// as the frame's pictures are.
 void Upload(const sPicture& picture) {
-    glBindTexture(GL_TEXTURE_2D, 0);
+    static std::map<const sPicture*, GLuint> names;
+    GLuint& name = names[&picture];
+    if (name != 0) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        return;
+    }
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.Width, picture.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  picture.Pixels.data());
 }
 
-// The frame's GL calls without the frame's work: uploads, quads, the status box and its texts.
+// The frame's GL calls without the frame's work: texture binds, quads, the status box and its texts.
 // Written out here on purpose rather than calling the renderer's own pass drawing (nor its
 // sprite kinds, see KindOf): it is the yardstick the frame is measured against, so it shares
 // none of the code under measurement.

@@ -68,6 +68,20 @@ void LoadTextures() {
     }
 }
 
+void ReleasePictureTextures() {
+    const unsigned context = plat::GLContextSerial();
+    auto release = [context](sPicture& picture) {
+        if (picture.Texture != 0 && picture.TextureContext == context) {
+            const GLuint name = picture.Texture;
+            glDeleteTextures(1, &name);
+        }
+        picture.Texture = 0;
+        picture.TextureContext = 0;
+    };
+    for (sPicture& picture : StarImages) release(picture);
+    for (sPicture& picture : WindowImages) release(picture);
+}
+
 void FreeTextures() {
     for (sPicture& picture : StarImages) picture = sPicture{};
     for (sPicture& picture : WindowImages) picture = sPicture{};

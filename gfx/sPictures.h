@@ -21,6 +21,8 @@ extern sPicture WindowImages[29];  // 1..28; element 0 unused
 
 void LoadTextures();  // a missing or broken file is fatal: message box, then exit with a non-zero code
 void FreeTextures();
+// Deletes the texture objects the pictures hold in the current context (before it is destroyed).
+void ReleasePictureTextures();
 // How a picture reaches the texture unit: bound from its own texture object, uploaded once per
 // context, or uploaded into the default texture at every draw. Both give the same pixels (the
 // picture tests compare them); the benchmark measures both.

@@ -65,6 +65,7 @@ void GLStart() {
 void GLStop() {
     if (GLMapHooks.Stop) GLMapHooks.Stop();
     glDeleteLists(FontListBase, kFontListCount);
+    ReleasePictureTextures();
     plat::GLDestroyContext();
     SaveSettings();
     FreeTextures();

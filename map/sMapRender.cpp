@@ -297,12 +297,16 @@ void DrawMapView() {
     {
         LockGuard guard(MapLock);
         DrawStatusLinesLocked(CurrentMapTransform());
-        // A context that never compiled the list has none, whatever the flag says.
-        if (!MinimapListValid || minimapList == 0) {
-            BuildMinimapListLocked();
-            MinimapListValid = true;
+        // Compiled when it is next shown, not while hidden: after a download the first frame, the
+        // one that puts the new map on screen, is spared compiling a point for every star. A context
+        // that never compiled the list has none, whatever the flag says.
+        if (MapCamera.MinimapVisible) {
+            if (!MinimapListValid || minimapList == 0) {
+                BuildMinimapListLocked();
+                MinimapListValid = true;
+            }
+            if (minimapList != 0) glCallList(minimapList);
         }
-        if (MapCamera.MinimapVisible && minimapList != 0) glCallList(minimapList);
     }
     // The frame's convention: colour white, line width 1, texturing off after each drawing.
     glDisable(GL_TEXTURE_2D);

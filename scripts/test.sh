@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target (Linux client, server, tests, Kestrava.exe) and
-# runs every test: the unit and end-to-end tests, then the unit tests again under ASan/UBSan, those
-# of two threads under ThreadSanitizer, then each fuzz target for a few seconds (scripts/fuzz.sh
-# runs them long).
+# runs every test: the unit and end-to-end tests, then the unit tests again under ASan/UBSan with
+# the Linux client's flood scenario (e2e.flood.linux), those of two threads under ThreadSanitizer,
+# then each fuzz target for a few seconds (scripts/fuzz.sh runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -49,15 +49,20 @@ GATE_DIR="$E2E_TEMP/gate"
 DEMO_LOGIN=demo
 DEMO_PASSWORD=demo1234
 
-# e2e_start_server [--gate]: kestrava-server on 127.0.0.1:443 with a small demo galaxy and the one
-# account DEMO_LOGIN / DEMO_PASSWORD. With --gate the server listens on 4443 behind frame_gate.py
-# on 443, which holds the end of a map download until e2e_release_map.
+# e2e_start_server [--gate|--flood]: kestrava-server on 127.0.0.1:443 with a small demo galaxy and
+# the one account DEMO_LOGIN / DEMO_PASSWORD. With --gate the server listens on 4443 behind
+# frame_gate.py on 443, which holds the end of a map download until e2e_release_map; with --flood
+# behind flood_peer.py, which floods the client after its map download (its files in GATE_DIR).
 e2e_start_server() {
     local port=443
-    if [ "${1:-}" = --gate ]; then
+    if [ "${1:-}" = --gate ] || [ "${1:-}" = --flood ]; then
         port=4443
         mkdir -p "$GATE_DIR"
-        python3 "$E2E_LIB/frame_gate.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
+        if [ "$1" = --gate ]; then
+            python3 "$E2E_LIB/frame_gate.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
+        else
+            python3 "$E2E_LIB/flood_peer.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
+        fi
         E2E_PIDS+=("$!")
     fi
     printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"
@@ -67,8 +72,8 @@ e2e_start_server() {
     SERVER_PID=$!
     E2E_PIDS+=("$SERVER_PID")
     e2e_wait_event '^listening ' 30 >/dev/null
-    if [ "${1:-}" = --gate ]; then
-        e2e_wait_file "$GATE_DIR/listening" 30 || e2e_fail "the frame gate did not start: $(cat "$E2E_TEMP/gate.log")"
+    if [ -n "${1:-}" ]; then
+        e2e_wait_file "$GATE_DIR/listening" 30 || e2e_fail "the relay on 443 did not start: $(cat "$E2E_TEMP/gate.log")"
     fi
 }
 
