@@ -57,8 +57,8 @@ sFrameLayers DefaultFrameLayers() {
 
 sRouterTargets DefaultRouterTargets() {
     return sRouterTargets{
-        ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp, ChromeClick,
-        MapMouseMove,         MapButtonDown,      MapButtonUp,        MapWheel,         LoginFormClick};
+        ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp, ChromeClick,   MapMouseMove,
+        MapButtonDown,        MapButtonUp,        MapDragEnd,         MapWheel,         LoginFormClick};
 }
 
 void WireProgram() {

@@ -4,9 +4,10 @@
 # login and a 65,535-star map against a bare SDL window with a GL context that draws as the client
 # does (and against one that only clears), the connect click to the
 # map on screen against the same bytes inflated, parsed and saved alone, the idle map's share of a
-# core with llvmpipe's threads and with one thread (LP_NUM_THREADS=0) beside the bare window's, and
+# core with llvmpipe's threads and with one thread (LP_NUM_THREADS=0) beside the bare window's, a
+# key to its glyph in an open edit field against the frame period while it is open, and
 # kestrava-server under 200 sessions at once. Prints "figure NAME VALUE" lines; scripts/bench.sh turns them into its table.
-# Needs KESTRAVA_BUILD (the build folder). Pairs with bare_window.cpp, watch_map.py, map_alone.cpp
+# Needs KESTRAVA_BUILD (the build folder). Pairs with bare_window.cpp, watch_map.py, watch_keys.py, map_alone.cpp
 # and load_sessions.cpp; the helpers are those of tests/e2e/lib.
 export KESTRAVA_CLIENT=linux
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -87,6 +88,18 @@ dir=$(e2e_workdir)
 client_start "$dir"
 form_settled bench_login_form
 figure client_peak_form_kb "$(peak_kb "$PROGRAM_PID" client_form)"
+e2e_log "a key to its glyph in the open login field, against the frame period while a field is open"
+e2e_geometry "$MAIN_WIN"
+python3 "$BENCH_DIR/watch_keys.py" "$WIN_X" "$WIN_Y" $((FORM_X + 75)) $((FORM_Y + 264)) >"$E2E_TEMP/keys.log" ||
+    e2e_fail "the keys were not timed on screen"
+cat "$E2E_TEMP/keys.log" >&2
+keys=$(awk '$1 == "key_ms" { print $2 }' "$E2E_TEMP/keys.log" | sort -n)
+figure field_frame_period_ms "$(awk '$1 == "frame_period_ms" { print $2 }' "$E2E_TEMP/keys.log")"
+figure key_to_glyph_ms "$(awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' <<<"$keys")"
+figure key_to_glyph_max_ms "$(tail -n 1 <<<"$keys")"
+figure paste_to_glyph_ms "$(awk '$1 == "paste_ms" { print $2 }' "$E2E_TEMP/keys.log")"
+xdotool key ctrl+a BackSpace
+sleep 0.3
 e2e_type "$DEMO_LOGIN"
 type_into "$PASSWORD_FIELD" "$DEMO_PASSWORD"
 e2e_geometry "$MAIN_WIN"

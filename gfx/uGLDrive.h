@@ -34,7 +34,7 @@ struct sMousePos {
 extern sMousePos MousePos;
 constexpr int kMapTopLine = 43;  // the map begins at this window row
 
-void OnMouseMove(uint16_t x, uint16_t y);
+void OnMouseMove(uint16_t x, uint16_t y, bool leftHeld);  // leftHeld: the left button is down
 void OnLeftButtonDown(uint16_t x, uint16_t y);
 void OnLeftButtonUp(uint16_t x, uint16_t y);
 void OnRightButtonDown(uint16_t x, uint16_t y);

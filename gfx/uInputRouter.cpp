@@ -21,9 +21,12 @@ bool MapPermitted() { return BusyState != eBusyState::LoggingIn && ScreenMode ==
 
 }  // namespace
 
-void OnMouseMove(uint16_t x, uint16_t y) {
+void OnMouseMove(uint16_t x, uint16_t y, bool leftHeld) {
     if (MapIsProcessing()) return;
     MousePos = {x, y};
+    // The button came up where the map never heard of it (outside the window, where the release
+    // goes to another window): the map stops following the pointer with the first move that says so.
+    if (!leftHeld) RouterTargets.MapDragEnd();
     if (y >= kMapTopLine && MapPermitted()) RouterTargets.MapMouseMove(x, y);
 }
 
@@ -37,7 +40,9 @@ void OnLeftButtonDown(uint16_t x, uint16_t y) {
     if (MapPermitted()) RouterTargets.MapButtonDown(x, y);
 }
 
-void OnLeftButtonUp(uint16_t x, uint16_t y) {
+namespace {
+
+void RouteLeftButtonUp(uint16_t x, uint16_t y) {
     if (MapIsProcessing()) return;
     if (ProbeDialogVisible && RouterTargets.ProbeDialogMouseUp()) return;
     if (SearchBoxVisible && RouterTargets.SearchBoxMouseUp()) return;
@@ -51,6 +56,15 @@ void OnLeftButtonUp(uint16_t x, uint16_t y) {
     } else if (ScreenMode == eScreenMode::Login) {
         RouterTargets.LoginFormClick(x, y);
     }
+}
+
+}  // namespace
+
+// Any release ends a drag of the map, also one a dialog or the title strip takes (after the map
+// had its own release, this changes nothing).
+void OnLeftButtonUp(uint16_t x, uint16_t y) {
+    RouteLeftButtonUp(x, y);
+    RouterTargets.MapDragEnd();
 }
 
 // The right button only moves the stored position, even while a map is processed.

@@ -14,6 +14,7 @@ struct sRouterTargets {
     void (*MapMouseMove)(int32_t x, int32_t y);
     void (*MapButtonDown)(int32_t x, int32_t y);
     void (*MapButtonUp)(int32_t x, int32_t y);
+    void (*MapDragEnd)();
     void (*MapWheel)(bool zoomOut);
     void (*LoginFormClick)(int32_t x, int32_t y);
 };

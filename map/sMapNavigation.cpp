@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int32_t kPickTop = 48;         // the viewport's top plus 20: no picking above
-constexpr int32_t kDragSlack = 10;       // a drag up to this far across still selects on release
+constexpr int32_t kDragSlack = 10;       // a drag up to this far on each axis still selects on release
 constexpr double kPlanetsAskPeriod = 600;
 
 // The toolbar: six 32-pixel buttons whose ranges overlap by 3 pixels, tested in this order.
@@ -158,9 +158,18 @@ void MapMouseMove(int32_t x, int32_t y) {
         ClampedCenter(int64_t{MapCamera.DragStartCenterX} - RoundEven((x - MapCamera.DragStartX) / k));
     MapCamera.ViewCenterY =
         ClampedCenter(int64_t{MapCamera.DragStartCenterY} - RoundEven((y - MapCamera.DragStartY) / k));
-    // Only the distance across counts: a vertical drag of any length still selects on release.
-    if (std::abs(x - MapCamera.DragStartX) > kDragSlack) MapCamera.DragMoved = true;
+    // Either axis counts: a vertical pan is as much a drag as a horizontal one.
+    if (std::abs(x - MapCamera.DragStartX) > kDragSlack || std::abs(y - MapCamera.DragStartY) > kDragSlack) {
+        MapCamera.DragMoved = true;
+    }
 }
+
+void MapDragEnd() {
+    MapCamera.DragActive = false;
+    MapCamera.DragMoved = false;
+}
+
+bool InStarPanelColumn(int32_t x, int32_t y) { return x >= WindowWidth - kStarPanelWidth && y >= kStarPanelTop; }
 
 void MapButtonUp(int32_t x, int32_t y) {
     MapCamera.DragActive = false;
@@ -169,7 +178,8 @@ void MapButtonUp(int32_t x, int32_t y) {
         MapCamera.ViewCenterX = (x - kMinimapLeft - 5) * kMinimapUnitsPerPixel;
         MapCamera.ViewCenterY = (y - kMinimapTop - 5) * kMinimapUnitsPerPixel;
     } else if (!MapCamera.DragMoved) {
-        if (!MapToolbarClick(x, y)) SelectStarAt();
+        // The panel's column hides the stars behind it: a click there picks none of them.
+        if (!MapToolbarClick(x, y) && !InStarPanelColumn(x, y)) SelectStarAt();
     }
     MapCamera.DragMoved = false;
 }

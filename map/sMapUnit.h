@@ -68,6 +68,9 @@ void MapMouseMove(int32_t x, int32_t y);
 void MapButtonDown(int32_t x, int32_t y);
 void MapButtonUp(int32_t x, int32_t y);
 void MapWheel(bool zoomOut);
+// The drag ends without a click: its release went elsewhere (a dialog, the title strip, outside
+// the window), or a move came with the button up.
+void MapDragEnd();
 bool MapToolbarClick(int32_t x, int32_t y);  // whether one of the six buttons took the click
 void SelectStarAt();                         // the star nearest MousePos
 void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
@@ -87,10 +90,14 @@ int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my);
 // The flagged star nearest the map point (x, y), within 80000 map units; distance: the rounded one.
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance);
 
+// The star info panel's column, the fill from the right edge down from the viewport's top plus 20.
+constexpr int32_t kStarPanelWidth = 200, kStarPanelTop = 48;
+bool InStarPanelColumn(int32_t x, int32_t y);
+
 // ---- Drawing (main thread) ----
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
-void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel first
+void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel over it
 // The planet list panel, after finding the star under the resting pointer (asking for its
 // planets when due). Takes MapLock; the Locked form is for a caller that holds it.
 void DrawPlanetTooltip();

@@ -1,6 +1,6 @@
 // The star info panel: the right-hand column with the header picture, the six toolbar icons and
 // the selected star's five slots, and the owner label both star panels share. Pairs with
-// map/sMapUnit.h; the planet list panel it draws first is in sPlanetPanel.cpp.
+// map/sMapUnit.h; the planet list panel it draws last, over the column, is in sPlanetPanel.cpp.
 #include "map/sMapUnit.h"
 
 #include <cmath>   // Required for: std::fabs
@@ -135,9 +135,11 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     if (alliance >= 1 && alliance <= kAllianceCount) {
         sAllianceRec& entry = Alliances[alliance];
         // Stamped when asked, so an entry the server never answers is asked again only after
-        // another interval.
+        // another interval. Stamp 0 is an entry never asked for (a time stamp is never below a
+        // day): it is due at once, also on the 1st of a month, when the time stamp itself is still
+        // below the interval.
         const float now = TimeStamp();
-        if (std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
+        if (entry.Stamp == 0 || std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
             entry.Stamp = RoundEven(now);
             SendCommand(msg::kAllianceRequest, std::to_string(alliance));
         }
@@ -150,8 +152,7 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
 }
 
 void DrawStarInfoPanel() {
-    LockGuard lock(MapLock);  // once for the planet list panel and this one
-    DrawPlanetTooltipLocked();
+    LockGuard lock(MapLock);  // once for this panel and the planet list panel
 
     // The table may have shrunk under the selection (a new, smaller map).
     if (MapCamera.SelectedStar > HighIndex(Stars)) MapCamera.SelectedStar = 0;
@@ -191,4 +192,6 @@ void DrawStarInfoPanel() {
         }
     }
     SetColour(kWhite);
+    // Last, so that the list of a star near the right edge lies over the column, not under it.
+    DrawPlanetTooltipLocked();
 }

@@ -16,7 +16,7 @@ struct WindowEvents {
     void (*OnPaint)() = nullptr;
     void (*OnKeyDown)(uint8_t key) = nullptr;
     void (*OnChar)(uint8_t ch) = nullptr;
-    void (*OnMouseMove)(uint16_t x, uint16_t y) = nullptr;
+    void (*OnMouseMove)(uint16_t x, uint16_t y, bool leftHeld) = nullptr;  // leftHeld: the left button is down
     void (*OnLeftButtonDown)(uint16_t x, uint16_t y) = nullptr;
     void (*OnLeftButtonUp)(uint16_t x, uint16_t y) = nullptr;
     void (*OnRightButtonDown)(uint16_t x, uint16_t y) = nullptr;

@@ -107,6 +107,9 @@ row "kestrava idle on the map, % of a core (llvmpipe threads)" "$(fig client_idl
     "bare window $(fig bare_cpu_pct) % (the real programs under Xvfb)"
 row "kestrava idle on the map, % of a core (LP_NUM_THREADS=0)" "$(fig client_idle_map_single_cpu_pct)" "" "" \
     "bare window $(fig bare_single_cpu_pct) %"
+period=$(fig field_frame_period_ms) key=$(fig key_to_glyph_ms)
+row "typed key to glyph / frame period with a field open" "$(ratio "$key" "$period")" "<=" 0.1 \
+    "$key ms median, $(fig key_to_glyph_max_ms) ms at most, paste $(fig paste_to_glyph_ms) ms; period $period ms"
 row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_complete)" ">=" "$(fig load_sessions)" \
     "all at once, login + 65,535-star map each"
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"

@@ -1,18 +1,41 @@
-// The typing rule and width test of the drawn edit fields. Pairs with editfield.h.
+// The typing, selection and clipboard rules and the width test of the drawn edit fields. Pairs
+// with editfield.h.
 #include "platform/editfield/editfield.h"
 
 #include <cstdint>  // Required for: uint8_t
+#include <cstdlib>  // Required for: std::abs
 #include <utility>  // Required for: std::move
 
 #include "platform/glyphs/glyphs.h"
 
 namespace editfield {
 
+namespace {
+
+void EraseSelection(Field& f) {
+    const size_t start = SelectionStart(f);
+    f.text.erase(start, SelectionEnd(f) - start);
+    f.caret = f.anchor = start;
+}
+
+// The caret moves to `to`; with Shift the anchor stays and the selection grows or shrinks.
+void MoveCaret(Field& f, size_t to, bool extend) {
+    f.caret = to;
+    if (!extend) f.anchor = to;
+}
+
+bool Blank(char c) { return c == ' '; }
+
+}  // namespace
+
+std::string SelectedText(const Field& f) { return f.text.substr(SelectionStart(f), SelectionEnd(f) - SelectionStart(f)); }
+
 bool TextFits(const std::string& shown, int fieldWidth) {
     return glyphs::TextWidth(shown) + 1 <= fieldWidth - 2 * (kBorder + kMargin);
 }
 
 void Insert(Field& field, const std::string& cp1251Text) {
+    if (HasSelection(field)) EraseSelection(field);
     for (char c : cp1251Text) {
         if (static_cast<uint8_t>(c) < 32) continue;
         std::string candidate = field.text;
@@ -21,6 +44,113 @@ void Insert(Field& field, const std::string& cp1251Text) {
         field.text = std::move(candidate);
         ++field.caret;
     }
+    field.anchor = field.caret;
+}
+
+void Paste(Field& field, const std::string& cp1251Text) {
+    Insert(field, cp1251Text.substr(0, cp1251Text.find_first_of("\r\n")));
+}
+
+bool KeyDown(Field& f, Key key, bool shift, bool ctrl, const Clipboard& clipboard) {
+    const size_t length = f.text.size();
+    auto copy = [&] {
+        if (f.password || !HasSelection(f) || !clipboard.Set) return false;
+        clipboard.Set(SelectedText(f));
+        return true;
+    };
+    auto paste = [&] {
+        if (clipboard.Get) Paste(f, clipboard.Get());
+        return true;
+    };
+    auto cut = [&] {
+        if (!copy()) return false;
+        EraseSelection(f);
+        return true;
+    };
+    switch (key) {
+    case Key::Left: MoveCaret(f, f.caret > 0 ? f.caret - 1 : 0, shift); return true;
+    case Key::Right: MoveCaret(f, f.caret < length ? f.caret + 1 : length, shift); return true;
+    case Key::Home: MoveCaret(f, 0, shift); return true;
+    case Key::End: MoveCaret(f, length, shift); return true;
+    case Key::Backspace:
+        if (HasSelection(f)) {
+            EraseSelection(f);
+        } else {
+            if (f.caret == 0) return false;
+            f.text.erase(--f.caret, 1);
+            f.anchor = f.caret;
+        }
+        return true;
+    case Key::Delete:
+        if (HasSelection(f)) {
+            if (shift) return cut();
+            EraseSelection(f);
+            return true;
+        }
+        // Without a selection Shift+Delete takes the character before the caret and Ctrl+Delete
+        // the rest of the line, as the control does.
+        if (shift) return KeyDown(f, Key::Backspace, false, false, clipboard);
+        if (f.caret >= length) return false;
+        f.text.erase(f.caret, ctrl ? std::string::npos : 1);
+        return true;
+    case Key::Insert:
+        if (shift) return paste();
+        return ctrl && copy();
+    case Key::A:
+        if (!ctrl) return false;
+        f.anchor = 0;
+        f.caret = length;
+        return true;
+    case Key::C: return ctrl && copy();
+    case Key::X: return ctrl && cut();
+    case Key::V: return ctrl && paste();
+    case Key::Other: return false;
+    }
+    return false;
+}
+
+int TextLeft(const Field& f) { return f.x + kBorder + kMargin; }
+
+size_t CaretFromX(const Field& f, int x) {
+    const std::string shown = Shown(f.text, f.password);
+    size_t best = 0;
+    int edge = TextLeft(f);
+    int bestDistance = std::abs(x - edge);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        edge += glyphs::Advance(static_cast<uint8_t>(shown[k]));
+        const int distance = std::abs(x - edge);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = k + 1;
+        }
+    }
+    return best;
+}
+
+void PressAt(Field& f, int x, bool shift) { MoveCaret(f, CaretFromX(f, x), shift); }
+
+void DragTo(Field& f, int x) { f.caret = CaretFromX(f, x); }
+
+void SelectWordAt(Field& f, int x) {
+    const std::string shown = Shown(f.text, f.password);
+    if (shown.empty()) return;
+    // The character whose cell holds x; past the end, the last one.
+    size_t at = 0;
+    for (int edge = TextLeft(f); at + 1 < shown.size(); ++at) {
+        edge += glyphs::Advance(static_cast<uint8_t>(shown[at]));
+        if (x < edge) break;
+    }
+    size_t start = at, end = at;
+    if (Blank(shown[at])) {
+        while (start > 0 && Blank(shown[start - 1])) --start;
+        while (end < shown.size() && Blank(shown[end])) ++end;
+    } else {
+        while (start > 0 && !Blank(shown[start - 1])) --start;
+        while (end < shown.size() && !Blank(shown[end])) ++end;
+        while (end < shown.size() && Blank(shown[end])) ++end;
+    }
+    f.anchor = start;
+    f.caret = end;
 }
 
 }  // namespace editfield

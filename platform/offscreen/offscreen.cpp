@@ -255,7 +255,7 @@ void SetEditText(EditHandle edit, const std::string& text) {
     Lock lock(state.mutex);
     if (auto* e = FindEdit(edit)) {
         e->text = text;
-        e->caret = 0;  // where SetWindowText leaves an Edit control's caret
+        e->caret = e->anchor = 0;  // where SetWindowText leaves an Edit control's caret
     }
 }
 
@@ -345,7 +345,7 @@ void TypeIntoEdit(plat::EditHandle edit, const std::string& text) {
     EditState* e = FindEdit(edit);
     if (!e) return;
     // Typed after the text already there, as a player clicks behind it first.
-    e->caret = e->text.size();
+    e->caret = e->anchor = e->text.size();
     editfield::Insert(*e, text);
 }
 

@@ -1,14 +1,17 @@
 // Edit fields of the SDL backend, drawn with GL over the finished frame just before the swap.
 // Pairs with platform/platform.h (CreateEdit and the other edit calls), sdl_window.cpp (which offers them
-// every mouse and key event first) and platform/editfield/editfield.h (the record, geometry and typing
-// rule shared with the offscreen backend).
+// every mouse and key event first) and platform/editfield/editfield.h (the record, geometry and editing
+// rules shared with the offscreen backend).
 // Supports, like a Windows Edit control without auto-scroll: white field, sunken border, steady caret,
 // the bold 11 px glyphs, typed text (UTF-8 from SDL converted to Windows-1251), Backspace, Delete, Left,
-// Right, Home, End, Ctrl+V paste, password masking with '*', typing that stops when the text fills the
-// field, clicks that place the caret and never reach the program, keys only to the focused field.
-// Does not support: selection, copy and cut, undo, a blinking caret, horizontal scrolling, multiple lines.
+// Right, Home, End, selection with Shift and those keys, with a mouse drag, with Shift+click and with a
+// double click (a word), Ctrl+A, the clipboard through SDL (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert,
+// Shift+Insert, Shift+Delete), typing and pasting over the selection, password masking with '*',
+// typing that stops when the text fills the field, clicks that never reach the program, keys only to
+// the focused field, and a repaint at once after every change (the frames come once a second while a
+// field is open).
+// Does not support: undo, word-wise caret moves, a blinking caret, horizontal scrolling, multiple lines.
 #include <algorithm>  // Required for: std::find_if
-#include <cstdlib>    // Required for: std::abs
 
 #include "platform/gl.h"
 #include "platform/common/cp1251.h"
@@ -33,51 +36,52 @@ EditField* FieldAt(int x, int y) {
     return nullptr;
 }
 
-int TextLeft(const EditField& e) { return e.x + editfield::kBorder + editfield::kMargin; }
-
-size_t CaretFromX(const EditField& e, int x) {
-    const std::string shown = editfield::Shown(e.text, e.password);
-    size_t best = 0;
-    int bestDistance = std::abs(x - TextLeft(e));
-    int edge = TextLeft(e);
-    for (size_t k = 0; k < shown.size(); ++k) {
-        edge += glyphs::Advance(static_cast<uint8_t>(shown[k]));
-        const int distance = std::abs(x - edge);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = k + 1;
-        }
+editfield::Key KeyOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_LEFT:
+    case SDLK_KP_4: return editfield::Key::Left;
+    case SDLK_RIGHT:
+    case SDLK_KP_6: return editfield::Key::Right;
+    case SDLK_HOME:
+    case SDLK_KP_7: return editfield::Key::Home;
+    case SDLK_END:
+    case SDLK_KP_1: return editfield::Key::End;
+    case SDLK_BACKSPACE: return editfield::Key::Backspace;
+    case SDLK_DELETE:
+    case SDLK_KP_PERIOD: return editfield::Key::Delete;
+    case SDLK_INSERT:
+    case SDLK_KP_0: return editfield::Key::Insert;
+    case SDLK_a: return editfield::Key::A;
+    case SDLK_c: return editfield::Key::C;
+    case SDLK_v: return editfield::Key::V;
+    case SDLK_x: return editfield::Key::X;
+    default: return editfield::Key::Other;
     }
-    return best;
 }
 
+// The keypad's digits are keys only with Num Lock off; with it on they come as text.
+bool KeypadDigitAsText(const SDL_Keysym& key) {
+    return (key.mod & KMOD_NUM) != 0 && key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_PERIOD;
+}
+
+// The system clipboard holds UTF-8; the field sees Windows-1251, characters it lacks as '?', like
+// the text the player types.
+const editfield::Clipboard kClipboard{[] {
+                                          std::string text;
+                                          if (char* clip = SDL_GetClipboardText()) {
+                                              text = cp1251::FromUtf8(clip);
+                                              SDL_free(clip);
+                                          }
+                                          return text;
+                                      },
+                                      [](const std::string& text) {
+                                          SDL_SetClipboardText(cp1251::ToUtf8(text).c_str());
+                                      }};
+
 bool EditingKey(EditField& e, const SDL_Keysym& key) {
-    switch (key.sym) {
-    case SDLK_BACKSPACE:
-        if (e.caret == 0) return false;
-        e.text.erase(--e.caret, 1);
-        return true;
-    case SDLK_DELETE:
-        if (e.caret >= e.text.size()) return false;
-        e.text.erase(e.caret, 1);
-        return true;
-    case SDLK_LEFT:
-        if (e.caret > 0) --e.caret;
-        return true;
-    case SDLK_RIGHT:
-        if (e.caret < e.text.size()) ++e.caret;
-        return true;
-    case SDLK_HOME: e.caret = 0; return true;
-    case SDLK_END: e.caret = e.text.size(); return true;
-    case SDLK_v:
-        if ((key.mod & KMOD_CTRL) == 0) return false;
-        if (char* clip = SDL_GetClipboardText()) {
-            editfield::Insert(e, cp1251::FromUtf8(clip));
-            SDL_free(clip);
-        }
-        return true;
-    default: return false;
-    }
+    if (KeypadDigitAsText(key)) return false;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0, ctrl = (key.mod & KMOD_CTRL) != 0;
+    return editfield::KeyDown(e, KeyOf(key.sym), shift, ctrl, kClipboard);
 }
 
 void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyte b) {
@@ -103,14 +107,26 @@ void DrawField(const EditField& e, bool focused, unsigned listBase, int windowHe
     const std::string shown = editfield::Shown(e.text, e.password);
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, windowHeight - bottom, right - left, bottom - top);
+    const int textLeft = editfield::TextLeft(e);
     if (listBase != 0 && !shown.empty()) {
         glColor3ub(0, 0, 0);
-        glRasterPos2i(TextLeft(e), baseline);
+        glRasterPos2i(textLeft, baseline);
         glListBase(listBase - 32);
         glCallLists(static_cast<GLsizei>(shown.size()), GL_UNSIGNED_BYTE, shown.data());
     }
+    // The selection shows only in the focused field, as the control hides it otherwise: white
+    // glyphs on the highlight, the caret at its moving end.
+    const size_t from = editfield::SelectionStart(e), to = editfield::SelectionEnd(e);
+    if (focused && from < to && listBase != 0) {
+        const int x0 = textLeft + glyphs::TextWidth(shown.substr(0, from));
+        const int x1 = x0 + glyphs::TextWidth(shown.substr(from, to - from));
+        Fill(x0, baseline - glyphs::Ascent(), x1, baseline + glyphs::Descent(), 0, 120, 215);
+        glColor3ub(255, 255, 255);
+        glRasterPos2i(x0, baseline);
+        glCallLists(static_cast<GLsizei>(to - from), GL_UNSIGNED_BYTE, shown.data() + from);
+    }
     if (focused) {
-        const int caretX = TextLeft(e) + glyphs::TextWidth(shown.substr(0, e.caret));
+        const int caretX = textLeft + glyphs::TextWidth(shown.substr(0, e.caret));
         Fill(caretX, baseline - glyphs::Ascent(), caretX + 1, baseline + glyphs::Descent(), 0, 0, 0);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -125,7 +141,11 @@ bool EditMouse(const SDL_Event& event) {
         if (!e) return false;
         if (event.button.button == SDL_BUTTON_LEFT) {
             state.focusedEdit = e->handle;
-            e->caret = CaretFromX(*e, event.button.x);
+            if (event.button.clicks >= 2) {
+                editfield::SelectWordAt(*e, event.button.x);
+            } else {
+                editfield::PressAt(*e, event.button.x, (SDL_GetModState() & KMOD_SHIFT) != 0);
+            }
             state.editHoldsMouse = true;
             SDL_CaptureMouse(SDL_TRUE);  // the release ends the hold wherever it happens
             plat::InvalidateMainWindow();
@@ -139,7 +159,17 @@ bool EditMouse(const SDL_Event& event) {
             return true;
         }
         return FieldAt(event.button.x, event.button.y) != nullptr;
-    case SDL_MOUSEMOTION: return state.editHoldsMouse || FieldAt(event.motion.x, event.motion.y) != nullptr;
+    case SDL_MOUSEMOTION:
+        if (state.editHoldsMouse) {
+            // The held button drags the selection's moving end, also past the field's ends.
+            if (EditField* e = Find(state.focusedEdit)) {
+                const size_t before = e->caret;
+                editfield::DragTo(*e, event.motion.x);
+                if (e->caret != before) plat::InvalidateMainWindow();
+            }
+            return true;
+        }
+        return FieldAt(event.motion.x, event.motion.y) != nullptr;
     default: return false;
     }
 }
@@ -213,7 +243,7 @@ EditHandle CreateEdit(int x, int y, int width, int height, bool password) {
 void SetEditText(EditHandle edit, const std::string& text) {
     if (sdl::EditField* e = sdl::Find(edit)) {
         e->text = text;
-        e->caret = 0;  // where SetWindowText leaves an Edit control's caret
+        e->caret = e->anchor = 0;  // where SetWindowText leaves an Edit control's caret
         InvalidateMainWindow();
     }
 }

@@ -34,6 +34,18 @@ bool OutsideWindow(Sint32 x, Sint32 y) {
     return x < 0 || y < 0 || x >= width || y >= height;
 }
 
+// SDL moves the coordinates of a move outside an uncaptured window onto its edge, while Windows
+// sends no move there at all: a move on the edge is checked against where the pointer really is.
+bool MoveOutsideWindow(const SDL_MouseMotionEvent& motion) {
+    if (OutsideWindow(motion.x, motion.y)) return true;
+    int width = 0, height = 0, left = 0, top = 0, x = 0, y = 0;
+    SDL_GetWindowSize(state.window, &width, &height);
+    if (motion.x > 0 && motion.y > 0 && motion.x < width - 1 && motion.y < height - 1) return false;
+    SDL_GetWindowPosition(state.window, &left, &top);
+    SDL_GetGlobalMouseState(&x, &y);
+    return OutsideWindow(x - left, y - top);
+}
+
 // The Windows virtual-key code of a key, 0 for keys the program could not have seen either.
 uint8_t VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint8_t>('A' + (key - SDLK_a));
@@ -115,8 +127,11 @@ void DeliverInput(const SDL_Event& event) {
     const plat::WindowEvents& on = state.events;
     switch (event.type) {
     case SDL_MOUSEMOTION:
-        if (OutsideWindow(event.motion.x, event.motion.y)) break;
-        if (on.OnMouseMove) on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y));
+        if (!state.window || MoveOutsideWindow(event.motion)) break;
+        if (on.OnMouseMove) {
+            on.OnMouseMove(ClampCoordinate(event.motion.x), ClampCoordinate(event.motion.y),
+                           (event.motion.state & SDL_BUTTON_LMASK) != 0);
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -4,8 +4,9 @@
 // Supports: the bold 11-pixel "MS Sans Serif" edit font; "Edit" children of the main window with
 // WS_EX_CLIENTEDGE and WS_CHILD | WS_VISIBLE | WS_BORDER (ES_PASSWORD when masked, no
 // ES_AUTOHSCROLL: typing stops at the visible width); text set and read as Windows-1251 through
-// UTF-16 so that Cyrillic is right on every locale; focus; destroy; OK and Yes/No message boxes
-// owned by the main window, callable from any thread.
+// UTF-16 so that Cyrillic is right on every locale; Ctrl+A selecting the whole text, which the
+// control of the older common controls lacks; focus; destroy; OK and Yes/No message boxes owned by
+// the main window, callable from any thread.
 // Does not support: edit fields on another thread than the main one, any other control class.
 #include <windows.h>  // Required for: CreateWindowExW, SendMessageW, MessageBoxW, CreateFontW
 
@@ -40,6 +41,23 @@ std::string Narrow1251(const std::wstring& text) {
 
 }  // namespace plat::win32
 
+namespace {
+
+WNDPROC editProc = nullptr;  // the class's own procedure, the same for every field
+
+// Ctrl+A selects all, as the player knows it from newer fields; its character (0x01) would only beep.
+LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (message == WM_KEYDOWN && wParam == 'A' && ctrl) {
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == 0x01) return 0;
+    return CallWindowProcW(editProc, edit, message, wParam, lParam);
+}
+
+}  // namespace
+
 namespace plat {
 
 void CreateEditFont() {
@@ -52,6 +70,10 @@ EditHandle CreateEdit(int x, int y, int width, int height, bool password) {
     if (password) style |= ES_PASSWORD;
     HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", style, x, y, width, height, Win32.window, nullptr,
                                 Win32.instance, nullptr);
+    if (edit) {
+        const LONG_PTR own = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc));
+        if (!editProc) editProc = reinterpret_cast<WNDPROC>(own);
+    }
     // lParam 0: no redraw of its own; the field is drawn when it is first shown.
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Win32.editFont), 0);
     // Under Wine a new child makes the window show black until the next frame, which with a field

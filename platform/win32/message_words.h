@@ -1,4 +1,4 @@
-// Win32 backend: the arithmetic on message words (mouse position, wheel direction, the loop's
+// Win32 backend: the arithmetic on message words (mouse position and button, wheel direction, the loop's
 // exit code), kept free of windows.h so the unit tests can reach it. Used by window.cpp.
 #pragma once
 
@@ -10,6 +10,9 @@ namespace plat::win32 {
 // unsigned: a pointer left or above the window (a drag) reads as a large number, not a negative.
 constexpr uint16_t MouseX(uint32_t lParam) { return static_cast<uint16_t>(lParam & 0xFFFF); }
 constexpr uint16_t MouseY(uint32_t lParam) { return static_cast<uint16_t>(lParam >> 16); }
+
+// WM_MOUSEMOVE's wParam: MK_LBUTTON (0x0001) while the left button is down.
+constexpr bool LeftButtonHeld(uint32_t wParam) { return (wParam & 0x0001) != 0; }
 
 // WM_MOUSEWHEEL: -1 (forward, away from the user) when wParam read as signed 32 bits is
 // positive, which is when the wheel delta in its high word is; 0 otherwise.

@@ -55,7 +55,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (on.OnChar) on.OnChar(static_cast<uint8_t>(wParam & 0xFF));
         break;
     case WM_MOUSEMOVE:
-        if (on.OnMouseMove) on.OnMouseMove(LowX(lParam), HighY(lParam));
+        if (on.OnMouseMove) {
+            on.OnMouseMove(LowX(lParam), HighY(lParam), plat::win32::LeftButtonHeld(static_cast<uint32_t>(wParam)));
+        }
         break;
     case WM_LBUTTONDOWN:
         if (on.OnLeftButtonDown) on.OnLeftButtonDown(LowX(lParam), HighY(lParam));

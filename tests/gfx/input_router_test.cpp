@@ -63,6 +63,7 @@ sRouterTargets Recorders() {
             Note("map-up");
             rec.argX = x, rec.argY = y;
         },
+        [] { Note("drag-end"); },
         [](bool zoomOut) {
             Note("map-wheel");
             rec.zoomOut = zoomOut;
@@ -225,15 +226,17 @@ TEST_F(InputRouter, EachStateSendsEachEventToItsHandlers) {
     for (const Case& c : cases) {
         Enter(c.state);
         EXPECT_EQ(Run([&] { OnLeftButtonDown(500, c.y); }), c.press) << c.name << ": press";
-        EXPECT_EQ(Run([&] { OnLeftButtonUp(500, c.y); }), c.release) << c.name << ": release";
-        EXPECT_EQ(Run([&] { OnMouseMove(500, c.y); }), c.move) << c.name << ": move";
+        // Every release, wherever it goes, ends the map's drag last.
+        const std::string release = std::string(c.release) + (*c.release ? " " : "") + "drag-end";
+        EXPECT_EQ(Run([&] { OnLeftButtonUp(500, c.y); }), release) << c.name << ": release";
+        EXPECT_EQ(Run([&] { OnMouseMove(500, c.y, true); }), c.move) << c.name << ": move";
         EXPECT_EQ(Run([&] { OnMouseWheel(500, c.y, -1); }), c.wheel) << c.name << ": wheel";
     }
 }
 
 TEST_F(InputRouter, MapAndLoginReceiveTheEventCoordinates) {
     Enter({0, eScreenMode::InGame, eBusyState::Idle});
-    OnMouseMove(640, 480);
+    OnMouseMove(640, 480, false);
     EXPECT_EQ(rec.argX, 640);
     EXPECT_EQ(rec.argY, 480);
     OnLeftButtonDown(65535, 43);
@@ -245,9 +248,32 @@ TEST_F(InputRouter, MapAndLoginReceiveTheEventCoordinates) {
     Enter({0, eScreenMode::Login, eBusyState::Idle});
     rec.log.clear();
     OnLeftButtonUp(472, 519);
-    EXPECT_EQ(rec.log, "chrome login");
+    EXPECT_EQ(rec.log, "chrome login drag-end");
     EXPECT_EQ(rec.argX, 472);
     EXPECT_EQ(rec.argY, 519);
+}
+
+// A move with the button up ends a drag whose release the map never saw (it went to another
+// window); with the button held it is the drag's own move.
+TEST_F(InputRouter, AMoveWithTheButtonUpEndsTheMapsDrag) {
+    struct Case {
+        const char* name;
+        State state;
+        uint16_t y;
+        bool held;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"held over the map", {0, eScreenMode::InGame, eBusyState::Idle}, 300, true, "map-move"},
+        {"up over the map", {0, eScreenMode::InGame, eBusyState::Idle}, 300, false, "drag-end map-move"},
+        {"up over the title strip", {0, eScreenMode::InGame, eBusyState::Idle}, 10, false, "drag-end"},
+        {"up on the login screen", {0, eScreenMode::Login, eBusyState::Idle}, 300, false, "drag-end"},
+        {"up while a map is processed", {-1, eScreenMode::InGame, eBusyState::Idle}, 300, false, ""},
+    };
+    for (const Case& c : cases) {
+        Enter(c.state);
+        EXPECT_EQ(Run([&] { OnMouseMove(500, c.y, c.held); }), c.log) << c.name;
+    }
 }
 
 TEST_F(InputRouter, WheelForwardZoomsOut) {
@@ -260,11 +286,11 @@ TEST_F(InputRouter, WheelForwardZoomsOut) {
 
 TEST_F(InputRouter, MovesStoreThePositionUnlessAMapIsProcessed) {
     Enter({0, eScreenMode::Login, eBusyState::Idle});
-    OnMouseMove(979, 10);
+    OnMouseMove(979, 10, false);
     EXPECT_EQ(MousePos.x, 979);
     EXPECT_EQ(MousePos.y, 10);
     SetMapProcessing(-1);
-    OnMouseMove(100, 200);
+    OnMouseMove(100, 200, false);
     EXPECT_EQ(MousePos.x, 979) << "the lit title-bar button must not change while a map is processed";
     EXPECT_EQ(MousePos.y, 10);
 }
@@ -273,14 +299,14 @@ TEST_F(InputRouter, MovesStoreThePositionUnlessAMapIsProcessed) {
 // position only below the title bar.
 TEST_F(InputRouter, ReleaseGivesTheChromeTheLastStoredPosition) {
     Enter({0, eScreenMode::InGame, eBusyState::Idle});
-    OnMouseMove(979, 10);
+    OnMouseMove(979, 10, false);
     OnLeftButtonUp(300, 300);
     EXPECT_EQ(rec.chromeSaw.x, 979);
     EXPECT_EQ(rec.chromeSaw.y, 10);
     EXPECT_EQ(MousePos.x, 300);
     EXPECT_EQ(MousePos.y, 300);
 
-    OnMouseMove(979, 10);
+    OnMouseMove(979, 10, false);
     OnLeftButtonUp(400, 42);
     EXPECT_EQ(MousePos.x, 979) << "a release on the title bar keeps the stored position";
     EXPECT_EQ(MousePos.y, 10);

@@ -110,7 +110,7 @@ TEST_F(WindowChrome, ReleasesPostTheCloseAndMinimizeRequests) {
         BusyState = mode.busy;
         for (const Case& c : cases) {
             offscreen::Reset();
-            OnMouseMove(uint16_t(c.x), uint16_t(c.y));
+            OnMouseMove(uint16_t(c.x), uint16_t(c.y), false);
             OnLeftButtonUp(uint16_t(c.x), uint16_t(c.y));
             EXPECT_EQ(offscreen::DestroyRequests(), c.destroys)
                 << mode.name << " at (W - " << W - c.x << ", " << c.y << ")";
@@ -121,26 +121,26 @@ TEST_F(WindowChrome, ReleasesPostTheCloseAndMinimizeRequests) {
 }
 
 TEST_F(WindowChrome, OnlyTheReleaseCountsNotWhereThePressWas) {
-    OnMouseMove(500, 300);
+    OnMouseMove(500, 300, false);
     OnLeftButtonDown(500, 300);
-    OnMouseMove(W - 45, 10);
+    OnMouseMove(W - 45, 10, false);
     EXPECT_EQ(offscreen::DestroyRequests(), 0);
     OnLeftButtonUp(W - 45, 10);
     EXPECT_EQ(offscreen::DestroyRequests(), 1);
 
     offscreen::Reset();
-    OnMouseMove(W - 45, 10);
+    OnMouseMove(W - 45, 10, false);
     OnLeftButtonDown(W - 45, 10);
-    OnMouseMove(500, 300);
+    OnMouseMove(500, 300, false);
     OnLeftButtonUp(500, 300);
     EXPECT_EQ(offscreen::DestroyRequests(), 0);
 }
 
 TEST_F(WindowChrome, NoRequestWhileAMapIsProcessed) {
-    OnMouseMove(W - 45, 10);
+    OnMouseMove(W - 45, 10, false);
     SetMapProcessing(-1);
     OnLeftButtonUp(W - 45, 10);
-    OnMouseMove(W - 71, 10);
+    OnMouseMove(W - 71, 10, false);
     OnLeftButtonUp(W - 71, 10);
     EXPECT_EQ(offscreen::DestroyRequests(), 0);
     EXPECT_EQ(offscreen::MinimizeRequests(), 0);

@@ -208,13 +208,14 @@ TEST_F(MapNavigation, DragMovesTheCentreByTheMouseDistanceInMapUnits) {
     EXPECT_EQ(MapCamera.ViewCenterX, kCx + 40);
 }
 
-TEST_F(MapNavigation, OnlyADragAcrossOfMoreThanTenPixelsKeepsTheReleaseFromSelecting) {
+TEST_F(MapNavigation, ADragOfMoreThanTenPixelsOnEitherAxisKeepsTheReleaseFromSelecting) {
     MapCamera.MapZoom = kOnePixelZoom;
     struct Case {
         int dx, dy;
         bool selects;
     };
-    const Case cases[] = {{10, 0, true}, {-10, 0, true}, {11, 0, false}, {-11, 3, false}, {0, 200, true}};
+    const Case cases[] = {{10, 0, true},   {-10, 0, true},  {11, 0, false},  {-11, 3, false}, {0, 10, true},
+                          {10, -10, true}, {0, 11, false},  {0, -11, false}, {3, 200, false}};
     for (const Case& c : cases) {
         MapCamera.ViewCenterX = kCx;
         MapCamera.ViewCenterY = kCy;
@@ -229,6 +230,43 @@ TEST_F(MapNavigation, OnlyADragAcrossOfMoreThanTenPixelsKeepsTheReleaseFromSelec
         EXPECT_EQ(MapCamera.SelectedStar, c.selects ? 1 : 0) << c.dx << "," << c.dy;
         EXPECT_FALSE(MapCamera.DragMoved);
     }
+}
+
+// A drag whose release the map never receives ends without a click: the map no longer follows the
+// pointer, and the next click selects again.
+TEST_F(MapNavigation, AnEndedDragNeitherFollowsThePointerNorSpoilsTheNextClick) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    SetStars({StarAt(600, 400, 7)});
+    MousePos = {300, 300};
+    MapButtonDown(300, 300);
+    MapMouseMove(400, 300);
+    ASSERT_TRUE(MapCamera.DragMoved);
+    MapDragEnd();
+    EXPECT_FALSE(MapCamera.DragActive);
+    const int32_t cx = MapCamera.ViewCenterX;
+    MapMouseMove(500, 500);
+    EXPECT_EQ(MapCamera.ViewCenterX, cx);
+    Click(600 - (kCx - cx), 400);
+    EXPECT_EQ(MapCamera.SelectedStar, 1);
+}
+
+// The star info panel's column (W - 200 to W, from y 48) covers the stars behind it: a click there
+// picks none, while its toolbar still works.
+TEST_F(MapNavigation, AClickOnTheStarPanelColumnSelectsNothing) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    SetStars({StarAt(W - 100, 400, 7), StarAt(W - 201, 400, 8)});
+    struct Case {
+        int x, y;
+        int32_t selected;
+    };
+    for (const Case c : {Case{W - 100, 400, 0}, Case{W - 200, 400, 0}, Case{W - 100, 48, 0}, Case{W - 201, 400, 2}}) {
+        MapCamera.SelectedStar = 0;
+        Click(c.x, c.y);
+        EXPECT_EQ(MapCamera.SelectedStar, c.selected) << c.x << "," << c.y;
+    }
+    SearchBoxVisible = false;
+    Click(W - 90, 68);  // toolbar button 4, inside the column
+    EXPECT_TRUE(SearchBoxVisible);
 }
 
 TEST_F(MapNavigation, TheMinimapJumpIsTheInverseOfItsPointsAndSelectsNothing) {

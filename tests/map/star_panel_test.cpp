@@ -222,6 +222,28 @@ TEST_F(StarPanel, OwnerLabelWithItsAlliance) {
     }
 }
 
+// Early in a month the time stamp is below the 180,000-second interval, so only the never-asked
+// mark (Stamp 0) makes the entry due; once asked it waits out its interval like any other.
+TEST_F(StarPanel, NeverFilledAllianceEntryIsAskedForEarlyInTheMonth) {
+    struct Case {
+        LocalClockReading at;
+        int32_t stamp;
+    };
+    for (const Case c : {Case{{1, 12, 0, 0, 0}, 129600}, Case{{2, 1, 0, 0, 0}, 176400}}) {
+        for (sAllianceRec& a : Alliances) a = sAllianceRec{};
+        clock = c.at;
+        sent.clear();
+        SelectSol().Slots[0] = Planet(1, 0, 10, "Ann", 7);
+        Panel();
+        EXPECT_EQ(printed.at(6).text, "Ann []");
+        EXPECT_EQ(sent, (std::vector<SentCommand>{{3, 3, "7"}})) << c.stamp;
+        EXPECT_EQ(Alliances[7].Stamp, c.stamp);
+        Panel();
+        Panel();
+        EXPECT_EQ(sent.size(), 1u) << "asked again on the next frames at " << c.stamp;
+    }
+}
+
 TEST_F(StarPanel, AtmosphereNames) {
     const char* const names[] = {"Vacuum", "Oxygen", "Hydrogen", "Metan", "Vacuum", "", ""};
     for (int code = 0; code <= 5; ++code) EXPECT_EQ(AtmosphereName(uint8_t(code)), names[code]) << code;

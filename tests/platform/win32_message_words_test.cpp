@@ -31,6 +31,14 @@ TEST(Win32MessageWords, TheWheelIsForwardWhenItsDeltaIsPositive) {
         EXPECT_EQ(WheelForward(c.wParam), c.forward) << std::hex << c.wParam;
 }
 
+// MK_LBUTTON among the other key flags of WM_MOUSEMOVE (MK_RBUTTON 2, MK_SHIFT 4, MK_CONTROL 8).
+TEST(Win32MessageWords, AMoveSaysWhetherTheLeftButtonIsHeld) {
+    EXPECT_TRUE(LeftButtonHeld(0x0001));
+    EXPECT_TRUE(LeftButtonHeld(0x0001 | 0x0004 | 0x0008));
+    EXPECT_FALSE(LeftButtonHeld(0));
+    EXPECT_FALSE(LeftButtonHeld(0x0002 | 0x0004 | 0x0008 | 0x0010));
+}
+
 TEST(Win32MessageWords, TheLoopEndsWithTheQuitCodeOrOneWhenGetMessageFailed) {
     EXPECT_EQ(LoopExitCode(0, 0), 0);
     EXPECT_EQ(LoopExitCode(0, 7), 7);

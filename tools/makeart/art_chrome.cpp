@@ -163,21 +163,23 @@ Canvas TurningGlow() {
 }
 
 // Stretched over (W - 256, 48) to (W, 304); the panel starts 56 window pixels in, the toolbar
-// sits in window rows 52 to 84. A soft light behind the toolbar and a rule under it.
+// sits in window rows 52 to 84 and the first header text line reaches up to row 89. A soft light
+// behind the toolbar and a rule right under it (window rows 84 and 85), clear of the text.
 Canvas PanelHeader() {
+    constexpr float kRuleY = 37;  // window pixels below the header's top
     Canvas c(128, 128);
     c.FillAll([&](float x, float y) {
         const float wx = x * 2, wy = y * 2;
         const float side = SmoothStep(30, 76, wx);
-        const float band = std::exp(-std::pow(std::fmax(wy - 18, 0.0f) / 26, 2.0f)) * (wy < 44 ? 1.0f : 0.45f);
+        const float band = std::exp(-std::pow(std::fmax(wy - 18, 0.0f) / 26, 2.0f)) * (wy < kRuleY + 3 ? 1.0f : 0.45f);
         const float spot = std::exp(-(std::pow((wx - 160) / 110, 2.0f) + std::pow((wy - 20) / 30, 2.0f)));
         const float rule =
-            std::exp(-std::pow((wy - 45) / 1.6f, 2.0f)) * SmoothStep(56, 110, wx) * SmoothStep(256, 220, wx);
+            std::exp(-std::pow((wy - kRuleY) / 1.6f, 2.0f)) * SmoothStep(56, 110, wx) * SmoothStep(256, 220, wx);
         const float fade = SmoothStep(220, 50, wy);
         Rgb glow = Scale(Bytes(26, 28, 62), band * side);
         glow = Mix(glow, Bytes(56, 56, 118), spot * side * 0.6f);
         glow = Mix(glow, Bytes(120, 124, 200), rule);
-        glow = Mix(glow, Scale(Bytes(20, 20, 44), fade * side), wy > 50 ? 0.5f : 0.0f);
+        glow = Mix(glow, Scale(Bytes(20, 20, 44), fade * side), wy > kRuleY + 3 ? 0.5f : 0.0f);
         return glow;
     });
     return c;

@@ -42,10 +42,12 @@ Sdf Ship(float cx, float cy, float s) {
 
 }  // namespace
 
-// Light grey with shading: the panel multiplies it by the atmosphere's colour.
+// Light grey with shading: the panel multiplies it by the atmosphere's colour. The star panel prints
+// its text from column 105 of a block picture's square on, so the planet, the asteroid field and the
+// gate all end a few columns before it.
 Canvas Planet() {
     Canvas c(128, 128);
-    const float cx = 64, cy = 64, r = 60;
+    const float cx = 51, cy = 64, r = 49;
     c.Fill(Circle(cx, cy, r), [&](float x, float y) {
         const float light = 0.18f + 0.82f * SphereLight(x, y, cx, cy, r);
         const float ny = (y - cy) / r;
@@ -66,47 +68,48 @@ Canvas AsteroidField() {
     const R rocks[] = {{56, 62, 25}, {24, 30, 11}, {97, 34, 14}, {99, 90, 17}, {32, 97, 12},  {70, 108, 7},
                        {110, 60, 6}, {16, 64, 6},  {82, 16, 5},  {48, 20, 4},  {118, 112, 4}, {12, 114, 3.5f}};
     uint32_t seed = 61;
-    for (const R& rock : rocks) DrawRock(c, rock.x, rock.y, rock.r, seed++);
+    // Drawn across a narrower strip than the square, so that the field ends before the text column.
+    for (const R& rock : rocks) DrawRock(c, 4 + 0.75f * rock.x, rock.y, 0.9f * rock.r, seed++);
     return c;
 }
 
 Canvas Hypergate() {
     Canvas c(128, 128);
-    const float cx = 64, cy = 64;
+    const float cx = 50, cy = 64, ring = 41;
     // The field inside the ring: a slow blue swirl, brightest at the centre.
-    c.Fill(Circle(cx, cy, 45), [&](float x, float y) {
+    c.Fill(Circle(cx, cy, ring - 4), [&](float x, float y) {
         const float dx = x - cx, dy = y - cy;
         const float r = std::sqrt(dx * dx + dy * dy);
-        const float swirl = 0.5f + 0.5f * std::sin(std::atan2(dy, dx) * 3 + r / 5.5f + 2 * Fbm(x / 10, y / 10, 71, 3));
-        const float core = std::exp(-r / 16);
-        return Mix(Mix(Bytes(10, 20, 60), Bytes(50, 110, 200), swirl * (1 - r / 50)), Bytes(200, 236, 255), core);
+        const float swirl = 0.5f + 0.5f * std::sin(std::atan2(dy, dx) * 3 + r / 4.5f + 2 * Fbm(x / 10, y / 10, 71, 3));
+        const float core = std::exp(-r / 13);
+        return Mix(Mix(Bytes(10, 20, 60), Bytes(50, 110, 200), swirl * (1 - r / ring)), Bytes(200, 236, 255), core);
     });
-    const Sdf ring = Ring(cx, cy, 50, 6);
-    c.Fill(ring, [&](float x, float y) {
-        const float light = 0.3f + 0.7f * Clamp01(0.5f - 0.5f * ((x - cx) + (y - cy)) / 70);
+    c.Fill(Ring(cx, cy, ring, 5), [&](float x, float y) {
+        const float light = 0.3f + 0.7f * Clamp01(0.5f - 0.5f * ((x - cx) + (y - cy)) / 58);
         return Mix(Bytes(40, 42, 60), Bytes(190, 194, 214), light);
     });
-    c.Fill(Stroke(Circle(cx, cy, 50), 1), Bytes(24, 24, 36));
+    c.Fill(Stroke(Circle(cx, cy, ring), 1), Bytes(24, 24, 36));
     for (int i = 0; i < 8; ++i) {
         const float a = (22.5f + 45 * i) * kPi / 180;
-        const float nx = cx + 50 * std::cos(a), ny = cy + 50 * std::sin(a);
-        c.Fill(Circle(nx, ny, 6.5f), Bytes(70, 72, 96));
-        c.Fill(Stroke(Circle(nx, ny, 6.5f), 1), Bytes(24, 24, 36));
-        c.Fill(Circle(nx, ny, 2.6f), AmberBright());
+        const float nx = cx + ring * std::cos(a), ny = cy + ring * std::sin(a);
+        c.Fill(Circle(nx, ny, 5.5f), Bytes(70, 72, 96));
+        c.Fill(Stroke(Circle(nx, ny, 5.5f), 1), Bytes(24, 24, 36));
+        c.Fill(Circle(nx, ny, 2.2f), AmberBright());
     }
     return c;
 }
 
-// Shown beside a planet with a red count to its right.
+// Shown beside a planet with a red count to its right. The block's title starts 25 pixels into the
+// badge's square, level with its lower half: the shield stays left of that.
 Canvas Badge() {
     Canvas c(32, 32);
-    const Sdf shield = Polygon({16, 2, 28, 6, 27, 17, 16, 30, 5, 17, 4, 6});
+    const Sdf shield = Polygon({12, 2, 22, 6, 21, 17, 12, 30, 3, 17, 2, 6});
     c.Fill(shield, [](float, float y) { return Mix(Bytes(252, 200, 96), Bytes(170, 98, 18), y / 30); });
     c.Fill(Stroke(shield, 1.4f), Bytes(70, 38, 6));
     std::vector<float> star;
     for (int i = 0; i < 10; ++i) {
         const float a = (-90 + 36 * i) * kPi / 180, r = i % 2 == 0 ? 7.0f : 3.0f;
-        star.push_back(16 + r * std::cos(a));
+        star.push_back(12 + r * std::cos(a));
         star.push_back(15 + r * std::sin(a));
     }
     c.Fill(Polygon(star), Bytes(110, 52, 8));

@@ -69,10 +69,17 @@ print($CX - round($dx / k), $CY - round($dy / k))")
     park
 }
 
-# drag_out_and_back X0 Y0 X1 Y1: presses at (X0, Y0), leaves the window to the left and releases
-# there, comes back with the button up to (X1, Y1), then clicks there. Without mouse capture the
-# release outside is never seen, so the map follows the pointer back in until the click's press
-# starts a new drag where it is.
+# follow DX DY: the camera after the map followed the pointer DX, DY pixels from the press.
+follow() {
+    read -r CX CY < <(python3 -c "
+k = 1064 / $ZOOM
+print($CX - round($1 / k), $CY - round($2 / k))")
+}
+
+# drag_out_and_back X0 Y0 X1 Y1: presses at (X0, Y0), moves 100 pixels left, leaves the window to
+# the left and releases there, comes back with the button up to (X1, Y1) and rests there. The
+# release outside reaches no window of the client; the first move back in says the button is up,
+# so the map stays where the last move inside left it.
 drag_out_and_back() {
     e2e_geometry "$MAIN_WIN"
     xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2)) mousedown 1
@@ -89,12 +96,27 @@ drag_out_and_back() {
     sleep 0.1
     xdotool mousemove --sync $((WIN_X + $3)) $((WIN_Y + $4))
     sleep 0.3
-    xdotool click 1
-    read -r CX CY < <(python3 -c "
-k = 1064 / $ZOOM
-print($CX - round(($3 - $1) / k), $CY - round(($4 - $2) / k))")
+    follow -100 0
+}
+
+# drag_released_at X0 Y0 X1 Y1 X2 Y2: presses at (X0, Y0), moves in steps to (X1, Y1) and releases
+# there (where something other than the map may take the release), then moves on with the button
+# up to (X2, Y2). The map follows only to (X1, Y1), or to the last point below the title strip.
+drag_released_at() {
+    local i
+    e2e_geometry "$MAIN_WIN"
+    xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2)) mousedown 1
+    for i in 1 2 3 4 5; do
+        xdotool mousemove --sync $((WIN_X + $1 + ($3 - $1) * i / 5)) $((WIN_Y + $2 + ($4 - $2) * i / 5))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.2
+    for i in 1 2 3; do
+        xdotool mousemove --sync $((WIN_X + $3 + ($5 - $3) * i / 3)) $((WIN_Y + $4 + ($6 - $4) * i / 3))
+        sleep 0.05
+    done
     sleep 0.3
-    park
 }
 
 # stars_shown NAME: the screenshot NAME shows at least 3 isolated stars of usermap.bin where the

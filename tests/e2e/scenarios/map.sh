@@ -1,7 +1,9 @@
 # Scenario: the galaxy map after a login that downloads it: stars where their coordinates put
-# them, a drag, a drag released outside the window that goes on when the pointer comes back, a
-# wheel notch, a star picked (its planets asked once in 600 s), the fleet refresh and the minimap
-# buttons; then a second start with the star cache, whose reload button asks for the map once.
+# them, a drag, drags released outside the window, over the title strip and over the open search
+# box that end there (the map stays when the pointer moves on, the next click selects), a vertical
+# drag and a click on the star panel's column that select nothing, a wheel notch, a star picked
+# (its planets asked once in 600 s), the fleet refresh and the minimap buttons; then a second start
+# with the star cache, whose reload button asks for the map once.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -54,10 +56,42 @@ drag 400 400 60 -40
 shot map_dragged
 stars_shown || e2e_fail "after the drag the stars are not where usermap.bin puts them (see $SHOT)"
 
-e2e_log "a drag released outside the window goes on when the pointer comes back, until the next click"
+e2e_log "a drag released outside the window ends there: the map stays as the pointer comes back"
 drag_out_and_back 400 400 250 300
 shot map_dragged_out_and_back
 stars_shown || e2e_fail "after the drag out and back the stars are not where usermap.bin puts them (see $SHOT)"
+e2e_log "the next click selects a star and asks for its planets"
+e2e_server_mark
+xdotool click 1
+e2e_wait_event "^planets star " 30 >/dev/null
+park
+
+e2e_log "a drag released over the title strip ends there: moving on with the button up moves nothing"
+drag_released_at 400 300 400 20 600 400
+follow 0 -224  # to y 76, its last move below the title strip
+park
+shot map_released_on_title
+stars_shown || e2e_fail "the map followed the pointer after a release on the title strip (see $SHOT)"
+
+e2e_log "a drag released over the open search box ends there too"
+click_at "$((W - 90)) 68"
+drag_released_at 500 450 150 150 600 500
+follow -350 -300
+click_at "$((W - 90)) 68"
+park
+shot map_released_on_dialog
+stars_shown || e2e_fail "the map followed the pointer after a release on the search box (see $SHOT)"
+
+e2e_log "a vertical drag and a click on the star panel's column select nothing"
+e2e_server_mark
+drag 400 250 0 150
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + 900)) $((WIN_Y + 650)) click 1
+park
+sleep 1
+e2e_expect_no_event "^planets star "
+shot map_vertical_drag
+stars_shown || e2e_fail "after the vertical drag the stars are not where usermap.bin puts them (see $SHOT)"
 
 e2e_log "toolbar button 3 refreshes the fleets"
 e2e_server_mark

@@ -85,6 +85,14 @@ panel_shows() {
 shot_until panels_home_star "the star panel does not list the home star's owners" panel_shows
 e2e_log "alliance names (look at it): $SHOT"
 
+e2e_log "the block pictures end before the text column; the header rule runs under the toolbar"
+# Two columns just left of every block's text (x 867 and 868): nothing brighter than the fill.
+edge=$(e2e_count_where "$SHOT" 2x580+867+120 'r+g+b>0.3')
+[ "$edge" = 0 ] || e2e_fail "$edge picture pixels reach the text column (see $SHOT)"
+# The two header lines: amber text over a dark fill, no light of the blue rule among them.
+rule=$(e2e_count_where "$SHOT" 150x14+829+89 'b>0.2 && b>r+0.1')
+[ "$rule" = 0 ] || e2e_fail "the header rule runs through the header lines ($rule pixels, see $SHOT)"
+
 e2e_log "rest the pointer on star $other_number: the planet list panel appears, (2,7) goes out once"
 grey_text='r>0.5 && abs(r-g)<0.06 && abs(g-b)<0.06'
 shot panels_before_rest
@@ -100,6 +108,19 @@ shot_until panels_tooltip "the planet list panel does not show over star $other_
 sleep 2
 asked=$(e2e_server_events | grep -c '^request 2,7$' || true)
 [ "$asked" = 1 ] || e2e_fail "the resting pointer asked for planets $asked times, not once"
+
+e2e_log "drag star $other_number next to the star panel and rest on it: its planet list lies over the column"
+edge_x=880
+xdotool mousemove --sync $((WIN_X + other_x)) $((WIN_Y + other_y)) mousedown 1
+for i in 1 2 3 4 5; do
+    xdotool mousemove --sync $((WIN_X + other_x + (edge_x - other_x) * i / 5)) $((WIN_Y + other_y))
+    sleep 0.05
+done
+xdotool mouseup 1
+# The list's grey outline along its top edge, across the column (x 900 to 1000).
+outline="100x3+900+$((other_y - 111))"
+outline_over_column() { [ "$(e2e_count_where "$SHOT" "$outline" 'abs(r-g)<0.05 && abs(g-b)<0.05 && g>0.38 && g<0.56')" -gt 60 ]; }
+shot_until panels_list_over_column "the planet list panel lies under the star panel" outline_over_column
 
 client_close
 e2e_log "PASS"

@@ -1,0 +1,87 @@
+# Scenario: the player edits the login form's fields as Windows edit fields edit: Shift with Home
+# and the arrows selects, typing replaces the selection, a mouse drag and a double click select,
+# Ctrl+A selects all, and the clipboard keys (Ctrl+X, Shift+Insert, Ctrl+C, Ctrl+V, Ctrl+Insert,
+# Shift+Delete) cut, copy and paste; each typed character shows at once although an open field
+# slows the frames to one a second. The server then sees exactly the demo account.
+# KESTRAVA_CLIENT says which client runs: linux or wine.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
+
+e2e_start_xvfb
+e2e_start_server
+dir=$(e2e_workdir)
+client_start "$dir"
+form_settled fields_start
+fields_visible
+
+# The login field's box in the window, its middle row, and a place right of any text in it.
+FIELD_Y=$((FORM_Y + 270))
+FIELD_END_X=$((FORM_X + 188))
+FIELD_START_X=$((FORM_X + 73))
+key() { xdotool key --delay 40 "$@"; sleep 0.2; }
+
+e2e_log "typed characters show at once, each in the first screenshot after its key"
+for c in d e m o; do
+    shot fields_before_key
+    before=$(field_dark_pixels 260)
+    xdotool key "$c"
+    shot fields_after_key
+    after=$(field_dark_pixels 260)
+    [ "$after" -gt "$before" ] || e2e_fail "'$c' did not show at once ($before dark pixels, then $after; see $SHOT)"
+done
+
+e2e_log "Ctrl+A selects all and typing replaces it; the password is cut with Ctrl+X"
+key ctrl+a
+e2e_type "$DEMO_PASSWORD"
+key ctrl+a ctrl+x
+shot fields_cut
+expect "Ctrl+X left text in the login field" eval '! login_field_has_text'
+
+e2e_log "Shift+Insert pastes it into the password field"
+click_at "$PASSWORD_FIELD"
+key shift+Insert
+shot fields_password_pasted
+expect "nothing was pasted into the password field" password_field_has_text
+
+e2e_log "Shift+Home selects what was typed, and the login typed then replaces it"
+click_at "$LOGIN_FIELD"
+e2e_type "nobody"
+key shift+Home
+shot fields_selected
+selected=$(e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + 264))" 'b>0.4 && r<0.3 && b>g+0.1')
+[ "$selected" -gt 60 ] || e2e_fail "Shift+Home shows no selection (see $SHOT)"
+e2e_type "$DEMO_LOGIN"
+
+e2e_log "a double click selects the last word, Backspace takes it, Shift+Left and Delete the blank"
+e2e_type " junk"
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + FIELD_END_X)) $((WIN_Y + FIELD_Y)) click --repeat 2 --delay 80 1
+sleep 0.3
+key BackSpace shift+Left Delete
+
+e2e_log "Ctrl+C and Ctrl+V double the login; Shift+Left four times and Shift+Delete cut the copy"
+key ctrl+a ctrl+c End ctrl+v
+shot fields_doubled
+key shift+Left shift+Left shift+Left shift+Left shift+Delete
+
+e2e_log "Ctrl+Insert copies, End and Shift+Insert double it again; a mouse drag selects all and the login replaces it"
+key ctrl+a ctrl+Insert End shift+Insert
+xdotool mousemove --sync $((WIN_X + FIELD_END_X)) $((WIN_Y + FIELD_Y)) mousedown 1
+sleep 0.1
+xdotool mousemove --sync $((WIN_X + FIELD_END_X - 60)) $((WIN_Y + FIELD_Y))
+sleep 0.1
+xdotool mousemove --sync $((WIN_X + FIELD_START_X - 20)) $((WIN_Y + FIELD_Y))
+sleep 0.1
+xdotool mouseup 1
+sleep 0.2
+e2e_type "$DEMO_LOGIN"
+shot fields_edited
+e2e_log "the edited fields (look at them): $SHOT"
+
+e2e_log "connect: the server sees the demo login and its password"
+e2e_server_mark
+click_at "$CONNECT"
+e2e_wait_event "^digest ok $DEMO_LOGIN$" 60 >/dev/null
+e2e_wait_event "^request 5,11$" 60 >/dev/null
+client_close
+e2e_log "PASS"

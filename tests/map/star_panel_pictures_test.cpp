@@ -1,0 +1,168 @@
+// The star info panel with the real picture set from res/: no picture reaches into a text line,
+// the header's rule passes clear of the header lines, and the planet list panel of a star near
+// the right edge lies over the column.
+#include <filesystem>  // Required for: std::filesystem::current_path, exists
+#include <sstream>     // Required for: std::ostringstream
+
+#include "support/panel_scene.h"
+#include "platform/glyphs/glyphs.h"
+
+namespace {
+
+using namespace maptest;
+
+constexpr int W = 1024;
+
+// Where a printed text's glyphs can lie: from its raster position across its advances, from the
+// face's ascender above the baseline to its descender below.
+struct Box {
+    std::string text;
+    int left, top, right, bottom;  // inclusive
+};
+Box TextBox(const Printed& p) {
+    return {p.text, p.x, p.y - glyphs::Ascent(), p.x + glyphs::TextWidth(p.text) - 1, p.y + glyphs::Descent() - 1};
+}
+
+sPlanetSlot Slot(uint8_t atmosphere, int32_t amount, const std::string& owner, uint16_t alliance) {
+    sPlanetSlot s;
+    s.Present = true;
+    s.Atmosphere = atmosphere;
+    s.Amount = amount;
+    s.Owner.Assign(owner);
+    s.Alliance = alliance;
+    s.Rating = 14790;
+    s.WarRating = 1210;
+    return s;
+}
+
+// A new picture of the same size with every pixel transparent (a drawn picture keeps its texture).
+void SeeThrough(sPicture& p) {
+    sPicture clear{p.Width, p.Height, p.Pixels};
+    for (size_t i = 3; i < clear.Pixels.size(); i += 4) clear.Pixels[i] = 0;
+    p = clear;
+}
+
+class StarPanelPictures : public PanelScene {
+protected:
+    void SetUp() override {
+        PanelScene::SetUp();
+        // LoadTextures reads res/ from the current folder and ends the process when a file is
+        // missing, so the folder is checked first.
+        home_ = std::filesystem::current_path();
+        const std::filesystem::path build = KESTRAVA_BINARY_DIR;
+        ASSERT_TRUE(std::filesystem::exists(build / "res/window/11.bmp")) << "no picture set in " << build;
+        std::filesystem::current_path(build);
+        LoadTextures();
+        std::filesystem::current_path(home_);
+        ASSERT_EQ(WindowImages[10].Width, 128);
+
+        // The widest name the server hands out, a full-size planet with a badge, a planet of
+        // half size, an asteroid field and the gate.
+        Stars.assign(2, sStarRec{});
+        sStarRec& star = Stars[1];
+        star.Number = 1655;
+        star.Name.Assign("Uldriiavy");
+        star.X = 24862;
+        star.Y = 13235;
+        star.PlanetsKnown = true;
+        star.Slots[0] = Slot(2, 255, "demo", 3);
+        star.Slots[0].Badge = 7;
+        star.Slots[1] = Slot(1, 128, "Liia", 3);
+        star.Slots[2] = Slot(0, 150, "", 0);
+        star.Slots[3] = Slot(0, 60688, "", 0);
+        star.Slots[4] = Slot(2, 2500, "Liia", 3);
+        Alliances[3].Name.Assign("Phoka");
+        MapCamera.SelectedStar = 1;
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        PanelScene::TearDown();
+    }
+
+    Frame Panel() {
+        return Draw([] { DrawStarInfoPanel(); });
+    }
+    std::vector<Box> Boxes() const {
+        std::vector<Box> boxes;
+        for (const Printed& p : printed)
+            if (!p.text.empty()) boxes.push_back(TextBox(p));
+        return boxes;
+    }
+
+    std::filesystem::path home_;
+};
+
+TEST_F(StarPanelPictures, NoPictureReachesIntoAnyTextLine) {
+    const Frame withPictures = Panel();
+    const std::vector<Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 23u) << "the two header lines, every line of the five blocks and the badge's count";
+    // The same panel with the block pictures and the badge see-through: what differs is theirs.
+    for (const int n : {8, 10, 11, 28}) SeeThrough(WindowImages[n]);
+    const Frame without = Panel();
+
+    int pictureOnly = 0;
+    for (int y = 48; y < WindowHeight; ++y)
+        for (int x = W - 260; x < W; ++x) pictureOnly += At(withPictures, x, y) != At(without, x, y);
+    ASSERT_GT(pictureOnly, 20000) << "the pictures were not drawn";
+
+    for (const Box& b : boxes) {
+        std::ostringstream covered;
+        int count = 0;
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = b.left; x <= b.right; ++x)
+                if (At(withPictures, x, y) != At(without, x, y) && count++ < 5) covered << " (" << x << "," << y << ")";
+        EXPECT_EQ(count, 0) << "\"" << b.text << "\" at " << b.left << "," << b.top << " has picture pixels:"
+                            << covered.str();
+    }
+}
+
+TEST_F(StarPanelPictures, HeaderRulePassesClearOfTheHeaderLines) {
+    Panel();
+    const std::vector<Box> boxes = Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    // The header picture alone: no star selected, so nothing is printed over it, and no icons.
+    MapCamera.SelectedStar = 0;
+    for (const int n : {12, 13, 17, 22, 26, 27}) SeeThrough(WindowImages[n]);
+    const Frame header = Panel();
+    int brightest = 0, ruleRow = 0;
+    for (int y = 48; y < 100; ++y) {
+        const int g = At(header, W - 60, y).g;
+        if (g > brightest) brightest = g, ruleRow = y;
+    }
+    // The rule is the brightest row of the column's middle between the toolbar and the text.
+    EXPECT_GT(brightest, 50) << "no rule under the toolbar";
+    EXPECT_GE(ruleRow, 84) << "the rule lies under the toolbar icons";
+    for (int i = 0; i < 2; ++i) {
+        const Box& b = boxes[i];
+        int lit = 0;
+        for (int y = b.top; y <= b.bottom; ++y)
+            for (int x = b.left; x <= b.right; ++x) lit = std::max(lit, At(header, x, y).g);
+        // The glow behind the lines stays dim; the rule is several times brighter.
+        EXPECT_LT(lit, 30) << "\"" << b.text << "\": the header picture is bright under the text";
+        EXPECT_LT(ruleRow, b.top) << b.text;
+    }
+}
+
+TEST_F(StarPanelPictures, PlanetListOfAStarNearTheRightEdgeLiesOverTheColumn) {
+    OnePixelPerUnit();
+    sStarRec near = Stars[1];
+    near.X = uint16_t(MapXAt(W - 120));
+    near.Y = uint16_t(MapYAt(400));
+    Stars.push_back(near);
+    MapCamera.SelectedStar = 1;
+    MousePos = {uint16_t(W - 120), 400};
+    // The rest: a first frame notes the place, one 0.6 s later hovers the star.
+    Panel();
+    ClockAt(700);
+    const Frame f = Panel();
+    ASSERT_EQ(HoverStar, 2);
+    // The list's outline along its top edge (y 290) crosses the column: grey at 0.9 where the
+    // column would otherwise be its dark fill or the header's glow.
+    for (const int x : {W - 130, W - 100, W - 60, W - 30}) {
+        int grey = 0;
+        for (int y = 288; y <= 292; ++y) grey = std::max(grey, At(f, x, y).g);
+        EXPECT_GT(grey, 100) << "no outline over the column at x " << x;
+    }
+}
+
+}  // namespace
