@@ -14,24 +14,24 @@ int32_t CellOf(int32_t x, int32_t y) {
     return (y >> sStarGrid::kCellShift) * sStarGrid::kCellsPerSide + (x >> sStarGrid::kCellShift);
 }
 
-template <class Keep>
-void Build(sStarGrid& grid, Keep keep) {
+// Counting sort of the stars whose cell is given (kNoCell: not in this grid), from the compact
+// list of cells alone.
+constexpr uint32_t kNoCell = ~0u;
+void Build(sStarGrid& grid, const std::vector<uint32_t>& cellOf) {
     constexpr size_t kCells = size_t{sStarGrid::kCellsPerSide} * sStarGrid::kCellsPerSide;
     grid.cellStart.assign(kCells + 1, 0);
     grid.inOrder.clear();
-    const int32_t last = HighIndex(Stars);
-    for (int32_t i = 1; i <= last; ++i) {
-        if (!keep(Stars[i])) continue;
-        grid.inOrder.push_back(i);
-        ++grid.cellStart[static_cast<size_t>(CellOf(Stars[i].X, Stars[i].Y)) + 1];
+    for (size_t i = 1; i < cellOf.size(); ++i) {
+        if (cellOf[i] == kNoCell) continue;
+        grid.inOrder.push_back(static_cast<int32_t>(i));
+        ++grid.cellStart[cellOf[i] + 1];
     }
     for (size_t c = 0; c < kCells; ++c) grid.cellStart[c + 1] += grid.cellStart[c];
     grid.members.resize(grid.inOrder.size());
-    std::vector<int32_t> next(grid.cellStart.begin(), grid.cellStart.end() - 1);
+    static std::vector<int32_t> next;  // kept, as the lists below: rebuilt under MapLock only
+    next.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
     // In index order, so each cell's run stays in index order.
-    for (const int32_t i : grid.inOrder) {
-        grid.members[static_cast<size_t>(next[static_cast<size_t>(CellOf(Stars[i].X, Stars[i].Y))]++)] = i;
-    }
+    for (const int32_t i : grid.inOrder) grid.members[static_cast<size_t>(next[cellOf[size_t(i)]]++)] = i;
     grid.builtData = Stars.data();
     grid.builtSize = Stars.size();
     grid.builtGeneration = starsGeneration;
@@ -42,9 +42,21 @@ bool Stale(const sStarGrid& grid) {
            grid.builtSize != Stars.size();
 }
 
+// One walk over the table (its records are 220 bytes, so every walk costs a pass over memory),
+// the rest from the compact lists of cells.
 void RebuildAll() {
-    Build(allStars, [](const sStarRec&) { return true; });
-    Build(flaggedStars, [](const sStarRec& star) { return bool(star.Flagged); });
+    const size_t size = Stars.size();
+    static std::vector<uint32_t> all, flagged;
+    all.assign(size, kNoCell);
+    flagged.assign(size, kNoCell);
+    for (size_t i = 1; i < size; ++i) {
+        const sStarRec& star = Stars[i];
+        const uint32_t cell = static_cast<uint32_t>(CellOf(star.X, star.Y));
+        all[i] = cell;
+        if (star.Flagged) flagged[i] = cell;
+    }
+    Build(allStars, all);
+    Build(flaggedStars, flagged);
 }
 
 bool Holds(const sStarBox& box, const sStarRec& star) {
@@ -63,10 +75,7 @@ const sStarGrid& FlaggedStarGridLocked() {
     return flaggedStars;
 }
 
-void StarsChangedLocked() {
-    ++starsGeneration;
-    RebuildAll();
-}
+void StarsChangedLocked() { ++starsGeneration; }
 
 void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& wanted, std::vector<int32_t>& out) {
     out.clear();

@@ -30,12 +30,15 @@ struct sStarGrid {
 };
 
 // The grid of every star and the grid of the flagged ones (the status box's nearest flagged system).
-// Both follow Stars; call either only while holding MapLock. A stale grid is rebuilt first.
+// Both follow Stars; call either only while holding MapLock. A stale grid is rebuilt first, so the
+// grids are rebuilt under MapLock after every change of the table, at their next use: a parse or a
+// load of the star cache does not pay for them, the next frame does (one pass over the table).
 const sStarGrid& StarGridLocked();
 const sStarGrid& FlaggedStarGridLocked();
 
-// Says that Stars has changed (a new map, the star cache, the table freed): both grids are rebuilt
-// now. The caller holds MapLock.
+// Says that Stars has changed (a new map, the star cache, the table freed, positions or flags
+// changed in place). The caller holds MapLock. A table replaced by one of another size or place in
+// memory is noticed without it.
 void StarsChangedLocked();
 
 // The stars of the grid whose X and Y lie in the box, in index order, into out (emptied first).
