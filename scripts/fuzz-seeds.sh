@@ -13,7 +13,7 @@ server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"' EXIT
 port=
 for _ in $(seq 1 600); do
-  port=$(sed -n 's/^listening .*:\([0-9]*\)$/\1/p' "$log")
+  port=$(sed -n 's/^[^ ]* [^ ]* listening .*:\([0-9]*\)$/\1/p' "$log")  # after the time and the peer
   [ -n "$port" ] && break
   kill -0 "$server" 2>/dev/null || { cat "$log"; echo "fuzz-seeds: kestrava-server ended"; exit 1; }
   sleep 0.1

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("map-download");
     fuzz::FixClock();
     // Naming the star cache links its object, which registers the save after a parse as in the program.
-    static void (*const linkStarCache)() = &SaveStarCache;
+    // A volatile read the optimiser must keep: an unused pointer was dropped, and the object with it.
+    static void (*volatile const linkStarCache)() = &SaveStarCache;
     (void)linkStarCache;
     return 0;
 }

@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
     const fs::path previous = fs::current_path();
     fs::current_path(scratch);
     // Naming the star cache links its object, which registers the save after a parse as in the program.
-    static void (*const linkStarCache)() = &SaveStarCache;
+    // A volatile read the optimiser must keep: an unused pointer was dropped, and the object with it.
+    static void (*volatile const linkStarCache)() = &SaveStarCache;
     (void)linkStarCache;
     ParseMap(mapText.substr(0, 40 * 12));  // a few dozen stars: a small cache file
     for (const Message& m : link.received)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A TCP relay between the client and kestrava-server that floods the client with hostile world messages.
 
+Started by e2e_start_server --flood (lib_server.sh) for scenarios/flood.sh.
+
 flood_peer.py LISTEN_PORT SERVER_PORT DIR [COUNT] [SEED]
 
 Listens on 127.0.0.1:LISTEN_PORT and relays the first connection to 127.0.0.1:SERVER_PORT, both
