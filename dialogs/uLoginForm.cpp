@@ -2,7 +2,9 @@
 // connect area. Pairs with uMsgBoxs (the overlay that replaces it while connecting).
 #include "dialogs/uLoginForm.h"
 
-#include "dialogs/uDialogKit.h"  // Required for: Inside, SetTextGrey, PrintAt, CloseField
+#include "dialogs/uDialogKit.h"     // Required for: Inside, SetTextGrey, PrintAt, CloseField
+#include "dialogs/uMapSearchBox.h"  // Required for: CloseSearchBox
+#include "dialogs/uSendZonde.h"     // Required for: CloseProbeDialog
 #include "game/sProgramState.h"  // Required for: EditActive, ScreenMode, BusyState
 #include "game/sWorldModel.h"    // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
@@ -40,8 +42,13 @@ void SetConnectStarterForTest(ConnectStarter starter) { connectStarter = starter
 
 void DrawLoginForm() {
     // The fields are made on the first frame of every stay on the login screen, so after a failed
-    // connection they come back holding the texts last typed.
-    if (LoginEdit == 0) CreateLoginEdits();
+    // connection they come back holding the texts last typed. The map's dialogs have nothing to do
+    // there: they close first, with their fields, keeping what was typed in them.
+    if (LoginEdit == 0) {
+        CloseSearchBox();
+        CloseProbeDialog();
+        CreateLoginEdits();
+    }
 
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);

@@ -271,6 +271,11 @@ void DrawSearchBox() {
     glColor4f(1, 1, 1, 1);
 }
 
+void CloseSearchBox() {
+    CloseField(SearchEdit, SearchText);
+    SearchBoxVisible = false;
+}
+
 bool SearchBoxMouseDown() {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const bool inside = Inside(mx, my, X, Y, X + kWidth, Y + kHeight);

@@ -174,6 +174,11 @@ void DrawProbeDialog() {
     glColor4f(1, 1, 1, 1);
 }
 
+void CloseProbeDialog() {
+    CloseAllBut(nullptr);
+    ProbeDialogVisible = false;
+}
+
 bool ProbeDialogMouseDown() {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const bool inside = Inside(mx, my, X, Y, X + kWidth, Y + kHeight);

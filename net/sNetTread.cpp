@@ -32,6 +32,12 @@ const char kConnectFailed[] =
     "\xEE\xF0 \xE5\xF1\xEB\xE8 \xED\xE5\xF2 \xEF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xED\xE0\xF1\xF2\xF0\xEE"
     "\xE9\xEA\xE8 \xF4\xE0\xE9\xF0\xE2\xEE\xEB\xE0...";
 const char kLinkCaption[] = "Password check";
+// "Соединение с сервером потеряно." ("The connection to the server was lost.")
+const char kConnectionLost[] = "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF1 \xF1\xE5\xF0\xE2\xE5\xF0\xEE\xEC "
+                               "\xEF\xEE\xF2\xE5\xF0\xFF\xED\xEE.";
+// Whether this socket thread has told the player something already: a refusal or a drop notice,
+// after which the server closes the connection, is all the player hears of that end.
+thread_local bool linkMessageShown = false;
 
 }  // namespace
 
@@ -166,6 +172,8 @@ void sSocketTread::Execute() {
     LogConnectionEnd(end, received, link.stopping);
     CloseConnection(*this);
     ConnectionLost();
+    // An established connection that ends unannounced is said once, as a failed one is.
+    if (!linkMessageShown) ShowLinkMessage(kConnectionLost);
 }
 
 void sSocketTread::DeliverMessage() {
@@ -219,6 +227,7 @@ void StartSocketThread() {
 
 void ShowLinkMessage(const std::string& text) {
     if (Link().stopping) return;
+    linkMessageShown = true;
     plat::ShowMessageBox(text, kLinkCaption, plat::MsgButtons::Ok);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/gl.h"
 #include "platform/common/cp1251.h"
+#include "platform/common/report.h"
 #include "platform/editfield/editfield.h"
 #include "platform/glyphs/glyphs.h"
 #include "platform/sdl/sdl_state.h"
@@ -75,7 +76,9 @@ const editfield::Clipboard kClipboard{[] {
                                           return text;
                                       },
                                       [](const std::string& text) {
-                                          SDL_SetClipboardText(cp1251::ToUtf8(text).c_str());
+                                          if (SDL_SetClipboardText(cp1251::ToUtf8(text).c_str()) != 0) {
+                                              plat::common::Report("SDL_SetClipboardText failed: %s", SDL_GetError());
+                                          }
                                       }};
 
 bool EditingKey(EditField& e, const SDL_Keysym& key) {

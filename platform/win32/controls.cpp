@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/common/cp1251.h"
+#include "platform/common/report.h"
 #include "platform/win32/win32_state.h"
 
 using plat::win32::Win32;
@@ -71,7 +72,9 @@ EditHandle CreateEdit(int x, int y, int width, int height, bool password) {
     HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", style, x, y, width, height, Win32.window, nullptr,
                                 Win32.instance, nullptr);
     if (edit) {
+        // Refused, the field keeps its own procedure and edits without Ctrl+A.
         const LONG_PTR own = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc));
+        if (own == 0) plat::common::Report("SetWindowLongPtrW on an edit field failed: %lu", GetLastError());
         if (!editProc) editProc = reinterpret_cast<WNDPROC>(own);
     }
     // lParam 0: no redraw of its own; the field is drawn when it is first shown.

@@ -239,6 +239,9 @@ TEST_F(Frame, PicturesFromTextureObjectsDrawWhatUploadsAtEveryDrawDraw) {
     };
     for (const eScreenMode mode : {eScreenMode::InGame, eScreenMode::Login}) {
         ScreenMode = mode;
+        // The login form's first frame opens its fields and closes the map's dialogs: the frames
+        // compared come after it.
+        if (mode == eScreenMode::Login) frameWith(ePictureUpload::EveryDraw, 30);
         const auto uploaded = frameWith(ePictureUpload::EveryDraw, 30);
         const auto bound = frameWith(ePictureUpload::TextureObjects, 30);
         const auto boundAgain = frameWith(ePictureUpload::TextureObjects, 30);

@@ -4,6 +4,8 @@
 
 #include "support/dialog_scene.h"
 #include "dialogs/uLoginForm.h"
+#include "dialogs/uMapSearchBox.h"
+#include "dialogs/uSendZonde.h"
 #include "game/sWorldModel.h"
 
 namespace {
@@ -264,6 +266,34 @@ TEST_F(LoginForm, BackOnTheLoginScreenTheFieldsReturnWithTheTextsLastTyped) {
     EXPECT_EQ(EditAt(Y + 288).text, "wrong");
     EXPECT_TRUE(EditAt(Y + 260).focused);
     EXPECT_EQ(EditActive, -1);
+}
+
+// The connection ended with the map's dialogs open, their fields too: they do not stay over the
+// form, and what was typed into them is kept.
+TEST_F(LoginForm, BackOnTheLoginScreenTheMapDialogsCloseKeepingTheirTexts) {
+    SearchBoxVisible = true;
+    MousePos = {40, 75};  // in the search field's frame
+    SearchBoxMouseDown();
+    offscreen::TypeIntoEdit(SearchEdit, "sol");
+    ProbeDialogVisible = true;
+    MousePos = {40, 180};  // in the probe dialog's own planet frame
+    ProbeDialogMouseDown();
+    offscreen::TypeIntoEdit(ProbeOwnPlanetEdit, "12:3");
+    ASSERT_EQ(offscreen::OpenEdits().size(), 2u);
+
+    Frame();
+    EXPECT_FALSE(SearchBoxVisible);
+    EXPECT_FALSE(ProbeDialogVisible);
+    EXPECT_EQ(SearchEdit, 0);
+    EXPECT_EQ(ProbeOwnPlanetEdit, 0);
+    EXPECT_EQ(SearchText, "sol");
+    EXPECT_EQ(ProbeOwnPlanetText, "12:3");
+    const auto edits = offscreen::OpenEdits();
+    ASSERT_EQ(edits.size(), 2u) << "only the login form's fields are open";
+    EXPECT_EQ(EditAt(Y + 260).handle, LoginEdit);
+    EXPECT_EQ(EditActive, -1);
+    SearchText.clear();
+    ProbeOwnPlanetText.clear();
 }
 
 }  // namespace

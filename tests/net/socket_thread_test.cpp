@@ -13,6 +13,7 @@
 #include "net/sNetTread.h"
 #include "support/net_test_support.h"
 #include "platform/offscreen/offscreen.h"
+#include "support/link_texts.h"
 
 namespace {
 
@@ -88,7 +89,37 @@ TEST_F(SocketThread, DeliversEachCompleteMessageAndDropsTheOneCutByTheClose) {
     server->Close();
     ASSERT_TRUE(BackOnLoginScreen());
     EXPECT_EQ(Delivered(), (std::vector<Message>{{255, 2, ""}, {1, 1, std::string("\0\1\7", 3)}}));
-    EXPECT_TRUE(offscreen::MessageBoxes().empty());  // a drop has no box of its own
+}
+
+// The server ends an established session unannounced: the player is told once, after the client is
+// back on the login screen.
+TEST_F(SocketThread, AConnectionTheServerEndsIsSaidOnce) {
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    server->Close();
+    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+    EXPECT_TRUE(BackOnLoginScreen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, linktext::kConnectionLost);
+    EXPECT_EQ(boxes[0].caption, linktext::kCaption);
+    EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::Ok);
+}
+
+// A refusal has its own box, and the close that follows it adds none.
+TEST_F(SocketThread, ARefusalBeforeTheCloseIsAllThePlayerIsTold) {
+    SetDeliverHookForTest([](uint8_t, uint8_t, const std::string&) { ShowLinkMessage(linktext::kWrongDigest); });
+    Connect();
+    ASSERT_TRUE(server->Next().has_value());
+    server->Send(1, 4, "");
+    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+    server->Close();
+    ASSERT_TRUE(BackOnLoginScreen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, linktext::kWrongDigest);
 }
 
 TEST_F(SocketThread, TrafficGrowsByLengthPlusFourEachWay) {

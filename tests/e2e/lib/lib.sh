@@ -114,7 +114,11 @@ e2e_workdir() {
 # e2e_start_linux DIR: the Linux client with DIR as its current folder. Sets PROGRAM_PID. The
 # installed one is started from another folder: its launcher must go to DIR by itself. The
 # package's is started by the command of its menu entry, found on the PATH, in a bare environment.
+# With E2E_CLIENT_DATE set ("2026-12-01 12:00:00") the client from the build starts with its clock
+# at that local time, running on (faketime); Kestrava.exe under Wine cannot be started on another date.
 e2e_start_linux() {
+    local dated=()
+    if [ -n "${E2E_CLIENT_DATE:-}" ]; then dated=(faketime "$E2E_CLIENT_DATE"); fi
     if [ "$KESTRAVA_PACKAGE" = install ]; then
         mkdir -p "$E2E_TEMP/elsewhere"
         (cd "$E2E_TEMP/elsewhere" && exec "$E2E_TEMP/prefix/bin/kestrava") >"$E2E_TEMP/stdout.log" 2>&1 &
@@ -125,7 +129,7 @@ e2e_start_linux() {
         (cd "$E2E_TEMP/elsewhere" && exec "${DEB_PLAYER[@]}" env -i HOME="$DEB_HOME" DISPLAY="$DISPLAY" \
             PATH="$DEB_ROOT/usr/bin:/usr/bin:/bin" sh -c "exec $command") >"$E2E_TEMP/stdout.log" 2>&1 &
     else
-        (cd "$1" && exec "$KESTRAVA_BUILD/kestrava") >"$1/stdout.log" 2>&1 &
+        (cd "$1" && exec "${dated[@]}" "$KESTRAVA_BUILD/kestrava") >"$1/stdout.log" 2>&1 &
     fi
     PROGRAM_PID=$!
     E2E_PIDS+=("$PROGRAM_PID")
