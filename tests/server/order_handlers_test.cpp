@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // Required for: std::sort
+#include <filesystem>  // Required for: the crowd's accounts file
+#include <fstream>     // Required for: writing it
+#include <memory>      // Required for: std::unique_ptr
 #include <set>        // Required for: star number sets
-#include <thread>     // Required for: the second session
+#include <thread>     // Required for: the second half of the sessions
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
@@ -202,65 +205,90 @@ TEST_F(Orders, RefusedOrdersBeginWithEAndFlyNothing) {
 
 }  // namespace
 
-// Two accounts order probes at the same time, each asking for its probes in flight between
-// orders: every order flies, in its own account's list only. The ThreadSanitizer build runs it,
-// and a kestrava-server that touched the shared probe table outside its lock reports the race.
-TEST_F(Orders, TwoSessionsOrderProbesAtOnce) {
-    const std::string other = "\xC8\xE2\xE0\xED";
-    Peer second;
-    ASSERT_TRUE(second.Connect(server.Port()));
-    ASSERT_EQ(servertest::LogIn(second, other, "p\xE0ss"), (Message{1, 0, ""}));
-    constexpr int kOrders = 60;
-    struct Side {
-        Peer* peer;
-        std::string order;  // from the account's first own planet to star 7
-        size_t before = 0;  // probes in flight before the first order
-        size_t listed = 0;  // and after the last one
-        std::string failure;
-    };
-    auto firstOrder = [](Peer& p) {
-        p.Send(2, 3, "");
-        for (;;) {
-            const auto m = p.Next();
-            if (!m) return std::string();
-            if (m->type != 2 || m->subtype != 3) continue;
-            TSepRec records, fields;
-            SplitBySeparator(m->payload, ';', records);
-            if (records.Count < 2) return std::string();
-            SplitBySeparator(records.Items[1], ':', fields);
-            return fields.Items[1] + "#" + fields.Items[2] + "#7#0#1";
-        }
-    };
-    auto probesOf = [](Peer& p) {
-        p.Send(5, 11, "");
-        std::optional<Message> m;
-        while ((m = p.Next()) && !(m->type == 5 && m->subtype == 11)) {}
-        return m ? Split(InflatePayload(m->payload)).rows.size() : 0;
-    };
-    Side sides[2] = {{&peer, firstOrder(peer), probesOf(peer), 0, ""},
-                     {&second, firstOrder(second), probesOf(second), 0, ""}};
-    for (const Side& s : sides) ASSERT_FALSE(s.order.empty()) << "an account without planets";
-
-    auto orderAll = [](Side& s) {
-        for (int i = 0; i < kOrders; ++i) {
-            s.peer->Send(5, 1, s.order);
-            s.peer->Send(5, 11, "");
-            std::optional<Message> reply, probes;
-            while ((reply = s.peer->Next()) && !(reply->type == 5 && reply->subtype == 1)) {}
-            while ((probes = s.peer->Next()) && !(probes->type == 5 && probes->subtype == 11)) {}
-            if (!reply || !probes || reply->payload.empty() || reply->payload[0] == 'e') {
-                s.failure = "order " + std::to_string(i) + " was refused or unanswered";
-                return;
-            }
-            s.listed = Split(InflatePayload(probes->payload)).rows.size();
-        }
-    };
-    std::thread secondSide(orderAll, std::ref(sides[1]));
-    orderAll(sides[0]);
-    secondSide.join();
-
-    for (const Side& s : sides) {
-        EXPECT_EQ(s.failure, "");
-        EXPECT_EQ(s.listed, s.before + kOrders) << "each account lists its own probes, all of them";
+// Two threads of sessions order probes at the same time, each session asking for its probes in
+// flight again and again: every order flies, in its own account's list only. The ThreadSanitizer
+// build runs it, and a kestrava-server that touched the shared probe table outside its lock
+// reports the race. The table changes shape only with an account's first order, so the accounts
+// come to their first orders one after another while the others keep reading.
+TEST_F(Orders, SessionsOnTwoThreadsOrderProbesAtOnce) {
+    constexpr int kAccountsEach = 16, kOrders = 5;
+    const std::filesystem::path accounts =
+        std::filesystem::temp_directory_path() / ("kestrava-orders-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream file(accounts, std::ios::binary);
+        for (int a = 0; a < 2 * kAccountsEach; ++a) file << "pilot" << a << " pass" << a << "\n";
     }
+    // A galaxy of its own with room for every account's home.
+    ServerProcess crowd{{"--stars", "3000", "--seed", "7", "--keepalive-ms", "0", "--max-per-address", "64", "--accounts",
+                         accounts.string()}};
+    std::filesystem::remove(accounts);
+    ASSERT_NE(crowd.Port(), 0);
+
+    struct Side {
+        std::unique_ptr<Peer> peer;
+        std::string order;  // from the account's first own planet to star 7
+        size_t before = 0;  // probes in flight before the first order (the demo world's own)
+        size_t listed = 0;  // and after the last one
+    };
+    auto next = [](Peer& p, uint8_t type, uint8_t subtype) {
+        std::optional<Message> m;
+        while ((m = p.Next()) && !(m->type == type && m->subtype == subtype)) {}
+        return m;
+    };
+    std::vector<Side> sides(2 * kAccountsEach);
+    for (int a = 0; a < 2 * kAccountsEach; ++a) {
+        Side& s = sides[a];
+        s.peer = std::make_unique<Peer>();
+        ASSERT_TRUE(s.peer->Connect(crowd.Port()));
+        const std::string n = std::to_string(a);
+        ASSERT_EQ(servertest::LogIn(*s.peer, "pilot" + n, "pass" + n), (Message{1, 0, ""}));
+        s.peer->Send(2, 3, "");
+        const auto own = next(*s.peer, 2, 3);
+        ASSERT_TRUE(own.has_value());
+        TSepRec records, fields;
+        SplitBySeparator(own->payload, ';', records);
+        ASSERT_GE(records.Count, 2) << "pilot" << n << " has no planets";
+        SplitBySeparator(records.Items[1], ':', fields);
+        s.order = fields.Items[1] + "#" + fields.Items[2] + "#7#0#1";
+        s.peer->Send(5, 11, "");
+        const auto probes = next(*s.peer, 5, 11);
+        ASSERT_TRUE(probes.has_value());
+        s.before = Split(InflatePayload(probes->payload)).rows.size();
+    }
+
+    // Each round sends every session of the thread its question, and its order once its turn has
+    // come, at once; then reads the answers. The sessions' server threads work through them side
+    // by side, and in every round some accounts place their first order while the others read.
+    auto orderAll = [&](int first, std::string& failure) {
+        for (int round = 0; round < kAccountsEach + kOrders; ++round) {
+            auto ordering = [&](int a) { return round >= a - first && round < a - first + kOrders; };
+            for (int a = first; a < first + kAccountsEach; ++a) {
+                if (ordering(a)) sides[a].peer->Send(5, 1, sides[a].order);
+                sides[a].peer->Send(5, 11, "");
+            }
+            for (int a = first; a < first + kAccountsEach; ++a) {
+                if (ordering(a)) {
+                    const auto reply = next(*sides[a].peer, 5, 1);
+                    if (!reply || reply->payload.empty() || reply->payload[0] == 'e') {
+                        failure = "an order of pilot" + std::to_string(a) + " was refused or unanswered";
+                        return;
+                    }
+                }
+                const auto probes = next(*sides[a].peer, 5, 11);
+                if (!probes) {
+                    failure = "pilot" + std::to_string(a) + " was not told its probes";
+                    return;
+                }
+                sides[a].listed = Split(InflatePayload(probes->payload)).rows.size();
+            }
+        }
+    };
+    std::string failures[2];
+    std::thread secondHalf(orderAll, kAccountsEach, std::ref(failures[1]));
+    orderAll(0, failures[0]);
+    secondHalf.join();
+
+    for (const std::string& f : failures) EXPECT_EQ(f, "");
+    for (int a = 0; a < 2 * kAccountsEach; ++a)
+        EXPECT_EQ(sides[a].listed, sides[a].before + kOrders) << "pilot" << a << " lists its own probes, all of them";
 }
