@@ -1,8 +1,9 @@
 # Scenario: the player edits the login form's fields as Windows edit fields edit: Shift with Home
 # and the arrows selects, typing replaces the selection, a mouse drag and a double click select,
 # Ctrl+A selects all, and the clipboard keys (Ctrl+X, Shift+Insert, Ctrl+C, Ctrl+V, Ctrl+Insert,
-# Shift+Delete) cut, copy and paste; each typed character shows at once although an open field
-# slows the frames to one a second. The server then sees exactly the demo account.
+# Shift+Delete) cut, copy and paste; pastes stop at the field's width; each typed character shows
+# at once although an open field slows the frames to one a second. The server then sees exactly
+# the demo account.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -29,6 +30,17 @@ for c in d e m o; do
     after=$(field_dark_pixels 260)
     [ "$after" -gt "$before" ] || e2e_fail "'$c' did not show at once ($before dark pixels, then $after; see $SHOT)"
 done
+
+e2e_log "pastes fill the field and stop at its width, as typing does: a W after them does not fit"
+key ctrl+a ctrl+c End
+for _ in $(seq 8); do xdotool key ctrl+v; done
+sleep 0.3
+shot fields_full
+full=$(field_dark_pixels 260)
+e2e_type "W"
+sleep 0.3
+shot fields_still_full
+[ "$(field_dark_pixels 260)" = "$full" ] || e2e_fail "the full field took more text (see $ARTIFACTS/${KESTRAVA_CLIENT}_fields_full.png and $SHOT)"
 
 e2e_log "Ctrl+A selects all and typing replaces it; the password is cut with Ctrl+X"
 key ctrl+a
