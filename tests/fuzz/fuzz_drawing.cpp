@@ -169,7 +169,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     SetMapParsedHook(nullptr);  // a parsed map is not saved: the star cache has its own target
     // Mesa rasterises on the calling thread unless told otherwise: for frames this small its
-    // rasteriser threads cost more in hand-overs than they draw (less than half the executions).
+    // rasteriser threads cost more in hand-overs than they draw (with them, under half the inputs
+    // a second).
     setenv("LP_NUM_THREADS", "0", 0);
     plat::GLCreateContext();
     SetDrawingConventions();
