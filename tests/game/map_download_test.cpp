@@ -1,6 +1,4 @@
 // The map download: the walk over the map text, chunks, the buffer cap, and the states around it.
-#include <zlib.h>
-
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -10,23 +8,17 @@
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "platform/offscreen/offscreen.h"
+#include "server/sGalaxy.h"  // Required for: CompressText, the chunks as the server sends them
 
 namespace {
+
+using server::CompressText;
 
 using gametest::GameFilesTest;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string out;
     for (const int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
-
-std::string Compress(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-              static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION);
-    out.resize(size);
     return out;
 }
 
@@ -238,8 +230,8 @@ TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
 
     for (const size_t cut : {kSol.size() + 3, kSol.size() + 9, text.size() - 1}) {
         gametest::ResetWorld();
-        AppendMapChunk(Compress(text.substr(0, cut)));
-        AppendMapChunk(Compress(text.substr(cut)));
+        AppendMapChunk(CompressText(text.substr(0, cut)));
+        AppendMapChunk(CompressText(text.substr(cut)));
         AppendMapChunk("");
         ASSERT_EQ(Stars.size(), whole.size()) << cut;
         EXPECT_EQ(std::memcmp(Stars.data(), whole.data(), whole.size() * sizeof(sStarRec)), 0) << cut;
@@ -251,16 +243,16 @@ TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
 }
 
 TEST_F(GameFilesTest, AChunkThatDoesNotInflateAddsNothing) {
-    AppendMapChunk(Compress(kSol));
+    AppendMapChunk(CompressText(kSol));
     AppendMapChunk("not a zlib stream");
     EXPECT_EQ(MapBuffer, kSol);
 }
 
 TEST_F(GameFilesTest, MapBufferStopsAtItsCap) {
     const std::string big(kMapBufferCap - 10, 'A');
-    AppendMapChunk(Compress(big));
-    AppendMapChunk(Compress(std::string(100, 'B')));
-    AppendMapChunk(Compress(std::string(100, 'C')));
+    AppendMapChunk(CompressText(big));
+    AppendMapChunk(CompressText(std::string(100, 'B')));
+    AppendMapChunk(CompressText(std::string(100, 'C')));
     ASSERT_EQ(MapBuffer.size(), kMapBufferCap);
     EXPECT_EQ(MapBuffer.substr(kMapBufferCap - 10), std::string(10, 'B'));
 }
@@ -304,7 +296,7 @@ TEST_F(GameFilesTest, AFinishedDownloadAsksForAFrameOnceParsedAndIdle) {
         LockGuard guard(MapLock);
         seen.stars = Stars.size();
     });
-    AppendMapChunk(Compress(kSol));
+    AppendMapChunk(CompressText(kSol));
     EXPECT_EQ(seen.calls, 0) << "a chunk is not yet the map";
     AppendMapChunk("");
     EXPECT_EQ(seen.calls, 1);
@@ -314,7 +306,7 @@ TEST_F(GameFilesTest, AFinishedDownloadAsksForAFrameOnceParsedAndIdle) {
 
     SetMapReadyHook(plat::InvalidateMainWindow);  // as the program wires it
     const int before = offscreen::Invalidations();
-    AppendMapChunk(Compress(kSol));
+    AppendMapChunk(CompressText(kSol));
     AppendMapChunk("");
     EXPECT_EQ(offscreen::Invalidations(), before + 1);
 }

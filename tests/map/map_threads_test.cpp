@@ -2,8 +2,6 @@
 // download rebuilds Stars (MapLock), the fleet overlay while the four fleet parsers swap their
 // lists (FleetLock). Run by the ThreadSanitizer build, where a reader outside its lock fails;
 // here they check that every pick and every frame saw one whole table.
-#include <zlib.h>  // Required for: compress2, the download's chunks
-
 #include <atomic>      // Required for: the stop flag
 #include <functional>  // Required for: std::function
 #include <string>      // Required for: std::string
@@ -12,17 +10,11 @@
 
 #include "game/sGameUnit.h"
 #include "support/panel_scene.h"
+#include "server/sGalaxy.h"  // Required for: CompressText, the download's chunks
 
 namespace {
 
-std::string Compress(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-              static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION);
-    out.resize(size);
-    return out;
-}
+using server::CompressText;
 
 // A map text of `count` stars on a diagonal from (32000, 32000), `step` units apart, numbered
 // from `first`: eight big-endian field bytes, a name and its terminator each.
@@ -42,7 +34,7 @@ class PickingThreads : public gametest::GameFilesTest {};
 // Two maps of different sizes and places, downloaded in turn while the main thread picks stars:
 // each pick names a star of the table it walked.
 TEST_F(PickingThreads, SelectStarAtWhileAMapDownloadReplacesTheTable) {
-    const std::string maps[] = {Compress(MapText(300, 10, 1)), Compress(MapText(40, 37, 1000))};
+    const std::string maps[] = {CompressText(MapText(300, 10, 1)), CompressText(MapText(40, 37, 1000))};
     MapCamera.ViewCenterX = 32500;
     MapCamera.ViewCenterY = 32500;
     MapCamera.MapZoom = 2000;

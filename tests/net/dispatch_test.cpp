@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <zlib.h>  // Required for: compressing the map chunks the server would send
-
 #include "game/sProgramState.h"
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
@@ -16,8 +14,11 @@
 #include "support/net_test_support.h"
 #include "platform/offscreen/offscreen.h"
 #include "support/link_texts.h"
+#include "server/sGalaxy.h"  // Required for: CompressText, the map chunks as the server sends them
 
 namespace {
+
+using server::CompressText;
 
 using nettest::Message;
 
@@ -26,14 +27,6 @@ using namespace linktext;
 constexpr int kToday = 17;
 
 const std::vector<Message> kAfterAcceptance{{5, 3, ""}, {5, 5, ""}, {5, 7, ""}, {2, 3, ""}, {5, 11, ""}};
-
-std::string Compress(const std::string& text) {
-    uLongf size = compressBound(text.size());
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
-    out.resize(size);
-    return out;
-}
 
 void SetStars(int count) {
     LockGuard guard(MapLock);
@@ -277,12 +270,12 @@ TEST_F(Dispatch, EachDataMessageLandsInItsOwnTable) {
         const char* table;
     };
     const Row rows[] = {
-        {2, 7, Compress(Record({"10", "1", "0", "1"})), "planets of a star"},
-        {3, 3, Compress(Record({"7", "TAG", "1", "1", "Seven", "1"})), "alliances"},
-        {5, 3, Compress(fleet), "own fleets"},
-        {5, 5, Compress(fleet), "other fleets"},
-        {5, 7, Compress(Record({"3", "1", "500", "600", "Guard", "7", "8"})), "standing fleets"},
-        {5, 11, Compress(Record({"1", "2", "3", "4", "", "", "", "", "90"})), "probes"},
+        {2, 7, CompressText(Record({"10", "1", "0", "1"})), "planets of a star"},
+        {3, 3, CompressText(Record({"7", "TAG", "1", "1", "Seven", "1"})), "alliances"},
+        {5, 3, CompressText(fleet), "own fleets"},
+        {5, 5, CompressText(fleet), "other fleets"},
+        {5, 7, CompressText(Record({"3", "1", "500", "600", "Guard", "7", "8"})), "standing fleets"},
+        {5, 11, CompressText(Record({"1", "2", "3", "4", "", "", "", "", "90"})), "probes"},
         {2, 3, "30:1:Home;", "own planets"},  // the one data message that is not compressed
     };
     for (const Row& row : rows) {
@@ -308,8 +301,8 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse) {
         MapBuffer.clear();
     }
     BusyState = eBusyState::LoadingMap;
-    ProcessServerMessage(2, 5, Compress(entry.substr(0, 5)));
-    ProcessServerMessage(2, 5, Compress(entry.substr(5)));
+    ProcessServerMessage(2, 5, CompressText(entry.substr(0, 5)));
+    ProcessServerMessage(2, 5, CompressText(entry.substr(5)));
     ProcessServerMessage(2, 5, "not a zlib stream");  // adds nothing
     {
         LockGuard guard(MapLock);

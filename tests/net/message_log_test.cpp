@@ -7,8 +7,6 @@
 #include <thread>  // Required for: the server end of the cut connection
 #include <vector>  // Required for: the cases
 
-#include <zlib.h>  // Required for: compressing payloads as the server does
-
 #include "config/sSettings.h"
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
@@ -17,16 +15,11 @@
 #include "support/net_test_support.h"
 #include "support/test_log.h"
 #include "support/world_reset.h"
+#include "server/sGalaxy.h"  // Required for: CompressText, payloads as the server compresses them
 
 namespace {
 
-std::string Compress(const std::string& text) {
-    uLongf size = compressBound(text.size());
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
-    out.resize(size);
-    return out;
-}
+using server::CompressText;
 
 // One record of n fields separated by the byte 7, ended by the byte 1.
 std::string Record(const std::vector<std::string>& fields) {
@@ -68,13 +61,13 @@ TEST_F(MessageLog, AMalformedMessageLeavesOneLineNamingItsPairAndLength) {
         {2, 5, "not zlib either", "not a whole zlib stream"},
         // The reply does not inflate and then holds nothing: two faults, one line.
         {2, 16, "garbage", "not a whole zlib stream"},
-        {2, 16, Compress(""), "the search reply holds nothing"},
-        {3, 3, Compress(Record({"7", "a", "b"})), "has 4 fields, 6 needed"},
-        {3, 3, Compress(Record({"900", "a", "3", "4", "name", ""})), "alliance number 900 outside 1..500"},
-        {5, 3, Compress(FleetRecord() + Record({"1", "2"})), "1 of 2 fleet records have fewer than 17 fields"},
-        {5, 5, Compress(Record({"1"})), "1 of 1 fleet records have fewer than 17 fields"},
-        {2, 7, Compress(Record({"99", "1"})), "star 99 is not in the map"},
-        {2, 7, Compress(Record({"2", "1"}) + Record({"2", "6"})), "1 of 2 planet records have a slot outside 1..5"},
+        {2, 16, CompressText(""), "the search reply holds nothing"},
+        {3, 3, CompressText(Record({"7", "a", "b"})), "has 4 fields, 6 needed"},
+        {3, 3, CompressText(Record({"900", "a", "3", "4", "name", ""})), "alliance number 900 outside 1..500"},
+        {5, 3, CompressText(FleetRecord() + Record({"1", "2"})), "1 of 2 fleet records have fewer than 17 fields"},
+        {5, 5, CompressText(Record({"1"})), "1 of 1 fleet records have fewer than 17 fields"},
+        {2, 7, CompressText(Record({"99", "1"})), "star 99 is not in the map"},
+        {2, 7, CompressText(Record({"2", "1"}) + Record({"2", "6"})), "1 of 2 planet records have a slot outside 1..5"},
     };
     size_t mark = log.Lines().size();
     for (const Case& c : cases) {
@@ -96,12 +89,12 @@ TEST_F(MessageLog, AWellFormedMessageLeavesNoLine) {
     const Case cases[] = {
         {255, 2, ""},
         {2, 3, "1:0:Home;"},
-        {2, 7, Compress(Record({"2", "1"}))},
-        {3, 3, Compress(Record({"7", "a", "3", "4", "name", ""}))},
-        {5, 3, Compress(FleetRecord() + FleetRecord())},
-        {5, 7, Compress(Record({"1", "0", "10", "20", "x", "0", "0"}))},
-        {5, 11, Compress("")},
-        {2, 16, Compress(std::string("5\x00\x00\x02", 4))},
+        {2, 7, CompressText(Record({"2", "1"}))},
+        {3, 3, CompressText(Record({"7", "a", "3", "4", "name", ""}))},
+        {5, 3, CompressText(FleetRecord() + FleetRecord())},
+        {5, 7, CompressText(Record({"1", "0", "10", "20", "x", "0", "0"}))},
+        {5, 11, CompressText("")},
+        {2, 16, CompressText(std::string("5\x00\x00\x02", 4))},
     };
     for (const Case& c : cases) ProcessServerMessage(c.type, c.subtype, c.payload);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{});
