@@ -44,6 +44,19 @@ size_t CountLines(const ServerProcess& server, const std::string& prefix) {
     return n;
 }
 
+// A probe order's text up to its count: from the first of the player's own planets (its star and
+// slot, asked for with (2,3)) to star 7, planet 0.
+void ProbeOrderFrom(Peer& peer, std::string& from) {
+    peer.Send(2, 3, "");
+    const auto own = peer.Next();
+    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
+    TSepRec records, fields;
+    SplitBySeparator(own->payload, ';', records);
+    ASSERT_GE(records.Count, 1);
+    SplitBySeparator(records.Items[1], ':', fields);
+    from = fields.Items[1] + "#" + fields.Items[2] + "#7#0#";
+}
+
 class ServerAttacks : public ::testing::Test {
 protected:
     void SetUp() override { SetAppSettingsForTest(sAppSettings{}); }
@@ -225,14 +238,8 @@ TEST_F(ServerAttacks, ProbeOrdersAreCappedAndTheListAlwaysFitsAFrame) {
     Peer peer;
     ASSERT_TRUE(peer.Connect(server.Port()));
     ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
-    peer.Send(2, 3, "");
-    const auto own = peer.Next();
-    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
-    TSepRec records, fields;
-    SplitBySeparator(own->payload, ';', records);
-    ASSERT_GE(records.Count, 1);
-    SplitBySeparator(records.Items[1], ':', fields);
-    const std::string from = fields.Items[1] + "#" + fields.Items[2] + "#7#0#";
+    std::string from;
+    ASSERT_NO_FATAL_FAILURE(ProbeOrderFrom(peer, from));
 
     struct Case {
         std::string count;
@@ -272,13 +279,8 @@ TEST_F(ServerAttacks, TheDefaultCapsRefuseTheHundredAndFirstOrderAndAHugeCount) 
     Peer peer;
     ASSERT_TRUE(peer.Connect(server.Port()));
     ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
-    peer.Send(2, 3, "");
-    const auto own = peer.Next();
-    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
-    TSepRec records, fields;
-    SplitBySeparator(own->payload, ';', records);
-    SplitBySeparator(records.Items[1], ':', fields);
-    const std::string from = fields.Items[1] + "#" + fields.Items[2] + "#7#0#";
+    std::string from;
+    ASSERT_NO_FATAL_FAILURE(ProbeOrderFrom(peer, from));
     peer.Send(5, 1, from + "10001");
     EXPECT_EQ(peer.Next(), (Message{5, 1, "e over 10000 probes"}));
     for (int i = 0; i < 100; ++i) peer.Send(5, 1, from + "10000");
