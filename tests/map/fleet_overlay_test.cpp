@@ -68,6 +68,18 @@ Rgb LineAt(const Frame& f, int x, int y) {
     return {};
 }
 
+// An own fleet's sprite on the route along y = 390 at x (its left part reaching x - 15, nothing
+// at x - 17); for x < 0, nothing lit anywhere.
+void ExpectOwnFleetAt(const Frame& f, int x, const char* what) {
+    if (x < 0) {
+        EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 699)) << what;
+        return;
+    }
+    EXPECT_EQ(At(f, x, 390), kOwnSprite) << what;
+    EXPECT_EQ(At(f, x - 15, 384), kOwnSprite) << what;
+    EXPECT_TRUE(Black(At(f, x - 17, 390))) << what;
+}
+
 TEST_F(FleetOverlay, MovingFleetAdvancesFromStartToDestination) {
     struct Case {
         const char* what;
@@ -88,13 +100,8 @@ TEST_F(FleetOverlay, MovingFleetAdvancesFromStartToDestination) {
         OwnFleet(c.mission, {300, 400}, {600, 400}, c.duration, c.arrivalFromNow);
         MapCamera.MapZoom = 1064;
         const Frame f = Overlay();
-        if (c.drawnAtX < 0) {
-            EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 699)) << c.what;
-            continue;
-        }
-        EXPECT_EQ(At(f, c.drawnAtX, 390), kOwnSprite) << c.what;
-        EXPECT_EQ(At(f, c.drawnAtX - 15, 384), kOwnSprite) << c.what;
-        EXPECT_TRUE(Black(At(f, c.drawnAtX - 17, 390))) << c.what;
+        ExpectOwnFleetAt(f, c.drawnAtX, c.what);
+        if (c.drawnAtX < 0) continue;
         const int lineX = c.drawnAtX == 300 ? 500 : 350;
         EXPECT_TRUE(Near(LineAt(f, lineX, 400), Over(0, 1, 0, 0.5f))) << c.what << " " << LineAt(f, lineX, 400);
     }
@@ -178,13 +185,7 @@ TEST_F(FleetOverlay, AFleetArrivingNextMonthStaysOnItsRoute) {
         ASSERT_EQ(HighIndex(FloteOwnList), 1) << c.what;
         setClock(c.drawn);
         const Frame f = Overlay();
-        if (c.drawnAtX < 0) {
-            EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 699)) << c.what;
-            continue;
-        }
-        EXPECT_EQ(At(f, c.drawnAtX, 390), kOwnSprite) << c.what;
-        EXPECT_EQ(At(f, c.drawnAtX - 15, 384), kOwnSprite) << c.what;
-        EXPECT_TRUE(Black(At(f, c.drawnAtX - 17, 390))) << c.what;
+        ExpectOwnFleetAt(f, c.drawnAtX, c.what);
     }
 }
 
