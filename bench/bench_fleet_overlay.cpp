@@ -1,22 +1,17 @@
 // The fleet overlay with a list at its cap, measured in one run on the offscreen backend:
 // DrawFleetsAndProbes with 20,000 own fleets under way, 50 of them in view at the default zoom,
 // against the overlay with those 50 alone. Prints times and the ratio.
-#include <algorithm>   // Required for: std::sort
-#include <chrono>      // Required for: steady_clock
-#include <cstdio>      // Required for: std::printf
-#include <filesystem>  // Required for: the folder with the picture tree
-#include <random>      // Required for: the fleets' places
-#include <vector>      // Required for: std::vector
+#include <chrono>  // Required for: steady_clock
+#include <cstdio>  // Required for: std::printf
+#include <random>  // Required for: the fleets' places
+#include <vector>  // Required for: std::vector
 
-#include "data/sDataUnit.h"
-#include "game/sWorldModel.h"
-#include "gfx/sPictures.h"
-#include "gfx/uGLDrive.h"
-#include "map/sMapUnit.h"
-#include "platform/gl.h"
-#include "platform/platform.h"
+#include "bench/bench_scene.h"
+#include "bench/bench_timing.h"
 
 namespace {
+
+using bench::Median;
 
 constexpr int kFleets = 20000;
 constexpr int kInView = 50;
@@ -64,19 +59,10 @@ double Milliseconds() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    std::filesystem::current_path(KESTRAVA_BINARY_DIR);
-    plat::GLCreateContext();
-    SetDrawingConventions();
-    FontListBase = plat::GLBuildFontLists();
-    LoadTextures();
+    bench::OpenScene();
     MapCamera.MapZoom = 1000;
     MapCamera.ViewCenterX = kCx;
     MapCamera.ViewCenterY = kCy;
@@ -93,25 +79,11 @@ int main() {
     };
     drawWith(all);
     drawWith(few);
-    // Interleaved, their order alternating, so a change in the machine's load falls on both.
-    std::vector<double> a, f, r;
-    for (int round = 0; round < kRounds; ++round) {
-        double ta = 0, tf = 0;
-        if (round % 2 == 0) {
-            ta = drawWith(all);
-            tf = drawWith(few);
-        } else {
-            tf = drawWith(few);
-            ta = drawWith(all);
-        }
-        a.push_back(ta);
-        f.push_back(tf);
-        r.push_back(ta / tf);
-    }
+    const bench::PairSamples t = bench::Interleaved(kRounds, [&] { return drawWith(all); }, [&] { return drawWith(few); });
     std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("medians of %d interleaved pairs; a ratio is the median of the pairs' ratios\n", kRounds);
     std::printf("overlay: %d fleets, %d in view %.3f ms   the %d alone %.3f ms   ratio %.3f\n", kFleets, kInView,
-                Median(a), kInView, Median(f), Median(r));
+                Median(t.first), kInView, Median(t.second), Median(t.ratio));
     // What the same list cost before routes were culled: every entry drawn, clipped by the scissor.
     OverlayCulling = false;
     std::vector<double> unculled;
@@ -119,8 +91,6 @@ int main() {
     OverlayCulling = true;
     std::printf("  the %d fleets without the cull: %.3f ms\n", kFleets, Median(unculled));
 
-    glDeleteLists(FontListBase, 224);
-    plat::GLDestroyContext();
-    FreeTextures();
+    bench::CloseScene();
     return 0;
 }

@@ -6,47 +6,22 @@
 // 30 ms period. Prints times, ratios and shares.
 #include <time.h>  // Required for: clock_gettime (the process's CPU time, every thread)
 
-#include <algorithm>   // Required for: std::sort
-#include <cstdio>      // Required for: std::printf
-#include <filesystem>  // Required for: the folder with the picture tree
-#include <random>      // Required for: the star scatter
-#include <string>      // Required for: std::to_string
-#include <vector>      // Required for: std::vector
+#include <cstdio>  // Required for: std::printf
+#include <vector>  // Required for: std::vector
 
 #include "app/sWiring.h"  // Required for: WireProgram (the program's frame layers)
-#include "data/sDataUnit.h"
+#include "bench/bench_scene.h"
+#include "bench/bench_timing.h"
 #include "game/sProgramState.h"
-#include "game/sWorldModel.h"
-#include "gfx/sPictures.h"
 #include "gfx/sWindUnit.h"
-#include "gfx/uGLDrive.h"
-#include "map/sMapUnit.h"
-#include "platform/gl.h"
-#include "platform/platform.h"
 
 namespace {
 
-constexpr int kStars = 65535;
+using bench::kStars;
+using bench::Median;
 constexpr int kFramesPerSample = 20;
 constexpr int kSamples = 15;
 constexpr double kPeriodMs = 30;
-
-void MakeStars() {
-    std::mt19937 random(2024);
-    LockGuard guard(MapLock);
-    Stars.assign(1, sStarRec{});
-    for (int i = 1; i <= kStars; ++i) {
-        sStarRec star;
-        star.X = static_cast<uint16_t>(random());
-        star.Y = static_cast<uint16_t>(random());
-        star.Known = random() % 3 == 0;
-        star.Kind = static_cast<uint8_t>(random() % 3);
-        star.Own = i % 5000 == 0;
-        star.Number = static_cast<uint16_t>(i);
-        star.Name.Assign("Star" + std::to_string(i));
-        Stars.push_back(star);
-    }
-}
 
 double CpuMs() {
     timespec t{};
@@ -148,21 +123,12 @@ double PerFrame(F&& frame) {
     return (CpuMs() - start) / kFramesPerSample;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    std::filesystem::current_path(KESTRAVA_BINARY_DIR);
     WireProgram();
-    plat::GLCreateContext();
-    SetDrawingConventions();
-    FontListBase = plat::GLBuildFontLists();
-    LoadTextures();
-    MakeStars();
+    bench::OpenScene();
+    bench::MakeStars();
     ScreenMode = eScreenMode::InGame;
     BusyState = eBusyState::Idle;
     MousePos = {700, 600};  // resting on the map
@@ -179,29 +145,14 @@ int main() {
         PictureUpload = upload;
         idleFrame();
         BareFrame(bare);
-        std::vector<double> f, b, r;
-        for (int s = 0; s < kSamples; ++s) {
-            double tf = 0, tb = 0;
-            if (s % 2 == 0) {
-                tf = PerFrame(idleFrame);
-                tb = PerFrame([&] { BareFrame(bare); });
-            } else {
-                tb = PerFrame([&] { BareFrame(bare); });
-                tf = PerFrame(idleFrame);
-            }
-            f.push_back(tf);
-            b.push_back(tb);
-            r.push_back(tf / tb);
-        }
+        const bench::PairSamples t = bench::Interleaved(
+            kSamples, [&] { return PerFrame(idleFrame); }, [&] { return PerFrame([&] { BareFrame(bare); }); });
         const char* name = upload == ePictureUpload::TextureObjects ? "texture objects" : "upload every draw";
         std::printf("idle map, %s: frame %.3f ms CPU   bare loop %.3f ms CPU   ratio %.3f   share of a core %.1f %%\n",
-                    name, Median(f), Median(b), Median(r), Median(f) / kPeriodMs * 100);
+                    name, Median(t.first), Median(t.second), Median(t.ratio), Median(t.first) / kPeriodMs * 100);
     }
     PictureUpload = ePictureUpload::TextureObjects;
 
-    ReleaseMinimapList();
-    glDeleteLists(FontListBase, 224);
-    plat::GLDestroyContext();
-    FreeTextures();
+    bench::CloseScene();
     return 0;
 }

@@ -1,8 +1,7 @@
 // Map download and star cache, measured in one run: a full download of a 65,535-star map through
 // AppendMapChunk and ParseMap against inflating the same chunks alone, and SaveStarCache /
 // LoadStarCache of that table against one fwrite / fread of the same bytes. Prints ratios.
-#include <algorithm>   // Required for: std::sort, std::min_element
-#include <chrono>      // Required for: steady_clock
+#include <algorithm>   // Required for: std::min_element
 #include <cstdio>      // Required for: std::printf, std::fwrite, std::fread
 #include <filesystem>  // Required for: a scratch folder for the files
 #include <functional>  // Required for: std::function
@@ -11,6 +10,7 @@
 
 #include <zlib.h>  // Required for: compress2 (the server's half)
 
+#include "bench/bench_timing.h"
 #include "data/sDataUnit.h"
 #include "game/sGameUnit.h"
 #include "game/sWorldModel.h"
@@ -18,6 +18,8 @@
 #include "platform/platform.h"
 
 namespace {
+
+using bench::Median;
 
 constexpr int kStars = 65535;
 constexpr size_t kChunkRaw = 48000;  // map text per chunk, as the development server cuts it
@@ -59,17 +61,6 @@ std::vector<std::string> Compress(const std::string& text) {
     return chunks;
 }
 
-double Milliseconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct PairTimes {
     double first = 0, second = 0;          // medians, ms
     double bestFirst = 0, bestSecond = 0;  // the fastest runs, ms
@@ -83,22 +74,10 @@ struct PairTimes {
 PairTimes MeasurePair(const std::function<void()>& first, const std::function<void()>& second) {
     first();
     second();
-    std::vector<double> t1, t2, ratios;
-    for (int r = 0; r < kRounds; ++r) {
-        double time1 = 0, time2 = 0;
-        if (r % 2 == 0) {
-            time1 = Milliseconds(first);
-            time2 = Milliseconds(second);
-        } else {
-            time2 = Milliseconds(second);
-            time1 = Milliseconds(first);
-        }
-        t1.push_back(time1);
-        t2.push_back(time2);
-        ratios.push_back(time1 / time2);
-    }
-    return {Median(t1), Median(t2), *std::min_element(t1.begin(), t1.end()), *std::min_element(t2.begin(), t2.end()),
-            Median(ratios)};
+    const bench::PairSamples t = bench::Interleaved(
+        kRounds, [&] { return bench::WallMilliseconds(first); }, [&] { return bench::WallMilliseconds(second); });
+    return {Median(t.first), Median(t.second), *std::min_element(t.first.begin(), t.first.end()),
+            *std::min_element(t.second.begin(), t.second.end()), Median(t.ratio)};
 }
 
 }  // namespace

@@ -3,44 +3,27 @@
 // advance: (a) zoomed out so that every star is in view, (b) at the default zoom. Both ways of
 // handing the sprite passes to GL are measured. Then the pick and the resting pointer's search
 // in both views, against the 30 ms frame period. Prints times and ratios.
-#include <algorithm>   // Required for: std::sort, std::min_element
 #include <chrono>      // Required for: steady_clock
 #include <cstdio>      // Required for: std::printf
-#include <filesystem>  // Required for: the folder with the picture tree
 #include <functional>  // Required for: std::function
 #include <map>         // Required for: the bare loop's texture names
-#include <random>      // Required for: the star scatter
+#include <random>      // Required for: the pointers' places
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
-#include "data/sDataUnit.h"
+#include "bench/bench_scene.h"
+#include "bench/bench_timing.h"
 #include "game/sProgramState.h"
-#include "game/sWorldModel.h"
-#include "gfx/sPictures.h"
-#include "gfx/uGLDrive.h"
-#include "map/sMapUnit.h"
-#include "platform/gl.h"
-#include "platform/platform.h"
 
 namespace {
 
-constexpr int kStars = 65535;
+using bench::kStars;
+using bench::Median;
+
 constexpr int kRounds = 21;
 
 void MakeStars() {
-    std::mt19937 random(2024);
-    Stars.assign(1, sStarRec{});
-    for (int i = 1; i <= kStars; ++i) {
-        sStarRec star;
-        star.X = static_cast<uint16_t>(random());
-        star.Y = static_cast<uint16_t>(random());
-        star.Known = random() % 3 == 0;
-        star.Kind = static_cast<uint8_t>(random() % 3);
-        star.Own = i % 5000 == 0;
-        star.Number = static_cast<uint16_t>(i);
-        star.Name.Assign("Star" + std::to_string(i));
-        Stars.push_back(star);
-    }
+    bench::MakeStars();
     OwnPlanets.assign(2, sOwnPlanet{});
     OwnPlanets[1].StarIndex = 5000;
 }
@@ -167,41 +150,17 @@ double Milliseconds(const std::function<void()>& draw) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct PairTimes {
     double frame = 0, bare = 0, ratio = 0;  // medians, ms; the median of the pairs' ratios
 };
 
-// Interleaved pairs, their order alternating, so a change in the machine's load falls on both.
+// One untimed run of each, then kRounds interleaved pairs.
 PairTimes MeasurePair(const std::function<void()>& frame, const std::function<void()>& bare) {
     frame();
     bare();
-    std::vector<double> f, b, r;
-    for (int round = 0; round < kRounds; ++round) {
-        double tf = 0, tb = 0;
-        if (round % 2 == 0) {
-            tf = Milliseconds(frame);
-            tb = Milliseconds(bare);
-        } else {
-            tb = Milliseconds(bare);
-            tf = Milliseconds(frame);
-        }
-        f.push_back(tf);
-        b.push_back(tb);
-        r.push_back(tf / tb);
-    }
-    return {Median(f), Median(b), Median(r)};
-}
-
-template <class F>
-double CpuMilliseconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bench::PairSamples t =
+        bench::Interleaved(kRounds, [&] { return Milliseconds(frame); }, [&] { return Milliseconds(bare); });
+    return {Median(t.first), Median(t.second), Median(t.ratio)};
 }
 
 // The two searches under the pointer, each the median over pointers spread across the view.
@@ -213,8 +172,8 @@ void ReportSearches(const char* name) {
         const int32_t mx = static_cast<int32_t>(random() % 1024), my = 48 + static_cast<int32_t>(random() % 640);
         LockGuard guard(MapLock);
         const sMapTransform view = CurrentMapTransform();
-        pick.push_back(CpuMilliseconds([&] { sink = PickStarLocked(view, mx, my); }));
-        hover.push_back(CpuMilliseconds([&] { sink = HoverStarAtLocked(view, mx, my); }));
+        pick.push_back(bench::WallMilliseconds([&] { sink = PickStarLocked(view, mx, my); }));
+        hover.push_back(bench::WallMilliseconds([&] { sink = HoverStarAtLocked(view, mx, my); }));
     }
     (void)sink;
     std::printf("  %s pick: %.4f ms, %.3f %% of the 30 ms period\n", name, Median(pick), Median(pick) / 30 * 100);
@@ -243,12 +202,7 @@ void Report(const char* name, int32_t zoom, int32_t cx, int32_t cy) {
 }  // namespace
 
 int main() {
-    // The picture tree the build generates: the frame's real pictures.
-    std::filesystem::current_path(KESTRAVA_BINARY_DIR);
-    plat::GLCreateContext();
-    SetDrawingConventions();
-    FontListBase = plat::GLBuildFontLists();
-    LoadTextures();
+    bench::OpenScene();
     MakeStars();
     std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("medians of %d interleaved pairs; a ratio is the median of the pairs' ratios; frame period 30 ms\n",
@@ -275,9 +229,6 @@ int main() {
                     batch == eSpriteBatch::Immediate ? "immediate" : "vertex array", Median(t));
     }
 
-    ReleaseMinimapList();
-    glDeleteLists(FontListBase, 224);
-    plat::GLDestroyContext();
-    FreeTextures();
+    bench::CloseScene();
     return 0;
 }

@@ -1,17 +1,19 @@
 // The paid search's (2,16) reply at its largest, measured in one run: ApplySearchReply with 30,000
 // star numbers over a 65,535-star table, against one bare pass over the same table. The whole
 // call is timed, so the time MapLock is held is at most the figure printed. Prints times and ratio.
-#include <algorithm>  // Required for: std::sort
-#include <chrono>     // Required for: steady_clock
 #include <cstdio>     // Required for: std::printf
 #include <random>     // Required for: the numbers asked for
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
 
+#include "bench/bench_timing.h"
 #include "dialogs/uMapSearchBox.h"
 #include "game/sWorldModel.h"
 
 namespace {
+
+using bench::Median;
+using bench::WallMilliseconds;
 
 constexpr int kStars = 65535;
 constexpr int kNumbers = 30000;
@@ -40,18 +42,6 @@ std::string MakeReply() {
     return reply;
 }
 
-template <class F>
-double Milliseconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The yardstick: one look at every record, the least any search of the table does.
 volatile int sink = 0;
 void OnePass() {
@@ -69,8 +59,8 @@ int main() {
     OnePass();
     std::vector<double> call, pass, ratio;
     for (int round = 0; round < kRounds; ++round) {
-        const double c = Milliseconds([&] { ApplySearchReply(reply); });
-        const double p = Milliseconds(OnePass);
+        const double c = WallMilliseconds([&] { ApplySearchReply(reply); });
+        const double p = WallMilliseconds(OnePass);
         call.push_back(c);
         pass.push_back(p);
         ratio.push_back(c / p);
