@@ -37,6 +37,7 @@ void WireMessages() {
     SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
     SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);
     SetLinkEvents(sLinkEvents{OnLinkConnected, OnLinkLost});
+    SetMapParsedHook(SaveStarCacheAfterParse);
     // A parsed map is drawn at once rather than at the next 30 ms tick.
     SetMapReadyHook(plat::InvalidateMainWindow);
 }

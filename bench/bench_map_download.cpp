@@ -91,6 +91,7 @@ int main() {
     const auto folder = base / "kestrava-bench-map";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
+    SetMapParsedHook(SaveStarCacheAfterParse);  // as the program wires it: each parse writes usermap.bin
 
     const std::string text = MakeMapText();
     const std::vector<std::string> chunks = Compress(text);

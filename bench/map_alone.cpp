@@ -14,7 +14,7 @@
 #include "bench/wire_session.h"  // Required for: RunSession
 #include "game/sGameUnit.h"      // Required for: AppendMapChunk
 #include "game/sWorldModel.h"    // Required for: Stars, HighIndex
-#include "map/sMapUnit.h"        // Required for: LoadStarCache
+#include "map/sMapUnit.h"        // Required for: LoadStarCache, SaveStarCacheAfterParse
 
 namespace {
 
@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::SocketsStartup();
-    // As the client starts: no cache in a fresh folder. It also links the star cache, whose hook
-    // writes usermap.bin after each parse.
+    // As the client starts: no cache in a fresh folder, and usermap.bin written after each parse.
     LoadStarCache();
+    SetMapParsedHook(SaveStarCacheAfterParse);
     std::atomic<plat::Socket> slot{plat::kNoSocket};
     const auto start = std::chrono::steady_clock::now();
     const bench::Download d =

@@ -127,3 +127,6 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds);
 // ---- usermap.bin ----
 void LoadStarCache();
 void SaveStarCache();
+// The hook after a parsed download: saves a walked map, or takes the last good one back from the file
+// after a failed walk. The wiring hands it to SetMapParsedHook.
+void SaveStarCacheAfterParse(bool walked);

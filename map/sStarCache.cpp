@@ -33,10 +33,9 @@ void AfterMapParse(bool walked) {
     LinkOwnPlanets();
 }
 
-// Registered while the program's statics are built, so it holds in every program and test that
-// links the cache.
-const bool kSavesDownloadedMaps = (SetMapParsedHook(&AfterMapParse), true);
 }  // namespace
+
+void SaveStarCacheAfterParse(bool walked) { AfterMapParse(walked); }
 
 void LoadStarCache() {
     // The lock first: a save on the socket thread replaces the file under it, so a file opened

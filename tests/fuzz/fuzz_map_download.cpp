@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
-#include "map/sMapUnit.h"  // Required for: SaveStarCache
+#include "map/sMapUnit.h"  // Required for: SaveStarCacheAfterParse
 
 namespace {
 
@@ -30,10 +30,8 @@ std::string Compress(const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder("map-download");
     fuzz::FixClock();
-    // Naming the star cache links its object, which registers the save after a parse as in the program.
-    // A volatile read the optimiser must keep: an unused pointer was dropped, and the object with it.
-    static void (*volatile const linkStarCache)() = &SaveStarCache;
-    (void)linkStarCache;
+    // Saved after a parse as in the program.
+    SetMapParsedHook(SaveStarCacheAfterParse);
     return 0;
 }
 

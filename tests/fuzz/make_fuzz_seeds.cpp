@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_drawing.h"
 #include "fuzz/fuzz_support.h"
 #include "game/sGameUnit.h"
-#include "map/sMapUnit.h"  // Required for: SaveStarCache
+#include "map/sMapUnit.h"  // Required for: SaveStarCacheAfterParse
 #include "net/sFraming.h"
 #include "net/sLoginDigest.h"
 #include "net/sMessages.h"
@@ -241,10 +241,8 @@ int main(int argc, char** argv) {
     fs::create_directories(scratch);
     const fs::path previous = fs::current_path();
     fs::current_path(scratch);
-    // Naming the star cache links its object, which registers the save after a parse as in the program.
-    // A volatile read the optimiser must keep: an unused pointer was dropped, and the object with it.
-    static void (*volatile const linkStarCache)() = &SaveStarCache;
-    (void)linkStarCache;
+    // Saved after a parse as in the program.
+    SetMapParsedHook(SaveStarCacheAfterParse);
     ParseMap(mapText.substr(0, 40 * 12));  // a few dozen stars: a small cache file
     for (const Message& m : link.received)
         if (Is(m, msg::kAlliance)) ApplyAlliance(InflatePayload(m.payload));
