@@ -144,9 +144,9 @@ bool FarOutside(const Fleet& fleet, const MapRegion& region, double remaining) {
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
 void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const ScissorBox& scissor,
-                     const MapRegion& region, const LocalClockReading& clock, float lineR, float lineG) {
+                     const MapRegion& region, const LocalClockReading& clock, double now, float lineR,
+                     float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
-    const double now = TimeStamp(clock);
     // A list received before the month changed counts to its arrival across the boundary, so the
     // fleet stays on its route; the list was stored at its arrival less the time then remaining.
     const double arrival = StampInThisMonth(fleet.ArrivalStamp, double(fleet.ArrivalStamp) - fleet.Remaining, clock);
@@ -207,11 +207,13 @@ void DrawFleetsAndProbes() {
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i) DrawMovingFleet(FloteOwnList[i], view, scissor, region, clock, 0, 1);
+    for (int i = 1; i <= HighIndex(FloteOwnList); ++i)
+        DrawMovingFleet(FloteOwnList[i], view, scissor, region, clock, now, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[15]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i) DrawMovingFleet(FloteAnList[i], view, scissor, region, clock, 1, 0);
+    for (int i = 1; i <= HighIndex(FloteAnList); ++i)
+        DrawMovingFleet(FloteAnList[i], view, scissor, region, clock, now, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[16]);
