@@ -12,38 +12,18 @@ watch_keys.py LEFT TOP FIELD_X FIELD_Y   with the login form up and the focus in
 Prints "frame_period_ms V", "key_ms V" a key, "paste_ms V". Keys go through XTest in this process:
 starting xdotool takes longer than what is timed.
 """
-import ctypes
 import statistics
 import sys
 import time
 
-Z_PIXMAP = 2
-ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+from xlib_screen import root_image, x, xtst
+
 FIELD = (114, 13)
 BACKDROP = (100, 300, 60, 60)  # window pixels left of the form, where the backdrop turns
 
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-x.XGetPixel.restype = ctypes.c_ulong
-x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-x.XDestroyImage.argtypes = [ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XStringToKeysym.restype = ctypes.c_ulong
-x.XStringToKeysym.argtypes = [ctypes.c_char_p]
-x.XKeysymToKeycode.restype = ctypes.c_ubyte
-x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-xtst = ctypes.CDLL("libXtst.so.6")
-xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-
 
 def pixels(display, left, top, width, height):
-    image = x.XGetImage(display, x.XDefaultRootWindow(display), left, top, width, height, ALL_PLANES, Z_PIXMAP)
+    image = root_image(display, left, top, width, height)
     if not image:
         sys.exit("watch_keys: cannot read the window's pixels")
     values = tuple(x.XGetPixel(image, px, py) for py in range(height) for px in range(width))

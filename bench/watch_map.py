@@ -11,38 +11,18 @@ first frame without the box after the file exists is the first frame with the ne
 looked at before each sample, so a sample without the box cannot come from a frame drawn before the
 map was parsed. Prints "click T", "box T", "usermap T", "map T" (seconds, one monotonic clock).
 """
-import ctypes
 import os
 import sys
 import time
 
-Z_PIXMAP = 2
-ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+from xlib_screen import root_image, x, xtst
+
 BOX = (312, 324, 400, 3)  # the waiting box's top outline, window pixels (login_steps.sh, overlay_shown)
 
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-x.XGetPixel.restype = ctypes.c_ulong
-x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-x.XDestroyImage.argtypes = [ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-# The click through XTest in this process (libXtst is what xdotool clicks with): starting xdotool
-# takes longer than the whole login may.
-xtst = ctypes.CDLL("libXtst.so.6")
-xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
-
-# Read from the root window, as the screenshots are: what is on screen, whatever the GL surface keeps.
 def box_shown(display, origin):
     left, top, width, height = BOX
-    image = x.XGetImage(display, x.XDefaultRootWindow(display), origin[0] + left, origin[1] + top, width, height,
-                        ALL_PLANES, Z_PIXMAP)
+    image = root_image(display, origin[0] + left, origin[1] + top, width, height)
     if not image:
         sys.exit("watch_map: cannot read the window's pixels")
     red = 0
