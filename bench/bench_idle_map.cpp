@@ -19,6 +19,7 @@ namespace {
 
 using bench::kStars;
 using bench::Median;
+
 constexpr int kFramesPerSample = 20;
 constexpr int kSamples = 15;
 constexpr double kPeriodMs = 30;
@@ -47,13 +48,6 @@ GLuint MakeTexture(const sPicture& picture) {
     return name;
 }
 
-int KindOf(const sStarRec& star) {  // 0..6: the picture of the star's pass
-    if (star.Own) return 1;
-    if (star.Kind == 0) return star.Known ? 2 : 0;
-    if (star.Kind == 1) return star.Known ? 4 : 3;
-    return star.Known ? 6 : 5;
-}
-
 Bare PrepareBare() {
     Bare b;
     b.backdrop = MakeTexture(WindowImages[7]);
@@ -65,8 +59,8 @@ Bare PrepareBare() {
         const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
         if (!view.Passes(o)) continue;
         const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = 4;
-        b.corners[KindOf(Stars[i])].insert(b.corners[KindOf(Stars[i])].end(),
-                                           {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
+        std::vector<GLfloat>& corners = b.corners[bench::BarePass(Stars[i]) - 1];
+        corners.insert(corners.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
         ++quads;
     }
     for (size_t q = 0; q < quads; ++q) b.texCoords.insert(b.texCoords.end(), {0, 1, 0, 0, 1, 0, 1, 1});

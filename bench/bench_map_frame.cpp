@@ -36,13 +36,6 @@ struct Prepared {
     size_t quads = 0;
 };
 
-int KindOf(const sStarRec& star) {
-    if (star.Own) return 2;
-    if (star.Kind == 0) return star.Known ? 3 : 1;
-    if (star.Kind == 1) return star.Known ? 5 : 4;
-    return star.Known ? 7 : 6;
-}
-
 Prepared Prepare() {
     Prepared p;
     const sMapTransform view = CurrentMapTransform();
@@ -53,8 +46,8 @@ Prepared Prepare() {
         const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
         if (!view.Passes(o)) continue;
         const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = GLfloat(h);
-        p.corners[KindOf(Stars[i])].insert(p.corners[KindOf(Stars[i])].end(),
-                                           {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
+        std::vector<GLfloat>& corners = p.corners[bench::BarePass(Stars[i])];
+        corners.insert(corners.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
         ++p.quads;
     }
     for (size_t q = 0; q < p.quads; ++q) p.texCoords.insert(p.texCoords.end(), {0, 1, 0, 0, 1, 0, 1, 1});
@@ -82,7 +75,7 @@ void Upload(const sPicture& picture) {
 
 // The frame's GL calls without the frame's work: texture binds, quads, the status box and its texts.
 // Written out here on purpose rather than calling the renderer's own pass drawing (nor its
-// sprite kinds, see KindOf): it is the yardstick the frame is measured against, so it shares
+// sprite kinds, see bench::BarePass): it is the yardstick the frame is measured against, so it shares
 // none of the code under measurement.
 void BareFrame(const Prepared& p, eSpriteBatch batch) {
     glColor4f(1, 1, 1, 1);

@@ -38,6 +38,15 @@ inline void MakeStars() {
     }
 }
 
+// The pass of a star's picture in the bare loops, 1..7 (StarImages[pass - 1]), worked out here
+// rather than by the renderer's own sprite kinds: a yardstick shares none of the code it measures.
+inline int BarePass(const sStarRec& star) {
+    if (star.Own) return 2;
+    if (star.Kind == 0) return star.Known ? 3 : 1;
+    if (star.Kind == 1) return star.Known ? 5 : 4;
+    return star.Known ? 7 : 6;
+}
+
 // From the build folder, where the generated picture tree is: the frame's real pictures.
 inline void OpenScene() {
     std::filesystem::current_path(KESTRAVA_BINARY_DIR);
