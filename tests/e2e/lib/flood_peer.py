@@ -24,6 +24,8 @@ import threading
 import time
 import zlib
 
+from frame_gate import recv_exactly  # the relay's neighbour in this folder reads frames the same way
+
 REC, FLD = b"\x01", b"\x07"
 EDGES = [b"0", b"-1", b"1", b"7", b"2147483647", b"-2147483648", b"2147483648", b"4294967296",
          b"99999999999999999999", b"-0", b"+5", b"1e9", b" 7", b"0x10", b"", b"65535", b"65536", b"500",
@@ -32,16 +34,6 @@ EDGES = [b"0", b"-1", b"1", b"7", b"2147483647", b"-2147483648", b"2147483648", 
 
 def frame(kind, payload):
     return bytes([len(payload) >> 8, len(payload) & 0xFF, kind[0], kind[1]]) + payload
-
-
-def recv_exactly(sock, n):
-    data = b""
-    while len(data) < n:
-        chunk = sock.recv(n - len(data))
-        if not chunk:
-            return None
-        data += chunk
-    return data
 
 
 def read_frame(sock):
