@@ -277,7 +277,7 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& value) {
 
 int Usage(const char* problem) {
     std::cerr << "kestrava-server: " << problem << "\n"
-              << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N]\n"
+              << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N] [--radius N]\n"
               << "                       [--settings FILE] [--log FILE] [--keepalive-ms N] [--login-deadline-ms N]\n"
               << "                       [--max-connections N] [--max-per-address N] [--guess-free N]\n"
               << "                       [--guess-delay-ms N] [--guess-ceiling-ms N] [--log-lines-per-second N]\n"
@@ -338,6 +338,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             if (!ParseNumber(value, 0xFFFFFFFFu, options.seed)) return Usage("bad --seed");
         } else if (name == "--stars") {
             if (!ParseNumber(value, 65535, options.stars)) return Usage("bad --stars");
+        } else if (name == "--radius") {
+            if (!ParseNumber(value, 32767, options.radius) || options.radius < 100) return Usage("bad --radius");
         } else if (name == "--settings") {
             options.settingsFile = value;
         } else if (name == "--log") {
