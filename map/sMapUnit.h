@@ -73,7 +73,7 @@ void MapWheel(bool zoomOut);
 void MapDragEnd();
 bool MapToolbarClick(int32_t x, int32_t y);  // whether one of the six buttons took the click
 void SelectStarAt();                         // the star nearest MousePos
-void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
+void CenterViewOnStar(int32_t starIndex);    // centre, select, aim the probe dialog; sends nothing
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.
