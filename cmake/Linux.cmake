@@ -60,6 +60,9 @@ file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 # connection links it too. The server links nothing of the client's drawing, dialogs or world model.
 add_library(kestrava_server_objects OBJECT ${SERVER_SOURCES})
 target_link_libraries(kestrava_server_objects PUBLIC kestrava_wire platform_posix)
+if(KESTRAVA_LOCK_CHECKS)
+  target_compile_options(kestrava_server_objects PRIVATE ${KESTRAVA_LOCK_CHECKS})
+endif()
 add_executable(kestrava-server server/main/main.cpp)
 target_link_libraries(kestrava-server PRIVATE kestrava_server_objects)
 

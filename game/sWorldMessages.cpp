@@ -94,7 +94,7 @@ const std::string& FirstRecords(const std::string& text, const char* list, std::
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
 template <class Fleet>
-void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const char* name) {
+void ApplyMovingFleets(const std::string& whole, std::vector<Fleet> sFleetTables::*list, const char* name) {
     std::string cut;
     const std::string& text = FirstRecords(whole, name, cut);
     TSepRec records, fields;
@@ -112,7 +112,7 @@ void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const
     }
     {
         LockGuard guard(FleetLock);
-        std::swap(list, fresh);
+        std::swap(FleetTables.*list, fresh);
     }
     if (skipped > 0)
         ReportMessage("%d of %d fleet records have fewer than 17 fields, left empty", skipped, records.Count - 1);
@@ -240,11 +240,11 @@ void ApplyAlliance(const std::string& text) {
 }
 
 void ApplyOwnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteOwnList, "own fleets (5,3)"); });
+    Guarded([&] { ApplyMovingFleets(text, &sFleetTables::FloteOwnList, "own fleets (5,3)"); });
 }
 
 void ApplyAnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteAnList, "other fleets (5,5)"); });
+    Guarded([&] { ApplyMovingFleets(text, &sFleetTables::FloteAnList, "other fleets (5,5)"); });
 }
 
 void ApplyStandingFleets(const std::string& whole) {

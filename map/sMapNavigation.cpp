@@ -33,7 +33,7 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberTextLocked(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) REQUIRES(MapLock) { return std::to_string(Stars[starIndex].Number); }
 
 void RefreshSelectedStar() {
     std::string number;
@@ -229,7 +229,7 @@ void AskPlanetsIfDueLocked(int32_t starIndex) {
     SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
-void CenterViewOnStar(int32_t starIndex) {
+void CenterViewOnStarLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
     MapCamera.ViewCenterX = Stars[starIndex].X;
     MapCamera.ViewCenterY = Stars[starIndex].Y;

@@ -76,7 +76,7 @@ Colour AtmosphereTint(uint8_t atmosphere) {
 }
 
 // Slot n's block, 100 pixels below slot n - 1's.
-void DrawSlotBlock(const sStarRec& star, int n) {
+void DrawSlotBlockLocked(const sStarRec& star, int n) REQUIRES(MapLock) {
     const sPlanetSlot& slot = star.Slots[n - 1];
     const int32_t W = WindowWidth;
     const int32_t T = 100 * n;
@@ -187,7 +187,7 @@ void DrawStarInfoPanel() {
         SetColour(kWhite);
         if (star.PlanetsKnown) {
             for (int n = 1; n <= 5; ++n) {
-                if (star.Slots[n - 1].Present) DrawSlotBlock(star, n);
+                if (star.Slots[n - 1].Present) DrawSlotBlockLocked(star, n);
             }
         }
     }
