@@ -97,6 +97,12 @@ if(NOT KESTRAVA_FUZZ)
 endif()
 
 enable_testing()
+if(KESTRAVA_LOCK_CHECKS)
+  # Each lock of the product taken out in turn must make clang refuse its file.
+  add_test(NAME locks.each_lock_refused
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/locks/remove_each_lock.py ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(locks.each_lock_refused PROPERTIES LABELS locks)
+endif()
 if(KESTRAVA_FUZZ)
   add_subdirectory(tests/fuzz)
 else()

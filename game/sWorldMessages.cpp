@@ -93,8 +93,9 @@ const std::string& FirstRecords(const std::string& text, const char* list, std::
 
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
-template <class Fleet>
-void ApplyMovingFleets(const std::string& whole, std::vector<Fleet> sFleetTables::*list, const char* name) {
+// list picks the table out of FleetTables, so the swap is an access the lock check sees.
+template <class Fleet, class Pick>
+void ApplyMovingFleets(const std::string& whole, Pick list, const char* name) {
     std::string cut;
     const std::string& text = FirstRecords(whole, name, cut);
     TSepRec records, fields;
@@ -112,7 +113,7 @@ void ApplyMovingFleets(const std::string& whole, std::vector<Fleet> sFleetTables
     }
     {
         LockGuard guard(FleetLock);
-        std::swap(FleetTables.*list, fresh);
+        std::swap(list(FleetTables), fresh);
     }
     if (skipped > 0)
         ReportMessage("%d of %d fleet records have fewer than 17 fields, left empty", skipped, records.Count - 1);
@@ -240,11 +241,11 @@ void ApplyAlliance(const std::string& text) {
 }
 
 void ApplyOwnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, &sFleetTables::FloteOwnList, "own fleets (5,3)"); });
+    Guarded([&] { ApplyMovingFleets<sFlote_Own_List>(text, [](sFleetTables& t) -> auto& { return t.FloteOwnList; }, "own fleets (5,3)"); });
 }
 
 void ApplyAnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, &sFleetTables::FloteAnList, "other fleets (5,5)"); });
+    Guarded([&] { ApplyMovingFleets<sFlote_An_List>(text, [](sFleetTables& t) -> auto& { return t.FloteAnList; }, "other fleets (5,5)"); });
 }
 
 void ApplyStandingFleets(const std::string& whole) {
