@@ -262,7 +262,7 @@ void DrawSearchBox() {
 
     glColor4f(1, 1, 1, 0.9f);
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[18], X + 145, Y + 10, 128, 32);
+    DrawPicture(WindowImages[picture::SearchButton], X + 145, Y + 10, 128, 32);
     for (int32_t k = 1; k <= 6; ++k) DrawOption(X + 10, Y + 20 + 20 * k, k == SearchKind);
     glDisable(GL_TEXTURE_2D);
 

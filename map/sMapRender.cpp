@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kSpriteKinds = 7;
 constexpr int32_t kCloseUpZoom = 1000;  // markers below this zoom only
-constexpr int kSearchMarkerImage = 21;
 constexpr double kFarthestShown = 80000;  // map units: nearer systems only in the status box
 
 GLuint minimapList = 0;
@@ -167,7 +166,7 @@ void DrawSelectionLocked(const sMapTransform& view, float s) REQUIRES(MapLock) {
 void DrawSearchMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
-    UploadPicture(WindowImages[kSearchMarkerImage]);
+    UploadPicture(WindowImages[picture::SearchMarker]);
     for (int32_t j = 1; j <= HighIndex(SearchResults); ++j) {
         const sViewOffset o = view.Apply(SearchResults[j].X, SearchResults[j].Y);
         const sViewOffset marker{o.ox - 30, o.oy - 32};

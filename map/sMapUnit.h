@@ -72,6 +72,8 @@ void MapWheel(bool zoomOut);
 // The drag ends without a click: its release went elsewhere (a dialog, the title strip, outside
 // the window), or a move came with the button up.
 void MapDragEnd();
+// The six toolbar buttons, from the left.
+enum class eToolbarButton { None, ReloadMap, RefreshStar, RefreshFleets, SearchBox, ProbeDialog, Minimap };
 bool MapToolbarClick(int32_t x, int32_t y);  // whether one of the six buttons took the click
 void SelectStarAt();                         // the star nearest MousePos
 void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);  // centre and select; sends nothing
