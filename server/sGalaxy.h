@@ -64,7 +64,7 @@ struct OwnedPlanet {
 constexpr uint32_t kMaxGalaxyStars = 65535;
 constexpr uint32_t kDefaultGalaxyRadius = 31000;
 constexpr uint32_t kMaxGalaxyRadius = 32767;  // the disc stays inside the map's 0..65535
-constexpr size_t kMapChunkRaw = 48000;  // map text per chunk before compression
+constexpr size_t kMapChunkRaw = 48000;        // map text per chunk before compression
 
 class Galaxy {
 public:

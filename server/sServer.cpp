@@ -277,11 +277,11 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& value) {
 
 int Usage(const char* problem) {
     std::cerr << "kestrava-server: " << problem << "\n"
-              << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N] [--radius N]\n"
+              << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N]\n"
               << "                       [--settings FILE] [--log FILE] [--keepalive-ms N] [--login-deadline-ms N]\n"
               << "                       [--max-connections N] [--max-per-address N] [--guess-free N]\n"
               << "                       [--guess-delay-ms N] [--guess-ceiling-ms N] [--log-lines-per-second N]\n"
-              << "                       [--max-orders N] [--max-probes N]\n";
+              << "                       [--max-orders N] [--max-probes N] [--radius N]\n";
     return 2;
 }
 

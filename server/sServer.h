@@ -22,7 +22,7 @@ struct Options {
     std::string accountsFile;  // empty: the one built-in account "demo" / "demo"
     uint32_t seed = 1;         // the galaxy
     uint32_t stars = 2000;
-    uint32_t radius = 31000;  // map units round the middle of the map that the stars fill
+    uint32_t radius = 31000;       // map units round the middle of the map that the stars fill
     std::string settingsFile;      // kestrava.ini for the salt and the scramble key; empty: defaults
     std::string logFile;           // empty: stdout; a file is appended to, never emptied
     uint32_t keepaliveMs = 30000;  // 0: no keep-alives

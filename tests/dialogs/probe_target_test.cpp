@@ -48,32 +48,31 @@ TEST_P(ProbeTarget, FollowsTheSelectedStar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ProbeTarget,
-    ::testing::Values(
-        TargetCase{"ClickOnAStar",
-                   [] {
-                       // Star 123 lies at (1000, 1100): the middle of a view centred there.
-                       MapCamera.ViewCenterX = 1000;
-                       MapCamera.ViewCenterY = 1100;
-                       MousePos = {512, 368};
-                       SelectStarAt();
-                   },
-                   "123"},
-        TargetCase{"SearchByNumber", [] { Search(kSearchByNumber, "124"); }, "124"},
-        TargetCase{"SearchByNameEndsOnTheLastFound", [] { Search(kSearchByName, "sol"); }, "200"},
-        TargetCase{"RadStars", [] { Search(kSearchRadStars, ""); }, "300"},
-        TargetCase{"TargonStars", [] { Search(kSearchTargonStars, ""); }, "200"},
-        TargetCase{"ServerReply", [] { ApplySearchReply(std::string("5x\x00\x7B", 4)); }, "123"},
-        TargetCase{"NumberNotFound", [] { Search(kSearchByNumber, "999"); }, "777"},
-        TargetCase{"MoveToCoordinates", [] { Search(kSearchMoveTo, "100:200"); }, "777"},
-        TargetCase{"MinimapJump",
-                   [] {
-                       MapCamera.MinimapVisible = true;
-                       MousePos = {60, 540};
-                       MapButtonDown(60, 540);
-                       MapButtonUp(60, 540);
-                       EXPECT_EQ(MapCamera.ViewCenterX, (60 - 15) * 340) << "no jump";
-                   },
-                   "777"}),
+    ::testing::Values(TargetCase{"ClickOnAStar",
+                                 [] {
+                                     // Star 123 lies at (1000, 1100): the middle of a view centred there.
+                                     MapCamera.ViewCenterX = 1000;
+                                     MapCamera.ViewCenterY = 1100;
+                                     MousePos = {512, 368};
+                                     SelectStarAt();
+                                 },
+                                 "123"},
+                      TargetCase{"SearchByNumber", [] { Search(kSearchByNumber, "124"); }, "124"},
+                      TargetCase{"SearchByNameEndsOnTheLastFound", [] { Search(kSearchByName, "sol"); }, "200"},
+                      TargetCase{"RadStars", [] { Search(kSearchRadStars, ""); }, "300"},
+                      TargetCase{"TargonStars", [] { Search(kSearchTargonStars, ""); }, "200"},
+                      TargetCase{"ServerReply", [] { ApplySearchReply(std::string("5x\x00\x7B", 4)); }, "123"},
+                      TargetCase{"NumberNotFound", [] { Search(kSearchByNumber, "999"); }, "777"},
+                      TargetCase{"MoveToCoordinates", [] { Search(kSearchMoveTo, "100:200"); }, "777"},
+                      TargetCase{"MinimapJump",
+                                 [] {
+                                     MapCamera.MinimapVisible = true;
+                                     MousePos = {60, 540};
+                                     MapButtonDown(60, 540);
+                                     MapButtonUp(60, 540);
+                                     EXPECT_EQ(MapCamera.ViewCenterX, (60 - 15) * 340) << "no jump";
+                                 },
+                                 "777"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

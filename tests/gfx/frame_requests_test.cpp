@@ -57,8 +57,8 @@ TEST_F(FrameRequests, AnEventThatMayChangeTheViewAsksForAFrameAtOnce) {
              MapButtonDown(60, 540);
          },
          [] { OnMouseMove(80, 560, true); }, false},
-        {"a wheel notch while a map is processed", [] { SetMapProcessing(-1); },
-         [] { OnMouseWheel(400, 400, 1); }, false},
+        {"a wheel notch while a map is processed", [] { SetMapProcessing(-1); }, [] { OnMouseWheel(400, 400, 1); },
+         false},
         {"a press while a map is processed", [] { SetMapProcessing(-1); }, [] { OnLeftButtonDown(400, 400); }, false},
     };
     for (const int32_t edit : {-1, 0}) {

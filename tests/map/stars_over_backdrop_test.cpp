@@ -1,11 +1,11 @@
 // The map's stars against the real backdrop from res/: the backdrop alone shows nothing a player
 // could take for a star, and in a 100-pixel drag over any part of the map at least 9 of 10
 // star-like dots move, over a galaxy as dense as the demo one.
-#include <cstdint>  // Required for: uint32_t
+#include <cstdint>    // Required for: uint32_t
 #include <algorithm>  // Required for: std::min, std::max
-#include <cstdlib>  // Required for: std::abs
-#include <string>   // Required for: std::string
-#include <vector>   // Required for: std::vector
+#include <cstdlib>    // Required for: std::abs
+#include <string>     // Required for: std::string
+#include <vector>     // Required for: std::vector
 
 #include "support/dialog_scene.h"
 #include "support/game_test_support.h"
@@ -188,7 +188,8 @@ TEST_F(StarsOverBackdrop, InADragOfAHundredPixelsNineOfTenDotsMove) {
             // The first pixel of a sprite's bright top lies up to half a sprite from its star.
             const int half = std::min(16, std::max(5, 8000 / c.zoom)) / 2 + 1;
             for (const Dot& star : isolated)
-                EXPECT_TRUE(HasDotNear(dots, star, half)) << "no dot on the star at (" << star.x << ", " << star.y << ")";
+                EXPECT_TRUE(HasDotNear(dots, star, half))
+                    << "no dot on the star at (" << star.x << ", " << star.y << ")";
         } else {
             EXPECT_EQ(dots.size(), 0u) << "dots where the galaxy has no star";
         }

@@ -37,8 +37,8 @@ RunScriptGalaxy ReadRunScriptGalaxy() {
     RunScriptGalaxy g;
     std::ifstream script(KESTRAVA_SOURCE_DIR "/scripts/run.sh");
     for (std::string line; std::getline(script, line);) {
-        for (auto [name, value] : {std::pair{"galaxy_seed=", &g.seed}, {"galaxy_stars=", &g.stars},
-                                   {"galaxy_radius=", &g.radius}})
+        for (auto [name, value] :
+             {std::pair{"galaxy_seed=", &g.seed}, {"galaxy_stars=", &g.stars}, {"galaxy_radius=", &g.radius}})
             if (line.rfind(name, 0) == 0) *value = line.substr(std::string(name).size());
     }
     EXPECT_FALSE(g.seed.empty() || g.stars.empty() || g.radius.empty()) << "run.sh names no whole galaxy";
@@ -200,7 +200,8 @@ TEST(DemoGalaxy, EveryScreenAtTheStartingZoomHoldsTwentyToAHundredStars) {
                                 uint32_t(radius));
     auto onScreen = [&](int64_t cx, int64_t cy) {
         int n = 0;
-        for (const server::GalaxyStar& s : galaxy.Stars()) n += s.X >= cx - 481 && s.X <= cx + 481 && s.Y >= cy - 301 && s.Y <= cy + 311;
+        for (const server::GalaxyStar& s : galaxy.Stars())
+            n += s.X >= cx - 481 && s.X <= cx + 481 && s.Y >= cy - 301 && s.Y <= cy + 311;
         return n;
     };
     int screens = 0;

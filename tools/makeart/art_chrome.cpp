@@ -113,9 +113,8 @@ Canvas Backdrop() {
         Rgb colour;
     };
     const Glow glows[] = {
-        {230, 520, 170, Bytes(10, 14, 34)}, {760, 180, 210, Bytes(18, 10, 30)},
-        {880, 560, 140, Bytes(6, 18, 28)},  {120, 130, 120, Bytes(14, 12, 28)},
-        {520, 360, 260, Bytes(8, 8, 18)},
+        {230, 520, 170, Bytes(10, 14, 34)}, {760, 180, 210, Bytes(18, 10, 30)}, {880, 560, 140, Bytes(6, 18, 28)},
+        {120, 130, 120, Bytes(14, 12, 28)}, {520, 360, 260, Bytes(8, 8, 18)},
     };
     c.FillAll([&](float x, float y) {
         const float wx = x * sx, wy = y * sy;
