@@ -14,6 +14,7 @@
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "game/sProgramState.h"
+#include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
 #include "gfx/uGLDrive.h"
 #include "map/sMapUnit.h"
@@ -65,9 +66,13 @@ protected:
         SetLocalClock(nullptr);
         ResetState();
     }
+    // A table replaced as the program replaces one: the star grid hears of it, or a table of the
+    // same size at the same address would keep an earlier test's grid.
     static void SetStars(const std::vector<sStarRec>& stars) {
+        LockGuard guard(MapLock);
         Stars.assign(1, sStarRec{});
         Stars.insert(Stars.end(), stars.begin(), stars.end());
+        StarsChangedLocked();
     }
     // A press and release at one place, as the router hands them over.
     static void Click(int x, int y) {

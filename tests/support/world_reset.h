@@ -5,7 +5,6 @@
 #include "data/sDataUnit.h"
 #include "game/sMapCamera.h"
 #include "game/sProgramState.h"
-#include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
 
 namespace testsupport {
@@ -13,12 +12,6 @@ namespace testsupport {
 inline void ResetWorldModel() {
     // Whole structs, so a field added to one is reset with it.
     MapTables = sMapTables{};
-    {
-        // A table of the same size refilled at the same address would otherwise meet the grid of
-        // an earlier test's stars.
-        LockGuard guard(MapLock);
-        StarsChangedLocked();
-    }
     FleetTables = sFleetTables{};
     LoginState = sLoginState{};
     SharedTexts = sSharedTexts{};
