@@ -29,6 +29,15 @@ add_custom_command(OUTPUT ${docs}/kestrava.6.gz ${docs}/changelog.gz
 add_custom_target(linux_docs ALL DEPENDS ${docs}/kestrava.6.gz ${docs}/changelog.gz)
 install(FILES ${docs}/kestrava.6.gz DESTINATION share/man/man6)
 install(FILES ${docs}/changelog.gz packaging/linux/copyright DESTINATION share/doc/kestrava)
+# The software-centre entry. Its screenshot is published beside the release under this name: the
+# package check takes it from the packaged client's login run.
+set(KESTRAVA_HOMEPAGE "https://kestrava.example.org/" CACHE STRING "The game's home page, where the release and its screenshot are published")
+set(KESTRAVA_APPSTREAM_ID org.example.kestrava)
+set(KESTRAVA_SCREENSHOT_NAME kestrava-${PROJECT_VERSION}-galaxy.png)
+set(KESTRAVA_SCREENSHOT_URL "${KESTRAVA_HOMEPAGE}screenshots/${KESTRAVA_SCREENSHOT_NAME}")
+string(TIMESTAMP KESTRAVA_RELEASE_DATE "%Y-%m-%d" UTC)
+configure_file(packaging/linux/kestrava.metainfo.xml.in ${docs}/kestrava.metainfo.xml @ONLY)
+install(FILES ${docs}/kestrava.metainfo.xml DESTINATION share/metainfo)
 
 # The Debian package holds the same tree under /usr: `cpack -G DEB` in the build folder (the
 # package.deb test does it) writes deb/kestrava_VERSION_ARCH.deb.
