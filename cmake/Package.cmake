@@ -1,5 +1,6 @@
-# What players get: Kestrava-win32.zip from the normal build, and `cmake --install` for Linux
-# (the client, its pictures and a launcher that runs it in the player's data folder).
+# What players get: Kestrava-win32.zip and Kestrava-win32-setup.exe from the normal build, and
+# `cmake --install` for Linux (the client, its pictures and a launcher that runs it in the player's
+# data folder), which the Debian package holds.
 # Included from cmake/Linux.cmake after the targets are defined.
 
 # ---- Linux: PREFIX/bin/kestrava (launcher), PREFIX/libexec/kestrava/kestrava, PREFIX/share/kestrava ----
