@@ -63,12 +63,13 @@ silent_install() {
 # The entry under installed programs names the uninstaller; it removes itself from a copy, so the
 # wait is for Wine's last program.
 silent_uninstall() {
-    local command
+    local command program
     command=$(reg_value "$KEY" QuietUninstallString)
     e2e_log "silent uninstall: $command"
     [[ "$command" == '"'*'" /S' ]] || e2e_fail "the quiet uninstall command is '$command'"
-    eval "set -- $(sed 's/\\/\\\\/g' <<<"$command")"
-    timeout 120 wine "$@" >"$E2E_TEMP/uninstall.log" 2>&1 || e2e_fail "the uninstaller ended with $?"
+    program=${command#\"}
+    program=${program%\" /S}
+    timeout 120 wine "$program" /S >"$E2E_TEMP/uninstall.log" 2>&1 || e2e_fail "the uninstaller ended with $?"
     wait_wine
     ! wine reg query "$KEY" >/dev/null 2>&1 || e2e_fail "the installed-programs entry is still there"
     [ ! -e "$shortcut" ] || e2e_fail "the Start-menu shortcut is still there"
