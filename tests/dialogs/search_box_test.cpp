@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Empty", "", "Server error!! No data!!", true, {}, 0},
         ReplyCase{"NotKindFive", std::string("4x\x03\x09", 4), "0 items found!!!", true, {}, 0},
         ReplyCase{"OddByteIgnored", std::string("5x\x03\x09\x00", 5), "1 items found!!!", false, {777}, 777},
+        // 0x7B alone is 123, a star's number: an odd last byte is still not read.
+        ReplyCase{"OddByteNamingAStarIgnored", std::string("5x\x03\x09\x7B", 5), "1 items found!!!", false, {777}, 777},
+        ReplyCase{"LoneOddByteIgnored", std::string("5x\x7B", 3), "0 items found!!!", false, {}, 0},
         ReplyCase{
             "TwoStarsViewOnLast", std::string("5x\x03\x09\x00\x7B", 6), "2 items found!!!", false, {777, 123}, 123},
         ReplyCase{
