@@ -312,6 +312,14 @@ TEST_F(SearchBox, DrawsThePanelTheButtonAndTheLitOptionInTheirPlaces) {
     ExpectColourLeftWhite();
 }
 
+// Nothing of the layers under the box shows through it (the map's coordinates box lies right
+// under its field), while over the black window it looks as its translucent fill always did.
+TEST_F(SearchBox, OpaqueOverWhatLiesUnderIt) {
+    SearchStatus.Set("Moved to 100-200");
+    EXPECT_EQ(ShowingThrough(DrawSearchBox, X + 1, Y + 1, X + 249, Y + 194), 0);
+    EXPECT_GT(ShowingThrough(DrawSearchBox, X + 252, Y + 100, X + 260, Y + 110), 0) << "beside the box the scene shows";
+}
+
 TEST_F(SearchBox, TheStatusAndTheFieldTextShowOnTheirLines) {
     const auto empty = Frame(DrawSearchBox);
     EXPECT_EQ(LitPixels(empty, X + 10, Y + 170, X + 240, Y + 185), 0);
