@@ -223,11 +223,11 @@ TEST_F(MapNavigation, ADragStopsAtTheEdgesOf32BitsInsteadOfWrapping) {
         int32_t to;
     };
     const Case cases[] = {
-        {kMax, -100, kMax},     // the map follows left: the centre would pass the top of int32
-        {kMax, -1, kMax},       // one unit past it
-        {kMax, 100, kMax - 100},
-        {kMax - 50, -100, kMax},
-        {kMin, 100, kMin},
+        {kMax, -100, kMax},       // the map follows left: the centre would pass the top of int32
+        {kMax, -1, kMax},         // one unit past it
+        {kMax, 100, kMax - 100},  // away from the edge
+        {kMax - 50, -100, kMax},  // part of the way still counts, up to the edge
+        {kMin, 100, kMin},        // the bottom of int32
         {kMin, -100, kMin + 100},
     };
     MapCamera.MapZoom = kOnePixelZoom;

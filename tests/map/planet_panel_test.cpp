@@ -1,5 +1,6 @@
 // The planet list panel: the resting pointer's star (movement threshold, rest time, the nearest
-// star within 16 pixels, the band under the viewport's top) and the panel drawn above it.
+// star within 16 pixels, the band under the viewport's top, a changed view, what the star panel
+// hides) and the panel drawn above it, or below it near the map's top.
 #include "game/sStarGrid.h"
 #include "support/panel_scene.h"
 

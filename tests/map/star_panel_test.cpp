@@ -189,7 +189,8 @@ TEST_F(StarPanel, PlanetListOverTheBlocksUnderTheToolbarAndTheHeaderLines) {
         const Frame f = Panel();
         ASSERT_EQ(HoverStar, 2) << c.y;
         const std::vector<std::string> texts = Texts();
-        const auto list = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Vega", 0) == 0; });
+        const auto list =
+            std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Vega", 0) == 0; });
         const auto header = std::find(texts.begin(), texts.end(), "system: Sol (258)");
         ASSERT_NE(list, texts.end()) << c.y;
         ASSERT_NE(header, texts.end()) << c.y;

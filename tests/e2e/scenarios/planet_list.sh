@@ -109,12 +109,13 @@ park
 e2e_log "star $star at $x,$y (zoom $ZOOM)"
 
 e2e_log "a star dragged to row 100 and rested on: its list is below it, the map's top has no room above"
+# The press rests on the star too, and a slow drag may ask for its planets already.
+e2e_server_mark
 drag "$x" "$y" 0 $((100 - y))
 read -r x y <<<"$(star_at "$star")"
 shot planet_list_before_top
 below="200x90+$((x - 12))+$((y + 12))"
 before=$(e2e_count_where "$SHOT" "$below" "$grey_text")
-e2e_server_mark
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + y))
 e2e_wait_event "^planets star $star$" 30 >/dev/null
@@ -189,9 +190,9 @@ e2e_log "grey pixels round star $hidden: $parked with the pointer parked, $resti
 [ "$resting" -le $((parked + 10)) ] || e2e_fail "a list shows over the column for star $hidden (see $SHOT)"
 
 e2e_log "dragged out of the column, the same star is listed and asked for"
+e2e_server_mark
 drag "$hx" "$hy" $((500 - hx)) $((400 - hy))
 read -r hx hy <<<"$(star_at "$hidden")"
-e2e_server_mark
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + hx)) $((WIN_Y + hy))
 e2e_wait_event "^planets star $hidden$" 30 >/dev/null
