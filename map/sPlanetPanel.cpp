@@ -41,7 +41,7 @@ constexpr int32_t kGateRefreshSeconds = 3000;  // the hypergate's alliance is re
 
 void Grey() { glColor4f(0.6953125f, 0.6953125f, 0.6953125f, 0.9f); }
 
-std::string SlotLine(const sPlanetSlot& slot, int k) {
+std::string SlotLineLocked(const sPlanetSlot& slot, int k) REQUIRES(MapLock) {
     const std::string digit = std::to_string(k);
     if (k == 5) return "5 HyperGate " + OwnerLabelLocked(slot, kGateRefreshSeconds);
     if (slot.Atmosphere != 0) return digit + " Planet " + OwnerLabelLocked(slot, kOwnerRefreshSeconds);
@@ -50,7 +50,7 @@ std::string SlotLine(const sPlanetSlot& slot, int k) {
 
 // The panel, its tip touching the star at window position (px, py); side -1 puts it above the
 // star, +1 below, with the same layout inside.
-void DrawPanel(const sStarRec& star, float px, float py, float side) {
+void DrawPanelLocked(const sStarRec& star, float px, float py, float side) REQUIRES(MapLock) {
     const float nearEdge = py + 10 * side, farEdge = py + 110 * side;
     const float top = side < 0 ? farEdge : nearEdge;
     glColor4f(0.03515625f, 0.03515625f, 0.06640625f, 0.9f);
@@ -90,18 +90,18 @@ void DrawPanel(const sStarRec& star, float px, float py, float side) {
         if (!slot.Present) continue;
         Grey();
         glRasterPos2f(px - 12, top + 15 + 13.0f * k);
-        GLPrint(SlotLine(slot, k));
+        GLPrint(SlotLineLocked(slot, k));
     }
 }
 
 // Whether the star's window position lies under the star info panel.
-bool HiddenLocked(const sMapTransform& view, const sStarRec& star) {
+bool HiddenLocked(const sMapTransform& view, const sStarRec& star) REQUIRES(MapLock) {
     const sViewOffset o = view.Apply(star.X, star.Y);
     return StarPanelHidesLocked(kViewportLeft + o.ox, kViewportTop + o.oy);
 }
 
 // The caller holds MapLock.
-void UpdateHoveredStarLocked() {
+void UpdateHoveredStarLocked() REQUIRES(MapLock) {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const float now = TimeStamp();
     if (std::abs(rest.x - mx) >= kMoveThreshold || std::abs(rest.y - my) >= kMoveThreshold) {
@@ -156,7 +156,7 @@ void DrawPlanetTooltipLocked() {
         const int32_t px = kViewportLeft + o.ox, py = kViewportTop + o.oy;
         // Above the star unless that would cut the list at the map's top; then below it.
         const float side = py - kPanelReach >= clipTop ? -1.0f : 1.0f;
-        DrawPanel(star, static_cast<float>(px), static_cast<float>(py), side);
+        DrawPanelLocked(star, static_cast<float>(px), static_cast<float>(py), side);
     }
     glColor4f(1, 1, 1, 1);
     glDisable(GL_SCISSOR_TEST);
