@@ -276,7 +276,11 @@ TEST_F(PlanetPanel, TheHoverFollowsWhatLiesUnderThePointerAfterTheViewChanges) {
         {"wheel zoom in", [] { MapWheel(false); }},
         {"wheel zoom out", [] { MapWheel(true); }},
         {"a jump", [] { CenterViewAt(MapCamera.ViewCenterX + 150, MapCamera.ViewCenterY); }},
-        {"a search", [] { CenterViewOnStar(3); }},
+        {"a search",
+         [] {
+             LockGuard guard(MapLock);
+             CenterViewOnStarLocked(3);
+         }},
     };
     for (const Case& c : cases) {
         ResetMapCamera();
