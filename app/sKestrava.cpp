@@ -56,7 +56,8 @@ void FrameTick() {
 int KestravaMain() {
     // The log sits in the current folder, beside client.bin, so a player finds both in one place.
     SetLogEcho(plat::StderrIsTerminal());
-    if (!OpenLog()) LogEvent("log: cannot open %s for appending", kLogFileName);
+    OpenLog();  // a log that cannot be opened says why on the terminal
+
     plat::SetReportHook(ReportToLog);
     LogEvent("client started");
     WireProgram();
