@@ -20,6 +20,33 @@ void SayWhy(std::string* why, const char* what, DWORD error) {
     *why = std::string(what) + " (error " + std::to_string(error) + ")";
 }
 
+std::wstring FinalPath(HANDLE handle) {
+    std::wstring path(1024, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+
+// Whether the handle is the file at `name` itself, not one a link led to. Wine shows a Unix
+// symbolic link as the plain file it points to (no reparse point), but names the target in the
+// handle's final path; on Windows the reparse point is refused before this.
+bool IsOwnName(HANDLE handle, const std::wstring& name) {
+    const size_t slash = name.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : name.substr(0, slash + 1);
+    const std::wstring leaf = slash == std::wstring::npos ? name : name.substr(slash + 1);
+    HANDLE dir = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return false;
+    std::wstring expected = FinalPath(dir);
+    CloseHandle(dir);
+    if (expected.empty()) return false;
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += leaf;
+    const std::wstring actual = FinalPath(handle);
+    return !actual.empty() && CompareStringOrdinal(actual.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why) {
@@ -38,6 +65,11 @@ std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string
     if (!GetFileInformationByHandle(handle, &info) || GetFileType(handle) != FILE_TYPE_DISK ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
         SayWhy(why, "a symbolic link or not a plain file", ERROR_INVALID_PARAMETER);
+        CloseHandle(handle);
+        return nullptr;
+    }
+    if (!IsOwnName(handle, name)) {
+        SayWhy(why, "opened through a link to another file", ERROR_INVALID_PARAMETER);
         CloseHandle(handle);
         return nullptr;
     }
@@ -63,7 +95,21 @@ std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string
 }
 
 bool RemoveFileEntry(const std::string& path) {
-    if (DeleteFileW(win32::Widen1251(path).c_str())) return true;
+    const std::wstring name = win32::Widen1251(path);
+    HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool reparse = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool own = IsOwnName(handle, name);
+    CloseHandle(handle);
+    // A link that the system follows even to delete it (Wine with a Unix link): deleting the name
+    // would delete what it points to, so it stays.
+    if (!reparse && !own) return false;
+    if (DeleteFileW(name.c_str())) return true;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

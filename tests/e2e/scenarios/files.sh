@@ -42,7 +42,13 @@ expect_own_files_only() {
     done
     [ ! -e "$victims/made_by_the_client" ] || e2e_fail "the save made the dangling link's target"
     for name in usermap.bin client.bin alliances.bin; do
-        if [ -e "$dir/$name.tmp" ] || [ -L "$dir/$name.tmp" ]; then e2e_fail "$name.tmp is still there"; fi
+        if [ "$KESTRAVA_CLIENT" = wine ]; then
+            # Wine shows a Unix link as the file it points to, and deleting it deletes that file: the
+            # client leaves the link alone and saves in place.
+            [ -L "$dir/$name.tmp" ] || e2e_fail "the link $name.tmp is gone: Wine would have deleted its target"
+        elif [ -e "$dir/$name.tmp" ] || [ -L "$dir/$name.tmp" ]; then
+            e2e_fail "$name.tmp is still there"
+        fi
         [ -f "$dir/$name" ] && [ ! -L "$dir/$name" ] || e2e_fail "$name is not a plain file of the client's"
     done
 }
