@@ -26,6 +26,7 @@ struct SignalWatch {
     int pipe[2] = {-1, -1};  // the handler writes the signal's number, the watch reads it
     struct sigaction previousTerm {};
     struct sigaction previousInt {};
+    struct sigaction own {};
 };
 SignalWatch watch;
 
@@ -42,6 +43,8 @@ void OnStopSignal(int signal, siginfo_t* info, void* context) {
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(watch.pipe[1], &number, 1);  // async-signal-safe
     CallPrevious(signal == SIGTERM ? watch.previousTerm : watch.previousInt, signal, info, context);
+    // SDL's handler puts itself back with signal(), over this one: the next signal must reach the watch too.
+    ::sigaction(signal, &watch.own, nullptr);
     errno = saved;
 }
 
@@ -77,12 +80,11 @@ void Watch() {
 
 void InstallStopSignalWatch() {
     if (watch.pipe[0] >= 0 || ::pipe2(watch.pipe, O_CLOEXEC) != 0) return;
-    struct sigaction action {};
-    action.sa_sigaction = OnStopSignal;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, &watch.previousTerm);
-    ::sigaction(SIGINT, &action, &watch.previousInt);
+    watch.own.sa_sigaction = OnStopSignal;
+    watch.own.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&watch.own.sa_mask);
+    ::sigaction(SIGTERM, &watch.own, &watch.previousTerm);
+    ::sigaction(SIGINT, &watch.own, &watch.previousInt);
     std::thread(Watch).detach();
 }
 
