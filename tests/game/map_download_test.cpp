@@ -218,6 +218,8 @@ struct sStarCapCase {
     size_t dropped;    // 0: no line about the cap
 };
 
+void PrintTo(const sStarCapCase& c, std::ostream* os) { *os << c.entries << " entries, a tail of " << c.tail.size(); }
+
 class StarCapTest : public GameFilesTest, public ::testing::WithParamInterface<sStarCapCase> {};
 
 TEST_P(StarCapTest, KeepsAtMostOneRecordPerStarNumber) {

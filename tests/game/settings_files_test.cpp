@@ -221,6 +221,8 @@ struct sPlantedCase {
     ePlanted planted;
 };
 
+void PrintTo(const sPlantedCase& c, std::ostream* os) { *os << c.file << " " << static_cast<int>(c.planted); }
+
 class PlantedSaveTest : public GameFilesTest, public ::testing::WithParamInterface<sPlantedCase> {};
 
 void SaveAll() {

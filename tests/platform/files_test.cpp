@@ -27,6 +27,8 @@ struct sOpenCase {
     const char* fileAfter;  // the name's contents after "new" was written, nullptr: not checked
 };
 
+void PrintTo(const sOpenCase& c, std::ostream* os) { *os << c.name; }
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

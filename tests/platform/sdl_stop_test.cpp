@@ -83,6 +83,8 @@ struct sStopCase {
     const char* line;  // what the child's report says
 };
 
+void PrintTo(const sStopCase& c, std::ostream* os) { *os << c.name; }
+
 class SdlStop : public ::testing::TestWithParam<sStopCase> {
 protected:
     void SetUp() override {
