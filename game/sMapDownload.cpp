@@ -45,7 +45,7 @@ constinit MapParsedHook mapParsedHook = nullptr;
 using MapReadyHook = void (*)();
 constinit MapReadyHook mapReadyHook = nullptr;
 
-void ReserveStars(size_t capacity) {
+void ReserveStarsLocked(size_t capacity) REQUIRES(MapLock) {
     if (walkAllocHook) walkAllocHook(capacity);
     Stars.reserve(capacity);
 }
@@ -86,7 +86,7 @@ size_t CountEntries(const uint8_t* bytes, size_t size) {
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
 // Returns how many entries past kMapStarCap it dropped (counted by their terminators, a last one
 // cut off by the end of the text included).
-size_t WalkMapTextLocked(const std::string& text) {
+size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
     Stars.clear();
     if (text.empty()) {
         Stars.shrink_to_fit();
@@ -96,7 +96,7 @@ size_t WalkMapTextLocked(const std::string& text) {
     // An upper bound of the entry count of a real map, so its table never moves while it grows.
     // The capacity of the last map is kept, so a new download writes into memory the process
     // already has.
-    ReserveStars(std::min(text.size() / kShortestEntry + 2, kReservedStars));
+    ReserveStarsLocked(std::min(text.size() / kShortestEntry + 2, kReservedStars));
     Stars.emplace_back();  // entry 0, never shown
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -120,7 +120,7 @@ size_t WalkMapTextLocked(const std::string& text) {
             if (left > 4) star.X = static_cast<uint16_t>(f[4] << 8);
             if (left > 5) star.X = static_cast<uint16_t>(star.X | f[5]);
             if (left > 6) star.Y = static_cast<uint16_t>(f[6] << 8);
-            if (links.Names(star.Number)) links.Link(HighIndex(Stars));
+            if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
             return 0;
         }
         const uint8_t* f = bytes + at;
@@ -130,7 +130,7 @@ size_t WalkMapTextLocked(const std::string& text) {
         star.X = static_cast<uint16_t>(f[4] << 8 | f[5]);
         star.Y = static_cast<uint16_t>(f[6] << 8 | f[7]);
         // The blank record's Own is already false; only a star with an own planet needs linking.
-        if (links.Names(star.Number)) links.Link(HighIndex(Stars));
+        if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
         at += 8;
         // The first name byte is a character whatever its value; the terminator is searched
         // from the second on. A name cut off by the end of the text stays empty.
