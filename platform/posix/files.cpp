@@ -34,7 +34,7 @@ std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string
         SayWhy(why, errno == ELOOP ? "it is a symbolic link" : "open failed", errno);
         return nullptr;
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         SayWhy(why, "not a plain file", EINVAL);
         ::close(fd);

@@ -54,7 +54,8 @@ bool ReadSignal(int timeoutMs, unsigned char& number) {
     for (;;) {
         pollfd wait{watch.pipe[0], POLLIN, 0};
         const int ready = ::poll(&wait, 1, timeoutMs);
-        if (ready < 0 && errno == EINTR) continue;  // the next wait starts the grace again, which only lengthens it by a signal
+        if (ready < 0 && errno == EINTR)
+            continue;  // the next wait starts the grace again, which only lengthens it by a signal
         if (ready <= 0) return false;
         if (::read(watch.pipe[0], &number, 1) == 1) return true;
         if (errno != EINTR) return false;
@@ -67,7 +68,8 @@ void Watch() {
     plat::common::Report("%s received: the client stops", SignalName(first));
     const bool again = ReadSignal(kStopSignalGraceMs, second);
     if (again) {
-        plat::common::Report("a second %s: the client ends now, exit code %d", SignalName(second), kDisplayLostExitCode);
+        plat::common::Report("a second %s: the client ends now, exit code %d", SignalName(second),
+                             kDisplayLostExitCode);
     } else {
         plat::common::Report("the stop did not end within %d ms of %s: the client ends now, exit code %d",
                              kStopSignalGraceMs, SignalName(first), kDisplayLostExitCode);

@@ -35,8 +35,9 @@ bool IsOwnName(HANDLE handle, const std::wstring& name) {
     const size_t slash = name.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : name.substr(0, slash + 1);
     const std::wstring leaf = slash == std::wstring::npos ? name : name.substr(slash + 1);
-    HANDLE dir = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE dir =
+        CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (dir == INVALID_HANDLE_VALUE) return false;
     std::wstring expected = FinalPath(dir);
     CloseHandle(dir);
@@ -53,7 +54,8 @@ std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string
     const std::wstring name = win32::Widen1251(path);
     const DWORD access = how == FileOpen::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
     // The log may be read and renamed by another copy of the program while this one holds it.
-    const DWORD share = how == FileOpen::CreateNew ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD share =
+        how == FileOpen::CreateNew ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const DWORD disposition = how == FileOpen::CreateNew ? CREATE_NEW : OPEN_ALWAYS;
     HANDLE handle = CreateFileW(name.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -96,14 +98,16 @@ std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string
 
 bool RemoveFileEntry(const std::string& path) {
     const std::wstring name = win32::Widen1251(path);
-    HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool reparse = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool reparse =
+        GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     const bool own = IsOwnName(handle, name);
     CloseHandle(handle);
     // A link that the system follows even to delete it (Wine with a Unix link): deleting the name

@@ -89,7 +89,8 @@ class SdlStop : public ::testing::TestWithParam<sStopCase> {
 protected:
     void SetUp() override {
         int displayFd = -1;
-        const char* const args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
+        const char* const args[] = {"Xvfb",       "-displayfd", "3",   "-screen", "0",
+                                    "640x480x24", "-nolisten",  "tcp", nullptr};
         xvfb_ = Start("Xvfb", args, "", &displayFd);
         ASSERT_GT(xvfb_.pid, 0);
         std::string number;
@@ -138,14 +139,14 @@ TEST_P(SdlStop, TheProcessEnds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryState, SdlStop,
-    ::testing::Values(
-        sStopCase{"DisplayGoneWithABoxUp", "box", eStop::DisplayGone, 1, "report: the connection to the display :"},
-        sStopCase{"SigtermWithABoxUp", "box", eStop::Terminate, 0, "loop ended 0"},
-        sStopCase{"SigtermWhileTheStopIsHeld", "stuck", eStop::Terminate, 1,
-                  "report: the stop did not end within 5000 ms of SIGTERM"},
-        sStopCase{"ASecondSigterm", "stuck", eStop::TerminateTwice, 1, "report: a second SIGTERM"}),
-    [](const ::testing::TestParamInfo<sStopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryState, SdlStop,
+                         ::testing::Values(sStopCase{"DisplayGoneWithABoxUp", "box", eStop::DisplayGone, 1,
+                                                     "report: the connection to the display :"},
+                                           sStopCase{"SigtermWithABoxUp", "box", eStop::Terminate, 0, "loop ended 0"},
+                                           sStopCase{"SigtermWhileTheStopIsHeld", "stuck", eStop::Terminate, 1,
+                                                     "report: the stop did not end within 5000 ms of SIGTERM"},
+                                           sStopCase{"ASecondSigterm", "stuck", eStop::TerminateTwice, 1,
+                                                     "report: a second SIGTERM"}),
+                         [](const ::testing::TestParamInfo<sStopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
