@@ -142,7 +142,7 @@ want load && say "$SESSIONS sessions at once, each of its own account, from 50 a
         [ "$(fds "$PID")" -le "$idle_fds" ] && break
         sleep 0.1
     done
-    sleep 2  # the server gives its freed memory back once it is idle
+    sleep 8  # the server gives its freed memory back within 6 s of being idle
     figure load_complete "$(pick 's/^[0-9]* sessions at once: \([0-9]*\) complete.*/\1/p' <"$work/load.out")"
     figure load_seconds "$(pick 's/.* complete in \([0-9.]*\) s$/\1/p' <"$work/load.out")"
     figure load_idle_fds "$idle_fds"

@@ -84,9 +84,16 @@ GuessThrottle::GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint3
       queueMs_(queueMs),
       forgetMs_(forgetMs) {}
 
+void GuessThrottle::AddAccounts(const std::vector<std::string>& accounts) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const std::string& account : accounts) accounts_[account].known.reserve(kKnownAddresses + 1);
+}
+
 int64_t GuessThrottle::Turn(const std::string& account, const std::string& peer, int64_t nowMs) {
     std::lock_guard<std::mutex> guard(lock_);
-    AccountTurns& turns = accounts_[account];
+    const auto it = accounts_.find(account);
+    if (it == accounts_.end()) return 0;
+    AccountTurns& turns = it->second;
     if (turns.attempts > 0 && nowMs - turns.lastMs > forgetMs_) turns.attempts = 0;
     turns.lastMs = nowMs;
     if (std::find(turns.known.begin(), turns.known.end(), peer) != turns.known.end()) return 0;
@@ -121,29 +128,29 @@ int64_t GuessThrottle::Failed(const std::string& account, const std::string& pee
 
 void GuessThrottle::Succeeded(const std::string& account, const std::string& peer) {
     std::lock_guard<std::mutex> guard(lock_);
-    AccountTurns& turns = accounts_[account];
+    peers_.erase(peer);
+    const auto it = accounts_.find(account);
+    if (it == accounts_.end()) return;
+    AccountTurns& turns = it->second;
     turns.attempts = 0;
     std::erase(turns.known, peer);
     turns.known.push_back(peer);
     if (turns.known.size() > kKnownAddresses) turns.known.erase(turns.known.begin());
-    peers_.erase(peer);
 }
 
 void GuessThrottle::Prune(int64_t nowMs) {
     std::lock_guard<std::mutex> guard(lock_);
     std::erase_if(peers_, [&](const auto& entry) { return nowMs - entry.second.lastMs > forgetMs_; });
-    // The accounts are those of the accounts file: an account with known addresses stays.
-    for (auto it = accounts_.begin(); it != accounts_.end();) {
-        AccountTurns& turns = it->second;
-        const bool quiet = nowMs - turns.lastMs > forgetMs_ && nowMs >= turns.nextTurnMs;
-        if (quiet) turns.attempts = 0;
-        it = quiet && turns.known.empty() ? accounts_.erase(it) : std::next(it);
-    }
+    // The accounts are those of the accounts file, kept for good; what they count is forgotten.
+    for (auto& [account, turns] : accounts_)
+        if (nowMs - turns.lastMs > forgetMs_ && nowMs >= turns.nextTurnMs) turns.attempts = 0;
 }
 
 size_t GuessThrottle::Tracked() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return accounts_.size() + peers_.size();
+    size_t counting = peers_.size();
+    for (const auto& [account, turns] : accounts_) counting += turns.attempts > 0 ? 1 : 0;
+    return counting;
 }
 
 }  // namespace server

@@ -63,6 +63,10 @@ class GuessThrottle {
 public:
     GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,
                   uint32_t queueMs, uint32_t forgetMs);
+    // The accounts there are, made once before the first session: their counts then live beside
+    // each other, and what the session threads record needs no memory of its own that would
+    // outlast them in the heap. An account not named here takes no turns.
+    void AddAccounts(const std::vector<std::string>& accounts);
     // Before a digest for this known account is checked: how long the attempt waits for its turn,
     // 0 for at once, -1 when it is not taken.
     int64_t Turn(const std::string& account, const std::string& peer, int64_t nowMs);

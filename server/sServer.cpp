@@ -33,6 +33,10 @@ namespace {
 constexpr int kClosingGraceSeconds = 10;
 // A waiting send looks at its progress this often.
 constexpr int kSendSliceMs = 1000;
+// A payload longer than this is sent from where it lies rather than copied into its frame.
+constexpr size_t kCopiedPayloadBytes = 4096;
+// The receive buffer of a session, on its thread's stack: requests are short.
+constexpr size_t kSessionReceiveBytes = 16384;
 // What a sender that does not wait may leave queued: a few keep-alives.
 constexpr size_t kMaxQueuedBytes = 64;
 // Descriptors kept free of sessions beyond those open at the start (the listener, the log, the
@@ -42,6 +46,9 @@ constexpr long kDescriptorsInFlight = 4;
 constexpr uint32_t kGuessForgetMs = 60000;
 // An attempt at an account whose turn is further off than this is not taken.
 constexpr uint32_t kGuessQueueMs = 30000;
+// When the heap is trimmed after the last session ended: at once, when the session threads have
+// gone, and when the log budget has forgotten their addresses (its burst refilled, 4 s).
+constexpr int64_t kTrimAfterIdleMs[] = {0, 1000, 6000};
 // At most this many addresses get a line of their own in the periodic note of skipped lines.
 constexpr size_t kSkippedAddressesTold = 20;
 // A logged event is cut here, after its wire texts were cut, as a last guard on the line length.
@@ -244,9 +251,15 @@ void Serve(std::shared_ptr<Session> session) {
     currentSession = session.get();
     LogEvent("connect " + std::to_string(session->Id()));
     FrameReader reader;
-    ReadFrames(session->Socket(), reader, [&](uint8_t type, uint8_t subtype, const std::string& payload) {
+    const FrameReader::Handler handler = [&](uint8_t type, uint8_t subtype, const std::string& payload) {
         Dispatch(*session, type, subtype, payload);
-    });
+    };
+    char buffer[kSessionReceiveBytes];
+    for (;;) {
+        const long got = plat::SocketRecv(session->Socket(), buffer, sizeof buffer);
+        if (got <= 0) break;
+        reader.Feed(buffer, static_cast<size_t>(got), handler);
+    }
     const std::string login = session->Login();
     {
         ServerState& state = State();
@@ -271,7 +284,8 @@ void TimerLoop() {
     const int64_t tick = std::clamp<int64_t>(std::min<int64_t>(deadline == 0 ? 4000 : deadline, stall) / 4, 10, 1000);
     int64_t nextKeepalive = NowMs() + keepalive, nextPrune = NowMs() + 1000;
     int64_t nextReport = NowMs() + state.options.logReportMs;
-    bool trimmed = true;
+    int64_t idleSinceMs = -1;
+    size_t trims = std::size(kTrimAfterIdleMs);  // nothing to give back before the first session
     while (true) {
         {
             std::unique_lock<std::mutex> lock(state.timerLock);
@@ -322,11 +336,20 @@ void TimerLoop() {
             state.guesses->Prune(now);
         }
         // Hundreds of session threads leave their freed buffers in the heap; give them back once
-        // the server is idle again.
+        // the server is idle again, a second later (when the threads of the last sessions have
+        // ended and handed back what they held), and after the log budget has forgotten them.
         const bool idle = live.empty();
         live.clear();
-        if (idle && !trimmed) posix::ReleaseFreeMemory();
-        trimmed = idle;
+        if (!idle) {
+            idleSinceMs = -1;
+            trims = 0;
+        } else if (idleSinceMs < 0) {
+            idleSinceMs = now;
+        }
+        if (idle && trims < std::size(kTrimAfterIdleMs) && now - idleSinceMs >= kTrimAfterIdleMs[trims]) {
+            posix::ReleaseFreeMemory();
+            ++trims;
+        }
     }
 }
 
@@ -489,10 +512,17 @@ bool Session::PutOut(const std::string& bytes) {
 }
 
 void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
-    std::string frame = BuildFrame(type, subtype, payload);
-    if (frame.empty()) {
+    if (payload.size() > kMaxPayload) {
         LogEvent("oversize " + PairText(type, subtype));
         return;
+    }
+    // A long payload (a map chunk) goes out from where it lies, after its header: no copy of it
+    // per session to linger in the heap.
+    const bool apart = payload.size() > kCopiedPayloadBytes;
+    std::string frame = BuildFrame(type, subtype, apart ? std::string_view() : std::string_view(payload));
+    if (apart) {
+        frame[0] = static_cast<char>(payload.size() >> 8);
+        frame[1] = static_cast<char>(payload.size() & 0xFF);
     }
     std::lock_guard<std::mutex> sender(sendLock_);
     {
@@ -502,9 +532,8 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
         frame.insert(0, queued_);  // the rest of a frame cut short, or keep-alives, go first
         queued_.clear();
     }
-    bool sent = true;
+    bool sent = PutOut(frame) && (!apart || PutOut(payload));
     for (;;) {
-        sent = PutOut(frame);
         std::lock_guard<std::mutex> out(outLock_);
         if (!sent || queued_.empty()) {
             sending_ = false;
@@ -513,6 +542,7 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
         }
         frame.swap(queued_);  // what Post left meanwhile
         queued_.clear();
+        sent = PutOut(frame);
     }
     if (!sent) {
         // Part of a frame may be out: nothing after it could be read right any more.
@@ -650,6 +680,9 @@ int Configure(int argc, char** argv) {
         if (!ReadFile(options.accountsFile, text)) return Usage(("cannot read " + options.accountsFile).c_str());
         state.accounts = ParseAccounts(text);
     }
+    std::vector<std::string> logins;
+    for (const Account& account : state.accounts) logins.push_back(account.login);
+    state.guesses->AddAccounts(logins);
     return 0;
 }
 

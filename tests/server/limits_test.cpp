@@ -96,6 +96,7 @@ TEST(ServerLimits, FailuresPastTheFreeOnesWaitLongerEachTimeUpToTheCeiling) {
 
 TEST(ServerLimits, AnAccountTakesTurnsWhateverTheAddressesAndAnAddressIsSlowedForAnyAccount) {
     GuessThrottle throttle(2, 100, 1000, 1000, 5000, 60000);
+    throttle.AddAccounts({"demo", "other"});
     // Attempts at one account from ever new addresses, all at once: two free, then one a second,
     // as far as the queue reaches, then none taken.
     const int64_t turns[] = {0, 0, 0, 1000, 2000, 3000, 4000, 5000, -1, -1};
@@ -109,12 +110,15 @@ TEST(ServerLimits, AnAccountTakesTurnsWhateverTheAddressesAndAnAddressIsSlowedFo
     EXPECT_EQ(throttle.Failed("", "10.0.0.9", 0), 0);
     EXPECT_EQ(throttle.Failed("other", "10.0.0.9", 0), 0);
     EXPECT_EQ(throttle.Failed("", "10.0.0.9", 0), 100);
-    // An unknown name is not kept: only the address and the two accounts are.
+    // An unknown name is not kept: only the address and the two accounts count.
+    EXPECT_EQ(throttle.Tracked(), 3u);
+    EXPECT_EQ(throttle.Turn("nobody", "10.0.0.9", 0), 0) << "not an account: nothing to take turns at";
     EXPECT_EQ(throttle.Tracked(), 3u);
 }
 
 TEST(ServerLimits, TheAddressAnAccountLoggedInFromTakesNoTurnUntilItFails) {
     GuessThrottle throttle(1, 100, 1000, 1000, 30000, 5000);
+    throttle.AddAccounts({"demo", "other"});
     EXPECT_EQ(throttle.Turn("demo", "10.0.0.1", 0), 0);
     throttle.Succeeded("demo", "10.0.0.1");
     // Others guess: the queue grows, and the player's address passes it.
@@ -127,6 +131,7 @@ TEST(ServerLimits, TheAddressAnAccountLoggedInFromTakesNoTurnUntilItFails) {
 
 TEST(ServerLimits, ARightPasswordClearsAndQuietForgets) {
     GuessThrottle throttle(1, 100, 1000, 1000, 30000, 5000);
+    throttle.AddAccounts({"demo", "other"});
     throttle.Failed("demo", "10.0.0.1", 0);
     EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 100);
     throttle.Succeeded("demo", "10.0.0.1");
