@@ -131,8 +131,8 @@ void GuessThrottle::Succeeded(const std::string& account, const std::string& pee
     peers_.erase(peer);
     const auto it = accounts_.find(account);
     if (it == accounts_.end()) return;
+    // The account's count stays: a player who logs in while others guess gives them no free attempts.
     AccountTurns& turns = it->second;
-    turns.attempts = 0;
     std::erase(turns.known, peer);
     turns.known.push_back(peer);
     if (turns.known.size() > kKnownAddresses) turns.known.erase(turns.known.begin());

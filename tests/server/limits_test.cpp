@@ -137,11 +137,13 @@ TEST(ServerLimits, ARightPasswordClearsAndQuietForgets) {
     throttle.Succeeded("demo", "10.0.0.1");
     EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 0);
     EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 0), 100);
+    // The account's turns go on: the player's login gives guessers elsewhere no free attempts.
+    EXPECT_EQ(throttle.Turn("other", "10.0.0.7", 0), 0);
+    EXPECT_GE(throttle.Turn("other", "10.0.0.8", 0), 0);
+    throttle.Succeeded("other", "10.0.0.7");
+    EXPECT_GT(throttle.Turn("other", "10.0.0.9", 0), 0);
     // Five quiet seconds later the count starts again; Prune drops what has gone quiet.
     EXPECT_EQ(throttle.Failed("demo", "10.0.0.1", 5001), 0);
-    EXPECT_EQ(throttle.Turn("other", "10.0.0.2", 5001), 0);
-    EXPECT_EQ(throttle.Turn("other", "10.0.0.3", 5001), 0);
-    EXPECT_GT(throttle.Turn("other", "10.0.0.4", 5001), 0);
     throttle.Prune(20000);
     EXPECT_EQ(throttle.Tracked(), 0u);
     EXPECT_EQ(throttle.Turn("other", "10.0.0.4", 20000), 0) << "the account's count was forgotten";
