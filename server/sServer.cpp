@@ -315,6 +315,9 @@ void TimerLoop() {
             if (late || stalled || s->SecondsClosing() >= kClosingGraceSeconds) {
                 s->cutOff = true;
                 LogEvent(*s, (late ? "deadline " : stalled ? "stalled " : "cut off ") + std::to_string(s->Id()));
+                // What is queued for a stalled peer is owed no more: its close resets the connection
+                // rather than leave the system holding it.
+                if (stalled) posix::SocketResetOnClose(s->Socket());
                 plat::SocketShutdown(s->Socket());
             }
         }
@@ -490,24 +493,18 @@ void Session::Post(MessageId id) {
     if (sent > 0) queued_.erase(0, static_cast<size_t>(sent));
     if (queued_.empty())
         waitingSinceMs_ = -1;
-    else if (sent > 0 || waitingSinceMs_ < 0)
+    else if (waitingSinceMs_ < 0)
         waitingSinceMs_ = NowMs();
 }
 
 bool Session::PutOut(const std::string& bytes) {
     size_t done = 0;
-    waitingSinceMs_ = NowMs();
     while (done < bytes.size()) {
-        // In slices, so that each byte that goes out counts as progress; the timer ends a send
-        // that makes none (its shutdown fails the next slice).
+        // Waits in slices: the timer's shutdown of a frame that takes too long fails the next one.
         const long n = posix::SocketSendWithin(socket_, bytes.data() + done, bytes.size() - done, kSendSliceMs);
         if (n < 0) break;
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            waitingSinceMs_ = NowMs();
-        }
+        done += static_cast<size_t>(n);
     }
-    waitingSinceMs_ = -1;
     return done == bytes.size();
 }
 
@@ -532,16 +529,20 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
         frame.insert(0, queued_);  // the rest of a frame cut short, or keep-alives, go first
         queued_.clear();
     }
+    // Each frame is timed as a whole: bytes that trickle out do not restart its clock.
+    waitingSinceMs_ = NowMs();
     bool sent = PutOut(frame) && (!apart || PutOut(payload));
     for (;;) {
         std::lock_guard<std::mutex> out(outLock_);
         if (!sent || queued_.empty()) {
             sending_ = false;
             queued_.clear();
+            waitingSinceMs_ = -1;
             break;
         }
         frame.swap(queued_);  // what Post left meanwhile
         queued_.clear();
+        waitingSinceMs_ = NowMs();
         sent = PutOut(frame);
     }
     if (!sent) {

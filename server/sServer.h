@@ -34,7 +34,7 @@ struct Options {
     uint32_t guessDelayMs = 250;       // an address's first delay, doubling with each further failure
     uint32_t guessCeilingMs = 4000;    // its longest delay
     uint32_t guessIntervalMs = 1000;   // an account's turns past the free attempts, whatever the addresses
-    uint32_t stallMs = 120000;         // output that makes no progress this long ends the session
+    uint32_t stallMs = 120000;         // a frame not out this long after its send began ends the session
     uint32_t logLinesPerSecond = 50;   // per address, after a burst of four seconds' worth
     uint32_t logReportMs = 60000;      // lines skipped by the budget are told at least this often
     uint32_t maxOrders = 100;         // probe orders under way per account
@@ -51,8 +51,9 @@ public:
     Session(plat::Socket socket, int id);
     ~Session();
 
-    // Waits for a slow reader, however long it makes progress; a send that makes none for the
-    // stall limit is ended by the timer, and the session with it. A no-op once closing.
+    // Waits for a slow reader; a frame that has not gone out within the stall limit in all (bytes
+    // that trickle out do not restart it) is ended by the timer, and the session with it. A no-op
+    // once closing.
     void Send(uint8_t type, uint8_t subtype, const std::string& payload);
     void Send(MessageId id, const std::string& payload) { Send(id.type, id.subtype, payload); }
     // Never waits, from any thread (the timer's keep-alives): the frame goes out now as far as the
@@ -66,7 +67,7 @@ public:
     // Before the login: a best-effort notice that never waits for the peer, then Close. For an
     // older session of an account that a new login replaces, which may have stopped reading.
     void Kick(MessageId notice);
-    // How long its output has waited without a byte going out; 0 while nothing waits.
+    // How long the frame being sent (or a posted one cut short) has waited to go out; 0 while none.
     int64_t StalledMs(int64_t nowMs) const;
 
     int Id() const { return id_; }
@@ -105,7 +106,7 @@ private:
     mutable std::mutex outLock_;            // the three below; never held while waiting on the peer
     bool sending_ = false;                  // a waiting sender is putting out a frame
     std::string queued_;                    // what a sender that does not wait left for later
-    std::atomic<int64_t> waitingSinceMs_{-1};  // output waits, with no byte out since then
+    std::atomic<int64_t> waitingSinceMs_{-1};  // when the frame being put out began, -1 when none
     mutable std::mutex loginLock_;
     std::string login_;
 };

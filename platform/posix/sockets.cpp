@@ -137,6 +137,12 @@ void SocketShutdownSend(plat::Socket s) {
     if (s >= 0) ::shutdown(static_cast<int>(s), SHUT_WR);
 }
 
+void SocketResetOnClose(plat::Socket s) {
+    if (s < 0) return;
+    const linger now{1, 0};
+    ::setsockopt(static_cast<int>(s), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
 long SocketSendNoWait(plat::Socket s, const void* data, size_t length) {
     if (s < 0) return -1;
     ssize_t sent;

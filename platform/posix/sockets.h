@@ -15,6 +15,9 @@ uint16_t SocketLocalPort(plat::Socket s);
 void SetSendTimeout(plat::Socket s, int seconds);
 // Ends only the sending side: what was sent still arrives, then the end of the stream.
 void SocketShutdownSend(plat::Socket s);
+// Makes the socket's close reset the connection, dropping what is still queued for the peer
+// (a peer that stopped reading would otherwise hold that memory in the system after the close).
+void SocketResetOnClose(plat::Socket s);
 // Sends what the socket takes at once without waiting; bytes sent, <= 0 when none went out.
 long SocketSendNoWait(plat::Socket s, const void* data, size_t length);
 // Waits at most waitMs for room, then sends what the socket takes at once: bytes sent, 0 when no

@@ -1,6 +1,6 @@
 // kestrava-server beside peers that stop reading: the timer goes on for everyone (the login
-// deadline, the keep-alives), a sender with no progress for the stall limit is ended, a slow
-// reader is not, and a download survives an outage of its link shorter than the limit. The
+// deadline, the keep-alives), a frame not out within the stall limit ends its session, a slow
+// reader is served, and a download survives an outage of its link of half the limit. The
 // outage is real TCP: the test moves into a network namespace of its own and drops the port's
 // packets with iptables there.
 #include <gtest/gtest.h>
@@ -106,14 +106,14 @@ TEST_F(StalledPeer, TheTimerGoesOnForEveryoneWhileASendWaits) {
     EXPECT_EQ(CountLines(server, "disconnect demo"), 0u) << "the stalled session ended: nothing was shown";
 }
 
-TEST_F(StalledPeer, ASenderWithNoProgressForTheLimitEndsItsSessionAndASlowReaderDoesNot) {
+TEST_F(StalledPeer, AFrameNotOutWithinTheLimitEndsItsSessionAndASlowReaderIsServed) {
     ServerProcess server{{"--keepalive-ms", "0", "--stall-ms", "1000", "--stars", "20000"}};
     ASSERT_NE(server.Port(), 0);
     Peer stalled(SmallWindow(server.Port()));
     ASSERT_NO_FATAL_FAILURE(StopReading(stalled, server, "demo", "Secret"));
     ASSERT_TRUE(server.WaitForLine("stalled "));
     EXPECT_TRUE(server.WaitForLine("disconnect demo"));
-    // A reader that pauses for most of the limit between its reads makes progress each time.
+    // A reader that pauses between its messages still takes each frame well within the limit.
     Peer slow(SmallWindow(server.Port()));
     ASSERT_NE(slow.Socket(), plat::kNoSocket);
     ASSERT_EQ(LogIn(slow, kIvan, "p\xE0ss"), (Message{1, 0, ""}));
@@ -129,6 +129,24 @@ TEST_F(StalledPeer, ASenderWithNoProgressForTheLimitEndsItsSessionAndASlowReader
     }
     EXPECT_EQ(chunks, 7u);
     EXPECT_EQ(CountLines(server, "stalled "), 1u);
+}
+
+TEST_F(StalledPeer, AReaderThatTricklesIsCutAsOneThatStopped) {
+    ServerProcess server{{"--keepalive-ms", "0", "--stall-ms", "1000", "--stars", "20000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer trickle(SmallWindow(server.Port()));
+    ASSERT_NE(trickle.Socket(), plat::kNoSocket);
+    ASSERT_EQ(LogIn(trickle, "demo", "Secret"), (Message{1, 0, ""}));
+    for (int i = 0; i < 40; ++i) trickle.Send(2, 5, "");
+    // Half a kilobyte every 50 ms: each read lets a little more out, but no frame goes out whole.
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+        char buffer[512];
+        ended = plat::SocketRecv(trickle.Socket(), buffer, sizeof buffer) <= 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ended) << "still served after 20 s of trickling";
+    EXPECT_TRUE(server.WaitForLine("stalled "));
 }
 
 // Moves this test process, and the server it starts, into a network namespace of its own with
