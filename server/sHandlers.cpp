@@ -6,7 +6,7 @@
 #include "net/sLoginDigest.h"        // Required for: LoginDigest
 #include "net/sMessages.h"           // Required for: msg::
 #include "platform/posix/sockets.h"  // Required for: RandomBytes (the challenge)
-#include "server/sLimits.h"    // Required for: LogText
+#include "server/sLimits.h"          // Required for: LogText
 #include "server/sServer.h"
 
 namespace {

@@ -77,12 +77,8 @@ constexpr size_t kKnownAddresses = 8;
 
 GuessThrottle::GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,
                              uint32_t queueMs, uint32_t forgetMs)
-    : freeAttempts_(freeAttempts),
-      firstDelayMs_(firstDelayMs),
-      ceilingMs_(ceilingMs),
-      intervalMs_(intervalMs),
-      queueMs_(queueMs),
-      forgetMs_(forgetMs) {}
+    : freeAttempts_(freeAttempts), firstDelayMs_(firstDelayMs), ceilingMs_(ceilingMs), intervalMs_(intervalMs),
+      queueMs_(queueMs), forgetMs_(forgetMs) {}
 
 void GuessThrottle::AddAccounts(const std::vector<std::string>& accounts) {
     std::lock_guard<std::mutex> guard(lock_);

@@ -57,8 +57,8 @@ private:
 //   no turn until a wrong digest comes from them: the player keeps logging in while others guess.
 // - A peer address answers its failures (any account, known or not) at once `freeAttempts`
 //   times, then after firstDelayMs, doubling with every failure up to ceilingMs.
-// Counts are forgotten after forgetMs without attempts; a right password clears its address's. The caller waits on the session's own
-// thread, so no other session waits with it.
+// Counts are forgotten after forgetMs without attempts; a right password clears its address's. The caller waits on the
+// session's own thread, so no other session waits with it.
 class GuessThrottle {
 public:
     GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,

@@ -30,13 +30,13 @@ struct Options {
     uint32_t loginDeadlineMs = 5000;  // from the connection to the accepted login; 0: none
     uint32_t maxConnections = 16000;  // open at once in all, further bounded by the descriptor limit
     uint32_t maxPerAddress = 32;      // open at once from one IPv4 address
-    uint32_t guessFreeFailures = 3;    // login attempts at an account, or failures of an address, answered at once
-    uint32_t guessDelayMs = 250;       // an address's first delay, doubling with each further failure
-    uint32_t guessCeilingMs = 4000;    // its longest delay
-    uint32_t guessIntervalMs = 1000;   // an account's turns past the free attempts, whatever the addresses
-    uint32_t stallMs = 120000;         // a frame not out this long after its send began ends the session
-    uint32_t logLinesPerSecond = 50;   // per address, after a burst of four seconds' worth
-    uint32_t logReportMs = 60000;      // lines skipped by the budget are told at least this often
+    uint32_t guessFreeFailures = 3;   // login attempts at an account, or failures of an address, answered at once
+    uint32_t guessDelayMs = 250;      // an address's first delay, doubling with each further failure
+    uint32_t guessCeilingMs = 4000;   // its longest delay
+    uint32_t guessIntervalMs = 1000;  // an account's turns past the free attempts, whatever the addresses
+    uint32_t stallMs = 120000;        // a frame not out this long after its send began ends the session
+    uint32_t logLinesPerSecond = 50;  // per address, after a burst of four seconds' worth
+    uint32_t logReportMs = 60000;     // lines skipped by the budget are told at least this often
     uint32_t maxOrders = 100;         // probe orders under way per account
     uint32_t maxProbes = 10000;       // probes in one order
 };
@@ -101,11 +101,11 @@ private:
     bool counted_ = false;
     std::atomic<SessionState> state_{SessionState::AwaitingRequest};
     std::atomic<int64_t> closedAtMs_{-1};
-    bool PutOut(const std::string& bytes);  // under sendLock_, with sending_ set
-    std::mutex sendLock_;                   // one waiting sender at a time
-    mutable std::mutex outLock_;            // the three below; never held while waiting on the peer
-    bool sending_ = false;                  // a waiting sender is putting out a frame
-    std::string queued_;                    // what a sender that does not wait left for later
+    bool PutOut(const std::string& bytes);     // under sendLock_, with sending_ set
+    std::mutex sendLock_;                      // one waiting sender at a time
+    mutable std::mutex outLock_;               // the three below; never held while waiting on the peer
+    bool sending_ = false;                     // a waiting sender is putting out a frame
+    std::string queued_;                       // what a sender that does not wait left for later
     std::atomic<int64_t> waitingSinceMs_{-1};  // when the frame being put out began, -1 when none
     mutable std::mutex loginLock_;
     std::string login_;

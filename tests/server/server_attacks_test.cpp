@@ -202,8 +202,8 @@ TEST_F(ServerAttacks, GuessesAtOneAccountFromManyAddressesTakeItsTurnsWhileThePl
 }
 
 TEST_F(ServerAttacks, ARefusalThatWaitsIsNotCutByTheLoginDeadline) {
-    ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "300", "--guess-free", "0",
-                          "--guess-delay-ms", "1500", "--guess-ceiling-ms", "1500"}};
+    ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "300", "--guess-free", "0", "--guess-delay-ms",
+                          "1500", "--guess-ceiling-ms", "1500"}};
     ASSERT_NE(server.Port(), 0);
     Peer slowLink(From("127.0.0.2", server.Port()));
     EXPECT_EQ(LogIn(slowLink, "demo", "wrong"), (Message{1, 4, ""})) << "cut before its refusal";
@@ -307,8 +307,8 @@ TEST_F(ServerAttacks, TheLogBecomesItsOlderFileAtItsLimitAndANewOneStarts) {
 }
 
 TEST_F(ServerAttacks, SkippedLinesAreToldByTheTimerWhenTheAddressWritesNoMore) {
-    ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "0", "--log-lines-per-second", "5",
-                          "--log-report-ms", "200"}};
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--login-deadline-ms", "0", "--log-lines-per-second", "5", "--log-report-ms", "200"}};
     ASSERT_NE(server.Port(), 0);
     Peer flood(From("127.0.0.2", server.Port()));
     for (int i = 0; i < 100; ++i) flood.Send(1, 1, "3");

@@ -84,8 +84,8 @@ protected:
 };
 
 TEST_F(StalledPeer, TheTimerGoesOnForEveryoneWhileASendWaits) {
-    ServerProcess server{{"--keepalive-ms", "200", "--login-deadline-ms", "500", "--stall-ms", "600000", "--stars",
-                          "20000"}};
+    ServerProcess server{
+        {"--keepalive-ms", "200", "--login-deadline-ms", "500", "--stall-ms", "600000", "--stars", "20000"}};
     ASSERT_NE(server.Port(), 0);
     Peer stalled(SmallWindow(server.Port())), player, idle;
     ASSERT_NO_FATAL_FAILURE(StopReading(stalled, server, "demo", "Secret"));
@@ -155,8 +155,7 @@ std::string OwnNetwork() {
     if (::unshare(CLONE_NEWNET) != 0) {
         const uid_t uid = ::getuid();
         const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-            return std::string("unshare: ") + std::strerror(errno);
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
@@ -209,8 +208,8 @@ TEST_F(StalledPeer, ADownloadSurvivesAnOutageShorterThanTheLimit) {
     std::string line;
     ASSERT_TRUE(server.WaitForLine("map demo ", &line));
     EXPECT_EQ(CountLines(server, line), static_cast<size_t>(kMaps));
-    EXPECT_EQ(line, "map demo " + std::to_string(chunks / kMaps) + " chunks " + std::to_string(bytes / kMaps) +
-                        " bytes");
+    EXPECT_EQ(line,
+              "map demo " + std::to_string(chunks / kMaps) + " chunks " + std::to_string(bytes / kMaps) + " bytes");
     EXPECT_EQ(CountLines(server, "stalled "), 0u);
 }
 

@@ -57,10 +57,10 @@ public:
         std::ofstream(dir_ / "accounts.txt", std::ios::binary) << kAccounts;
         stderr_ = (dir_ / "server.stderr").string();
         std::vector<std::string> args = wrapper;
-        for (const std::string& a : {std::string(KESTRAVA_BINARY_DIR "/kestrava-server"), std::string("--listen"),
-                                     std::string("127.0.0.1"), std::string("--port"), std::string("0"),
-                                     std::string("--accounts"), (dir_ / "accounts.txt").string(), std::string("--log"),
-                                     LogPath()})
+        for (const std::string& a :
+             {std::string(KESTRAVA_BINARY_DIR "/kestrava-server"), std::string("--listen"), std::string("127.0.0.1"),
+              std::string("--port"), std::string("0"), std::string("--accounts"), (dir_ / "accounts.txt").string(),
+              std::string("--log"), LogPath()})
             args.push_back(a);
         if (!settings.empty()) {
             std::ofstream(dir_ / "kestrava.ini", std::ios::binary) << settings;
