@@ -113,7 +113,7 @@ void OnProbeOrder(Session& session, const std::string& payload) {
     }
     if (!refusal.empty()) {
         session.Send(msg::kProbeReply, "e " + refusal);
-        server::LogEvent("probe refused " + session.Login() + " " + server::LogText(payload) + " " + refusal);
+        server::LogSecurityEvent("probe refused " + session.Login() + " " + server::LogText(payload) + " " + refusal);
         return;
     }
     session.Send(msg::kProbeReply, "ok");
