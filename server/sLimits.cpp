@@ -24,7 +24,7 @@ void LineBudget::Refill(Bucket& bucket, double burst, double perSecond, int64_t 
 }
 
 bool LineBudget::Take(const std::string& peer, int64_t nowMs, uint64_t& skipped) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     auto [it, added] = peers_.try_emplace(peer);
     Bucket& mine = it->second;
     if (added) {
@@ -45,7 +45,7 @@ bool LineBudget::Take(const std::string& peer, int64_t nowMs, uint64_t& skipped)
 }
 
 std::vector<std::pair<std::string, uint64_t>> LineBudget::TakeSkipped() {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     std::vector<std::pair<std::string, uint64_t>> untold;
     for (auto& [peer, bucket] : peers_) {
         if (bucket.skipped == 0) continue;
@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, uint64_t>> LineBudget::TakeSkipped() {
 }
 
 void LineBudget::Prune(int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     for (auto it = peers_.begin(); it != peers_.end();) {
         Refill(it->second, peerBurst_, peerPerSecond_, nowMs);
         // A full bucket with nothing untold is the state of an address never seen.
@@ -68,7 +68,7 @@ void LineBudget::Prune(int64_t nowMs) {
 }
 
 size_t LineBudget::Tracked() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     return peers_.size();
 }
 
@@ -81,12 +81,12 @@ GuessThrottle::GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint3
       queueMs_(queueMs), forgetMs_(forgetMs) {}
 
 void GuessThrottle::AddAccounts(const std::vector<std::string>& accounts) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     for (const std::string& account : accounts) accounts_[account].known.reserve(kKnownAddresses + 1);
 }
 
 int64_t GuessThrottle::Turn(const std::string& account, const std::string& peer, int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     const auto it = accounts_.find(account);
     if (it == accounts_.end()) return 0;
     AccountTurns& turns = it->second;
@@ -106,7 +106,7 @@ int64_t GuessThrottle::Turn(const std::string& account, const std::string& peer,
 }
 
 int64_t GuessThrottle::Failed(const std::string& account, const std::string& peer, int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     if (!account.empty()) {
         // A wrong digest from a known address: it takes turns again, as any other.
         auto it = accounts_.find(account);
@@ -123,7 +123,7 @@ int64_t GuessThrottle::Failed(const std::string& account, const std::string& pee
 }
 
 void GuessThrottle::Succeeded(const std::string& account, const std::string& peer) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     peers_.erase(peer);
     const auto it = accounts_.find(account);
     if (it == accounts_.end()) return;
@@ -135,7 +135,7 @@ void GuessThrottle::Succeeded(const std::string& account, const std::string& pee
 }
 
 void GuessThrottle::Prune(int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     std::erase_if(peers_, [&](const auto& entry) { return nowMs - entry.second.lastMs > forgetMs_; });
     // The accounts are those of the accounts file, kept for good; what they count is forgotten.
     for (auto& [account, turns] : accounts_)
@@ -143,7 +143,7 @@ void GuessThrottle::Prune(int64_t nowMs) {
 }
 
 size_t GuessThrottle::Tracked() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     size_t counting = peers_.size();
     for (const auto& [account, turns] : accounts_) counting += turns.attempts > 0 ? 1 : 0;
     return counting;

@@ -7,10 +7,11 @@
 #include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: int64_t, uint32_t, uint64_t
 #include <map>      // Required for: the buckets and the failure counts by key
-#include <mutex>    // Required for: both are used from every session thread
 #include <string>   // Required for: std::string
 #include <utility>  // Required for: std::pair
 #include <vector>   // Required for: the skipped lines, the known addresses
+
+#include "data/sLock.h"  // Required for: Mutex, LockGuard, GUARDED_BY
 
 namespace server {
 
@@ -43,9 +44,9 @@ private:
     static void Refill(Bucket& bucket, double burst, double perSecond, int64_t nowMs);
 
     const double peerBurst_, peerPerSecond_, allBurst_, allPerSecond_;
-    mutable std::mutex lock_;
-    std::map<std::string, Bucket> peers_;
-    Bucket all_;
+    mutable Mutex lock_;  // both classes are used from every session thread
+    std::map<std::string, Bucket> peers_ GUARDED_BY(lock_);
+    Bucket all_ GUARDED_BY(lock_);
 };
 
 // Slows password guessing, per account and per peer address.
@@ -90,9 +91,9 @@ private:
     };
 
     const uint32_t freeAttempts_, firstDelayMs_, ceilingMs_, intervalMs_, queueMs_, forgetMs_;
-    mutable std::mutex lock_;
-    std::map<std::string, AccountTurns> accounts_;
-    std::map<std::string, PeerCount> peers_;
+    mutable Mutex lock_;
+    std::map<std::string, AccountTurns> accounts_ GUARDED_BY(lock_);
+    std::map<std::string, PeerCount> peers_ GUARDED_BY(lock_);
 };
 
 }  // namespace server

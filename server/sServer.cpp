@@ -59,26 +59,26 @@ struct ServerState {
     std::vector<Account> accounts;
     std::string salt;
 
-    std::mutex logLock;
-    std::FILE* log = stdout;
-    uint64_t logBytes = 0;  // in the current file, for its rotation
+    Mutex logLock;
+    std::FILE* log GUARDED_BY(logLock) = stdout;
+    uint64_t logBytes GUARDED_BY(logLock) = 0;  // in the current file, for its rotation
 
-    std::mutex sessionsLock;
-    std::vector<std::weak_ptr<Session>> sessions;           // every open connection
-    std::map<std::string, std::weak_ptr<Session>> byLogin;  // the logged-in one per account
+    Mutex sessionsLock;
+    std::vector<std::weak_ptr<Session>> sessions GUARDED_BY(sessionsLock);           // every open connection
+    std::map<std::string, std::weak_ptr<Session>> byLogin GUARDED_BY(sessionsLock);  // the logged-in one per account
 
     // The connections counted against the limits: those whose Session still exists, so that a
     // count is a descriptor. Its own lock, taken alone, as a Session may end on any thread.
-    std::mutex countsLock;
-    std::map<std::string, uint32_t> perAddress;
-    uint32_t open = 0;
-    uint32_t maxOpen = 0;  // maxConnections as the descriptor limit allows it
+    Mutex countsLock;
+    std::map<std::string, uint32_t> perAddress GUARDED_BY(countsLock);
+    uint32_t open GUARDED_BY(countsLock) = 0;
+    uint32_t maxOpen = 0;  // maxConnections as the descriptor limit allows it; set before the first connection
 
     std::unique_ptr<LineBudget> logBudget;
     std::unique_ptr<LineBudget> securityBudget;  // the security events', apart from the other lines
     std::unique_ptr<GuessThrottle> guesses;
 
-    std::mutex timerLock;
+    Mutex timerLock;  // guards nothing: only the timer's sleep, which a stop cuts short
     std::condition_variable timerWake;
 };
 
@@ -107,13 +107,18 @@ std::string PairText(uint8_t type, uint8_t subtype) { return std::to_string(type
 // The session whose thread this is, for the peer of its log lines.
 thread_local const Session* currentSession = nullptr;
 
-std::string TimeText() {
+// std::gmtime fills one buffer shared by the whole process.
+const std::tm* GmTimeLocked(ServerState& state, const std::time_t& seconds) REQUIRES(state.logLock) {
+    return std::gmtime(&seconds);
+}
+
+std::string TimeTextLocked(ServerState& state) REQUIRES(state.logLock) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm utc{};
-    if (const std::tm* t = std::gmtime(&seconds)) utc = *t;  // under logLock: gmtime's buffer is shared
+    if (const std::tm* t = GmTimeLocked(state, seconds)) utc = *t;
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
@@ -138,17 +143,15 @@ std::string Escaped(const std::string& line) {
     return safe;
 }
 
-void WriteLineLocked(const std::string& peer, const std::string& event) {
-    ServerState& state = State();
-    const std::string time = TimeText();
+void WriteLineLocked(ServerState& state, const std::string& peer, const std::string& event) REQUIRES(state.logLock) {
+    const std::string time = TimeTextLocked(state);
     const int written = std::fprintf(state.log, "%s %s %s\n", time.c_str(), peer.c_str(), event.c_str());
     if (written > 0) state.logBytes += static_cast<uint64_t>(written);
     std::fflush(state.log);  // the tests wait for lines while the server runs
 }
 
 // Past its size limit the file becomes FILE.1, replacing the older one, and a new one starts.
-void RotateLogLocked() {
-    ServerState& state = State();
+void RotateLogLocked(ServerState& state) REQUIRES(state.logLock) {
     const std::string& name = state.options.logFile;
     const std::string older = name + ".1";
     std::fclose(state.log);
@@ -157,15 +160,15 @@ void RotateLogLocked() {
     state.log = std::fopen(name.c_str(), renamed ? "a" : "w");
     if (state.log == nullptr) state.log = stderr;
     state.logBytes = 0;
-    WriteLineLocked("-", renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
+    WriteLineLocked(state, "-", renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
 }
 
 void WriteLine(const std::string& peer, const std::string& event) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.logLock);
-    WriteLineLocked(peer, event);
+    LockGuard guard(state.logLock);
+    WriteLineLocked(state, peer, event);
     const uint64_t limit = static_cast<uint64_t>(state.options.logMaxMb) * 1000000;
-    if (state.log != stdout && state.log != stderr && state.logBytes >= limit) RotateLogLocked();
+    if (state.log != stdout && state.log != stderr && state.logBytes >= limit) RotateLogLocked(state);
 }
 
 void LogLine(const Session* session, const std::string& line, bool security = false) {
@@ -211,7 +214,7 @@ void TellSkipped() {
 // Counts a new connection against the limits; empty when it may stay, else why not.
 std::string Admit(Session& session) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.countsLock);
+    LockGuard guard(state.countsLock);
     if (state.open >= state.maxOpen) return std::to_string(state.open) + " open in all";
     uint32_t& mine = state.perAddress[session.PeerAddress()];
     if (mine >= state.options.maxPerAddress) return std::to_string(mine) + " open from " + session.PeerAddress();
@@ -223,7 +226,7 @@ std::string Admit(Session& session) {
 
 void Release(const std::string& address) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.countsLock);
+    LockGuard guard(state.countsLock);
     --state.open;
     auto it = state.perAddress.find(address);
     if (it != state.perAddress.end() && --it->second == 0) state.perAddress.erase(it);
@@ -263,7 +266,7 @@ void Serve(std::shared_ptr<Session> session) {
     const std::string login = session->Login();
     {
         ServerState& state = State();
-        std::lock_guard<std::mutex> guard(state.sessionsLock);
+        LockGuard guard(state.sessionsLock);
         auto it = state.byLogin.find(login);
         if (it != state.byLogin.end() && it->second.lock() == session) state.byLogin.erase(it);
     }
@@ -288,17 +291,17 @@ void TimerLoop() {
     size_t trims = std::size(kTrimAfterIdleMs);  // nothing to give back before the first session
     while (true) {
         {
-            std::unique_lock<std::mutex> lock(state.timerLock);
+            UniqueLock lock(state.timerLock);
             const int64_t wait =
                 keepalive == 0 ? tick : std::min<int64_t>(tick, std::max<int64_t>(1, nextKeepalive - NowMs()));
-            state.timerWake.wait_for(lock, std::chrono::milliseconds(wait));
+            lock.WaitFor(state.timerWake, std::chrono::milliseconds(wait));
         }
         const int64_t now = NowMs();
         const bool sendNow = keepalive != 0 && now >= nextKeepalive;
         if (sendNow) nextKeepalive = now + keepalive;
         std::vector<std::shared_ptr<Session>> live;
         {
-            std::lock_guard<std::mutex> guard(state.sessionsLock);
+            LockGuard guard(state.sessionsLock);
             std::erase_if(state.sessions, [&](const std::weak_ptr<Session>& weak) {
                 auto s = weak.lock();
                 if (!s) return true;
@@ -485,7 +488,7 @@ void Session::Kick(MessageId notice) {
 
 void Session::Post(MessageId id) {
     const std::string frame = BuildFrame(id.type, id.subtype, "");
-    std::lock_guard<std::mutex> out(outLock_);
+    LockGuard out(outLock_);
     if (state_ == SessionState::Closing || queued_.size() >= kMaxQueuedBytes) return;
     queued_ += frame;
     if (sending_) return;  // that sender puts it out after its frame
@@ -521,9 +524,9 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
         frame[0] = static_cast<char>(payload.size() >> 8);
         frame[1] = static_cast<char>(payload.size() & 0xFF);
     }
-    std::lock_guard<std::mutex> sender(sendLock_);
+    LockGuard sender(sendLock_);
     {
-        std::lock_guard<std::mutex> out(outLock_);
+        LockGuard out(outLock_);
         if (state_ == SessionState::Closing) return;
         sending_ = true;
         frame.insert(0, queued_);  // the rest of a frame cut short, or keep-alives, go first
@@ -533,7 +536,7 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
     waitingSinceMs_ = NowMs();
     bool sent = PutOut(frame) && (!apart || PutOut(payload));
     for (;;) {
-        std::lock_guard<std::mutex> out(outLock_);
+        LockGuard out(outLock_);
         if (!sent || queued_.empty()) {
             sending_ = false;
             queued_.clear();
@@ -573,12 +576,12 @@ int Session::SecondsClosing() const {
 }
 
 std::string Session::Login() const {
-    std::lock_guard<std::mutex> guard(loginLock_);
+    LockGuard guard(loginLock_);
     return login_;
 }
 
 void Session::SetLogin(const std::string& login) {
-    std::lock_guard<std::mutex> guard(loginLock_);
+    LockGuard guard(loginLock_);
     login_ = login;
 }
 
@@ -608,14 +611,14 @@ void LoginSucceeded(const Session& session, const std::string& account) {
 
 std::shared_ptr<Session> FindSession(const std::string& login) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.sessionsLock);
+    LockGuard guard(state.sessionsLock);
     auto it = state.byLogin.find(login);
     return it == state.byLogin.end() ? nullptr : it->second.lock();
 }
 
 std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.sessionsLock);
+    LockGuard guard(state.sessionsLock);
     std::weak_ptr<Session>& slot = state.byLogin[session->Login()];
     std::shared_ptr<Session> previous = slot.lock();
     slot = session;
@@ -661,6 +664,7 @@ int Configure(int argc, char** argv) {
                                         options.guessIntervalMs, kGuessQueueMs, kGuessForgetMs);
     state.maxOpen = options.maxConnections;
     if (!options.logFile.empty()) {
+        LockGuard guard(state.logLock);
         // Appended to: a restart after a crash keeps the lines of the run that crashed.
         state.log = std::fopen(options.logFile.c_str(), "a");
         if (state.log == nullptr) return Usage(("cannot write " + options.logFile).c_str());
@@ -742,7 +746,7 @@ int RunServer(int argc, char** argv) {
             continue;
         }
         {
-            std::lock_guard<std::mutex> guard(state.sessionsLock);
+            LockGuard guard(state.sessionsLock);
             state.sessions.push_back(session);
         }
         try {
