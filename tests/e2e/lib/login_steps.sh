@@ -146,11 +146,17 @@ expect_message_box() { press_in_box "$BOX_CAPTION" "$1" 0 "$2"; }
 
 # wine_box_text_is TEXT: Wine traced a box whose text is TEXT. The msgbox trace channel writes
 # the text as L"..." with \XXXX escapes for non-ASCII characters, cut after some 80 characters.
+# The client hands the box its text in lines, each closed by a no-break space: read back as blanks.
 wine_box_text_is() {
     python3 - "$1" "$CLIENT_DIR/stdout.log" <<'PY'
 import re, sys
 want = "".join(c if ord(c) < 128 else "\\%04x" % ord(c) for c in sys.argv[1])
 for shown, cut in re.findall(r'MSGBOX_OnInit L"(.*?)"(\.\.\.)?$', open(sys.argv[2], errors="replace").read(), re.M):
+    shown = shown.replace("\\00a0\\n", " ")
+    if shown.endswith("\\00a0"):
+        shown = shown[:-5]
+    if cut:
+        shown = re.sub(r"\\[0-9a-f]{0,3}$|\\00a0\\?$", "", shown)  # the trace's cut may split an escape
     if shown == want or (cut and len(shown) >= 40 and want.startswith(shown)):
         sys.exit(0)
 sys.exit(1)
