@@ -115,6 +115,29 @@ TEST_F(Log, ALongEventIsCutAndStaysOneLine) {
     EXPECT_EQ(lines[0].substr(lines[0].size() - 3), "...");
 }
 
+// At the cap an event is still whole: the cut and its mark start one byte past it.
+TEST_F(Log, AnEventUpToTheCapIsLoggedWholeWithoutTheCutMark) {
+    struct Case {
+        size_t length, kept;
+        bool marked;
+    };
+    for (const Case c : {Case{kLogLineCap - 1, kLogLineCap - 1, false}, Case{kLogLineCap, kLogLineCap, false},
+                         Case{kLogLineCap + 1, kLogLineCap, true}}) {
+        std::filesystem::remove(path_);
+        ASSERT_TRUE(OpenLog(path_.string()));
+        LogEvent("%s", (std::string(c.length - 1, 'z') + "E").c_str());
+        CloseLog();
+        const std::vector<std::string> lines = Lines(ReadAll(path_));
+        ASSERT_EQ(lines.size(), 1u) << c.length;
+        const size_t first = lines[0].find('z');
+        ASSERT_NE(first, std::string::npos) << c.length;
+        const std::string text = lines[0].substr(first);
+        EXPECT_EQ(text.size(), c.kept + (c.marked ? 3 : 0)) << c.length;
+        EXPECT_EQ(text.substr(text.size() - 3) == "...", c.marked) << c.length;
+        EXPECT_EQ(text.find('E') != std::string::npos, !c.marked) << "the event's last byte, " << c.length;
+    }
+}
+
 TEST_F(Log, LinesFromManyThreadsArriveWhole) {
     ASSERT_TRUE(OpenLog(path_.string()));
     constexpr int kThreads = 4, kEach = 200;
