@@ -139,6 +139,8 @@ void OpenBoxWindow(uintptr_t id) {
     }
     int textWidth = 0;
     for (const std::string& line : box.lines) textWidth = std::max(textWidth, controltext::TextWidth(Face::Box, line));
+    // A blank's width after the widest line, as the Win32 build's box keeps one (win32/box_text.h).
+    textWidth += controltext::Advance(Face::Box, ' ');
     const int count = static_cast<int>(box.buttons.size());
     const int buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
     const int width = std::max({textWidth, buttonsWidth, 160}) + 2 * kPadding;
