@@ -7,12 +7,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H  // Required for: FT_Library, FT_Face, FT_Load_Glyph
 
-#include <algorithm>  // Required for: std::max
-#include <array>      // Required for: std::array
-#include <cmath>      // Required for: std::pow, std::lround
-#include <cstdio>     // Required for: std::fprintf
+#include <algorithm>   // Required for: std::max
+#include <array>       // Required for: std::array
+#include <cmath>       // Required for: std::pow, std::lround
+#include <cstdio>      // Required for: std::fprintf
 #include <functional>  // Required for: std::ref
-#include <mutex>      // Required for: std::once_flag
+#include <mutex>       // Required for: std::once_flag
 
 #include "platform/common/cp1251.h"
 

@@ -6,9 +6,10 @@
 // with frames going on behind it. So a box is a window handled by the main loop (or, for a caller on the
 // main thread, by a loop of its own, as a Windows modal box runs one) while the caller waits.
 // Supports: OK and Yes/No boxes from any thread, the caption as the window title (UTF-8), Windows-1251
-// text wrapped into lines that fit the box, glyphs that never run into each other, buttons by mouse, Enter/Space for the first button, Escape for OK, Y and N;
-// while a box is open the main window gets no input but keeps repainting. Does not support: icons, sounds,
-// Tab between buttons, closing a Yes/No box with its window's close button (as on Windows).
+// text wrapped into lines that fit the box, glyphs that never run into each other, buttons by mouse, Enter/Space for
+// the first button, Escape for OK, Y and N; while a box is open the main window gets no input but keeps repainting.
+// Does not support: icons, sounds, Tab between buttons, closing a Yes/No box with its window's close button (as on
+// Windows).
 #include <algorithm>  // Required for: std::max, std::find_if
 
 #include "platform/common/cp1251.h"

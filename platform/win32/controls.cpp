@@ -147,8 +147,8 @@ void DestroyEdit(EditHandle edit) {
 
 MsgResult ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons) {
     const UINT type = buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
-    const int answer =
-        MessageBoxW(Win32.window, BoxText(plat::win32::Widen1251(text)).c_str(), plat::win32::Widen1251(caption).c_str(), type);
+    const int answer = MessageBoxW(Win32.window, BoxText(plat::win32::Widen1251(text)).c_str(),
+                                   plat::win32::Widen1251(caption).c_str(), type);
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     return answer == IDYES ? MsgResult::Yes : MsgResult::No;
 }

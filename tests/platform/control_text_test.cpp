@@ -35,7 +35,8 @@ TEST(ControlText, NoTwoGlyphsOfTheBoxShareAColumn) {
     for (const std::string& text : texts) {
         const auto spans = InkOfText(text);
         for (size_t k = 1; k < spans.size(); ++k) {
-            ASSERT_LT(spans[k - 1].right, spans[k].left) << "glyphs " << k - 1 << " and " << k << " of \"" << text << "\"";
+            ASSERT_LT(spans[k - 1].right, spans[k].left)
+                << "glyphs " << k - 1 << " and " << k << " of \"" << text << "\"";
         }
         const auto pens = controltext::Pens(Face::Box, text);
         if (!spans.empty()) ASSERT_LE(spans.back().right, pens.back()) << "the last ink lies past the text's width";
@@ -56,9 +57,9 @@ TEST(ControlText, BoxLinesFitTheirWidth) {
         int width;
         std::vector<std::string> lines;  // empty: only check that they fit and keep the words
     };
-    for (const Case& c : {Case{noServer, 420, {}}, Case{noServer, 120, {}}, Case{"one two\rthree", 420, {"one two", "three"}},
-                          Case{"one\r\ntwo\nthree", 420, {"one", "two", "three"}},
-                          Case{"aaaaaaaaaaaaaaaaaaaa", 40, {}}}) {
+    for (const Case& c :
+         {Case{noServer, 420, {}}, Case{noServer, 120, {}}, Case{"one two\rthree", 420, {"one two", "three"}},
+          Case{"one\r\ntwo\nthree", 420, {"one", "two", "three"}}, Case{"aaaaaaaaaaaaaaaaaaaa", 40, {}}}) {
         const auto lines = controltext::WrapLines(Face::Box, c.text, c.width);
         std::string joined;
         for (const std::string& line : lines) {
@@ -87,9 +88,10 @@ TEST(ControlText, TheWin32BoxGetsLinesClosedByANoBreakSpace) {
         int width;
         std::wstring given;
     };
-    for (const Case& c : {Case{L"aaa bbb ccc", 40, L"aaa bbb\u00A0\nccc\u00A0"}, Case{L"aaa bbb ccc", 100, L"aaa bbb ccc\u00A0"},
-                          Case{L"aaaaaaaaaaaa b", 20, L"aaaaaaaaaaaa\u00A0\nb\u00A0"},
-                          Case{L"one\r\ntwo\rthree", 100, L"one\u00A0\ntwo\u00A0\nthree\u00A0"}, Case{L"", 100, L"\u00A0"}}) {
+    for (const Case& c :
+         {Case{L"aaa bbb ccc", 40, L"aaa bbb\u00A0\nccc\u00A0"}, Case{L"aaa bbb ccc", 100, L"aaa bbb ccc\u00A0"},
+          Case{L"aaaaaaaaaaaa b", 20, L"aaaaaaaaaaaa\u00A0\nb\u00A0"},
+          Case{L"one\r\ntwo\rthree", 100, L"one\u00A0\ntwo\u00A0\nthree\u00A0"}, Case{L"", 100, L"\u00A0"}}) {
         EXPECT_EQ(plat::win32::BoxLines(c.text, FiveEach, c.width), c.given);
     }
 }

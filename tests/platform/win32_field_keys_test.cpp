@@ -13,8 +13,9 @@ TEST(Win32FieldKeys, CtrlASelectsAllOnlyWithAltUp) {
         uint32_t key;
         bool ctrl, alt, selects;
     };
-    for (const Case& c : {Case{'A', true, false, true}, Case{'A', true, true, false}, Case{'A', false, false, false},
-                          Case{'A', false, true, false}, Case{'B', true, false, false}, Case{'a', true, false, false}}) {
+    for (const Case& c :
+         {Case{'A', true, false, true}, Case{'A', true, true, false}, Case{'A', false, false, false},
+          Case{'A', false, true, false}, Case{'B', true, false, false}, Case{'a', true, false, false}}) {
         EXPECT_EQ(SelectsAll(c.key, c.ctrl, c.alt), c.selects) << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
     }
     EXPECT_TRUE(SwallowedChar(0x01));
