@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev libx11-dev libfreetype-dev fonts-liberation libosmesa6-dev libgl-dev
   xvfb xdotool x11-utils imagemagick faketime
