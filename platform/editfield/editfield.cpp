@@ -43,7 +43,9 @@ int FieldAdvance(char c) { return controltext::Advance(controltext::Face::Field,
 
 }  // namespace
 
-std::string SelectedText(const Field& f) { return f.text.substr(SelectionStart(f), SelectionEnd(f) - SelectionStart(f)); }
+std::string SelectedText(const Field& f) {
+    return f.text.substr(SelectionStart(f), SelectionEnd(f) - SelectionStart(f));
+}
 
 bool TextFits(const std::string& shown, int fieldWidth) {
     return controltext::TextWidth(controltext::Face::Field, shown) <= fieldWidth - 2 * kTextInset;
@@ -51,15 +53,13 @@ bool TextFits(const std::string& shown, int fieldWidth) {
 
 size_t WordStartBefore(const std::string& shown, size_t caret) {
     size_t k = caret < shown.size() ? caret : shown.size();
-    while (k > 0 && !WordStartsAt(shown, --k)) {
-    }
+    while (k > 0 && !WordStartsAt(shown, --k)) {}
     return k;
 }
 
 size_t WordStartAfter(const std::string& shown, size_t caret) {
     size_t k = caret;
-    while (k < shown.size() && !WordStartsAt(shown, ++k)) {
-    }
+    while (k < shown.size() && !WordStartsAt(shown, ++k)) {}
     return k < shown.size() ? k : shown.size();
 }
 

@@ -53,9 +53,8 @@ TEST_F(Log, EachEventIsOneLineThatStartsWithTheLocalTime) {
     LogEvent("connect to %s:%d", "127.0.0.1", 443);
     LogEvent("server text: %s", "two\r\nlines");
     CloseLog();
-    EXPECT_EQ(ReadAll(path_),
-              "2026-12-24 09:05:07.042 connect to 127.0.0.1:443\n"
-              "2026-12-24 09:05:07.042 server text: two  lines\n");
+    EXPECT_EQ(ReadAll(path_), "2026-12-24 09:05:07.042 connect to 127.0.0.1:443\n"
+                              "2026-12-24 09:05:07.042 server text: two  lines\n");
 }
 
 TEST_F(Log, TheRealClockGivesAFullDateAndTime) {
@@ -86,9 +85,9 @@ TEST_F(Log, PastTheLimitTheFileBecomesTheOneOlderCopy) {
     for (int i = 0; i < 8; ++i) LogEvent("%05d", i);
     CloseLog();
     const std::filesystem::path older = folder_ / (std::string(kLogFileName) + ".1");
-    EXPECT_EQ(Lines(ReadAll(older)), (std::vector<std::string>{"2026-01-01 00:00:00.000 00003",
-                                                                "2026-01-01 00:00:00.000 00004",
-                                                                "2026-01-01 00:00:00.000 00005"}));
+    EXPECT_EQ(Lines(ReadAll(older)),
+              (std::vector<std::string>{"2026-01-01 00:00:00.000 00003", "2026-01-01 00:00:00.000 00004",
+                                        "2026-01-01 00:00:00.000 00005"}));
     EXPECT_EQ(Lines(ReadAll(path_)),
               (std::vector<std::string>{"2026-01-01 00:00:00.000 00006", "2026-01-01 00:00:00.000 00007"}));
     EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(kLogFileName) + ".2")));

@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CopyWithoutASelectionKeepsTheClipboard", "abcd", 2, 2, K::C, false, true, "abcd", 2, 2},
         KeyCase{"CtrlXCuts", "abcd", 1, 3, K::X, false, true, "ad", 1, 1, "clip", "bc"},
         KeyCase{"ShiftDeleteCuts", "abcd", 3, 1, K::Delete, true, false, "ad", 1, 1, "clip", "bc"},
-        KeyCase{"ShiftDeleteWithoutASelectionTakesThePreviousCharacter", "abcd", 2, 2, K::Delete, true, false, "acd",
-                1, 1},
+        KeyCase{"ShiftDeleteWithoutASelectionTakesThePreviousCharacter", "abcd", 2, 2, K::Delete, true, false, "acd", 1,
+                1},
         KeyCase{"CtrlVPastesAtTheCaret", "abcd", 2, 2, K::V, false, true, "abclipcd", 6, 6},
         KeyCase{"ShiftInsertPastesOverTheSelection", "abcd", 1, 3, K::Insert, true, false, "aclipd", 5, 5},
         KeyCase{"PasteTakesTheFirstLineOnly", "ab", 2, 2, K::V, false, true, "abone", 5, 5, "one\r\ntwo", "one\r\ntwo"},
@@ -230,22 +230,19 @@ TEST_P(EditFieldWords, StopWhereTheControlStops) {
     const std::string text = c.text;
     std::vector<size_t> right, left;
     for (size_t at = 0; right.size() < c.rightStops.size();) right.push_back(at = editfield::WordStartAfter(text, at));
-    for (size_t at = text.size(); left.size() < c.leftStops.size();) left.push_back(at = editfield::WordStartBefore(text, at));
+    for (size_t at = text.size(); left.size() < c.leftStops.size();)
+        left.push_back(at = editfield::WordStartBefore(text, at));
     EXPECT_EQ(right, c.rightStops);
     EXPECT_EQ(left, c.leftStops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditFieldWords,
-                         ::testing::Values(WordCase{"abc def  ghi", {4, 9, 12, 12}, {9, 4, 0, 0}},
-                                           WordCase{"foo.bar baz", {8, 11}, {8, 0}},
-                                           WordCase{"a-b c,d e;f", {2, 4, 8, 11}, {8, 4, 2, 0}},
-                                           WordCase{"  lead", {2, 6}, {2, 0}},
-                                           WordCase{"x-1 y", {4, 5}, {4, 0}},
-                                           WordCase{"a--b", {3, 4}, {3, 0}},
-                                           WordCase{"a/b c", {2, 4, 5}, {4, 2, 0}},
-                                           WordCase{"ab-", {3}, {0}},
-                                           WordCase{"\xE0\xE1 \xE2-\xE3", {3, 5, 6}, {5, 3, 0}},
-                                           WordCase{"", {0}, {0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditFieldWords,
+    ::testing::Values(WordCase{"abc def  ghi", {4, 9, 12, 12}, {9, 4, 0, 0}}, WordCase{"foo.bar baz", {8, 11}, {8, 0}},
+                      WordCase{"a-b c,d e;f", {2, 4, 8, 11}, {8, 4, 2, 0}}, WordCase{"  lead", {2, 6}, {2, 0}},
+                      WordCase{"x-1 y", {4, 5}, {4, 0}}, WordCase{"a--b", {3, 4}, {3, 0}},
+                      WordCase{"a/b c", {2, 4, 5}, {4, 2, 0}}, WordCase{"ab-", {3}, {0}},
+                      WordCase{"\xE0\xE1 \xE2-\xE3", {3, 5, 6}, {5, 3, 0}}, WordCase{"", {0}, {0}}));
 
 // A password field shows one run of '*': one word, so Ctrl+Right goes to its end.
 TEST(EditFieldWords, APasswordFieldIsOneWord) {
@@ -268,7 +265,8 @@ TEST(EditFieldTyping, AFieldExactlyAsWideAsItsTextTakesItWhole) {
         int width;
         const char* taken;
     };
-    for (const Case c : {Case{abc + 2 * editfield::kTextInset, "abc"}, Case{abc + 2 * editfield::kTextInset - 1, "ab"}}) {
+    for (const Case c :
+         {Case{abc + 2 * editfield::kTextInset, "abc"}, Case{abc + 2 * editfield::kTextInset - 1, "ab"}}) {
         editfield::Field field;
         field.width = c.width;
         editfield::Insert(field, "abc");
