@@ -97,30 +97,53 @@ void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyt
 }
 
 // A text in the field face, smoothed over what is under it; the baseline-left point at (x, baseline).
+// The glyphs are put into one image first: one pixel transfer per text, not one per glyph.
 void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte g, GLubyte b) {
     using controltext::Face;
     const std::vector<int> pens = controltext::Pens(Face::Field, shown);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelZoom(1.0f, -1.0f);  // rows are stored top first and go down the window
-    std::vector<GLubyte> rgba;
+    int left = 0, right = 0, top = 0, bottom = 0;  // the image, relative to (x, baseline)
+    bool any = false;
     for (size_t k = 0; k < shown.size(); ++k) {
         const controltext::Glyph& glyph = controltext::GlyphOf(Face::Field, static_cast<uint8_t>(shown[k]));
         if (glyph.coverage.empty()) continue;
-        rgba.resize(glyph.coverage.size() * 4);
-        for (size_t p = 0; p < glyph.coverage.size(); ++p) {
-            rgba[p * 4] = r;
-            rgba[p * 4 + 1] = g;
-            rgba[p * 4 + 2] = b;
-            rgba[p * 4 + 3] = glyph.coverage[p];
-        }
-        glRasterPos2i(x + pens[k] + glyph.left, baseline - glyph.top);
-        glDrawPixels(glyph.width, glyph.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const int l = pens[k] + glyph.left, t = -glyph.top;
+        left = any ? std::min(left, l) : l;
+        right = any ? std::max(right, l + glyph.width) : l + glyph.width;
+        top = any ? std::min(top, t) : t;
+        bottom = any ? std::max(bottom, t + glyph.height) : t + glyph.height;
+        any = true;
     }
+    if (!any) return;
+    const int width = right - left, height = bottom - top;
+    std::vector<GLubyte> rgba(static_cast<size_t>(width) * height * 4, 0);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        rgba[p] = r;
+        rgba[p + 1] = g;
+        rgba[p + 2] = b;
+    }
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const controltext::Glyph& glyph = controltext::GlyphOf(Face::Field, static_cast<uint8_t>(shown[k]));
+        const int l = pens[k] + glyph.left - left, t = -glyph.top - top;
+        for (int row = 0; row < glyph.height; ++row) {
+            for (int col = 0; col < glyph.width; ++col) {
+                GLubyte& alpha = rgba[(static_cast<size_t>(t + row) * width + l + col) * 4 + 3];
+                alpha = std::max(alpha, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
+            }
+        }
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPixelZoom(1.0f, -1.0f);  // rows are stored top first and go down the window
+    glRasterPos2i(x + left, baseline + top);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPixelZoom(1.0f, 1.0f);
     glDisable(GL_BLEND);
+    glPopClientAttrib();
 }
 
 void DrawField(const EditField& e, bool focused, int windowHeight) {
