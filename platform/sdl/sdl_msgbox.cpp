@@ -21,7 +21,7 @@ namespace sdl {
 namespace {
 
 constexpr int kPadding = 14;
-constexpr int kMaxTextWidth = 420;
+constexpr int kMaxTextWidth = 220;  // the lines the Win32 build hands its boxes (win32/controls.cpp)
 constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonGap = 8;
 
 using controltext::Face;
