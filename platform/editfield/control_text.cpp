@@ -26,31 +26,24 @@ constexpr int kPixelHeight = 11;  // character (em) height, like a GDI font of h
 
 struct FaceState {
     const char* file;
+    double gamma;  // the coverage curve that gives the system's ink for this face
     std::once_flag loaded;
     std::array<Glyph, kCodeCount> glyphs{};
     int ascent = 0, descent = 0;
 };
 
-FaceState fieldFace{KESTRAVA_FONT_FILE, {}, {}, 0, 0};
-FaceState boxFace{KESTRAVA_BOX_FONT_FILE, {}, {}, 0, 0};
+// The system smooths the edit font lighter than FreeType's coverage blended straight: its partly
+// covered pixels keep more paper (a gamma of 2 gives the ink its field shows). Its message font's
+// thin strokes show as FreeType gives them.
+FaceState fieldFace{KESTRAVA_FONT_FILE, 2.0, {}, {}, 0, 0};
+FaceState boxFace{KESTRAVA_BOX_FONT_FILE, 1.0, {}, {}, 0, 0};
 
 // Nearest integer of a font-unit value at this size, as the system rounds a face's metrics.
 int Scaled(long units, int unitsPerEm) {
     return static_cast<int>((units * kPixelHeight + unitsPerEm / 2) / unitsPerEm);
 }
 
-// The system smooths its text a little lighter than FreeType's coverage blended straight: the
-// partly covered pixels keep more paper (a gamma of 2 gives the same ink as its field shows).
-const std::array<uint8_t, 256>& Lighter() {
-    static const std::array<uint8_t, 256> table = [] {
-        std::array<uint8_t, 256> t{};
-        for (int k = 0; k < 256; ++k) t[k] = static_cast<uint8_t>(std::lround(255.0 * std::pow(k / 255.0, 2.0)));
-        return t;
-    }();
-    return table;
-}
-
-void Render(FT_Face face, int code, Glyph& glyph) {
+void Render(FT_Face face, int code, const std::array<uint8_t, 256>& curve, Glyph& glyph) {
     const FT_UInt index = FT_Get_Char_Index(face, cp1251::ToUnicode(static_cast<uint8_t>(code)));
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return;
     const FT_GlyphSlot slot = face->glyph;
@@ -67,7 +60,7 @@ void Render(FT_Face face, int code, Glyph& glyph) {
         for (int x = 0; x < glyph.width; ++x) {
             const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
             const uint8_t value = mono ? (((source[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0) : source[x];
-            glyph.coverage[static_cast<size_t>(row) * glyph.width + x] = Lighter()[value];
+            glyph.coverage[static_cast<size_t>(row) * glyph.width + x] = curve[value];
         }
     }
 }
@@ -82,7 +75,10 @@ void Load(FaceState& state) {
         return;
     }
     FT_Set_Pixel_Sizes(face, 0, kPixelHeight);
-    for (int k = 0; k < kCodeCount; ++k) Render(face, kFirstCode + k, state.glyphs[k]);
+    std::array<uint8_t, 256> curve{};
+    for (int k = 0; k < 256; ++k)
+        curve[k] = static_cast<uint8_t>(std::lround(255.0 * std::pow(k / 255.0, state.gamma)));
+    for (int k = 0; k < kCodeCount; ++k) Render(face, kFirstCode + k, curve, state.glyphs[k]);
     state.ascent = Scaled(face->ascender, face->units_per_EM);
     state.descent = Scaled(-face->descender, face->units_per_EM);
     FT_Done_Face(face);
