@@ -2,16 +2,15 @@
 // Pairs with platform/platform.h (CreateEdit and the other edit calls), sdl_window.cpp (which offers them
 // every mouse and key event first) and platform/editfield/editfield.h (the record, geometry and editing
 // rules shared with the offscreen backend).
-// Supports, like a Windows Edit control without auto-scroll: white field, sunken border, the control's
-// text margins, steady caret, the smoothed bold 11 px field face of control_text.h, typed text (UTF-8
-// from SDL converted to Windows-1251), Backspace, Delete, Left, Right, Home, End, Ctrl+Left and
-// Ctrl+Right by word, selection with Shift and those keys, with a mouse drag, with Shift+click and with a
-// double click (a word), Ctrl+A, the clipboard through SDL (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert,
-// Shift+Insert, Shift+Delete), typing and pasting over the selection, password masking with '*',
-// typing that stops when the text fills the field, clicks that never reach the program, keys only to
-// the focused field, and a repaint at once after every change (the frames come once a second while a
-// field is open).
-// Does not support: undo, a blinking caret, horizontal scrolling, multiple lines.
+// Supports, like a Windows Edit control without auto-scroll: white field, the control's frame and
+// sunken edge, its text margins, steady caret, the smoothed bold 11 px field face of control_text.h,
+// typed text (UTF-8 from SDL converted to Windows-1251), Backspace, Delete, Left, Right, Home, End,
+// Ctrl+Left and Ctrl+Right by word, selection with Shift and those keys, with a mouse drag, with
+// Shift+click and with a double click (a word), Ctrl+A (not with Alt: AltGr+A), the clipboard through SDL (Ctrl+C,
+// Ctrl+X, Ctrl+V, Ctrl+Insert, Shift+Insert, Shift+Delete), typing and pasting over the selection, password masking
+// with '*', typing that stops when the text fills the field, clicks that never reach the program, keys only to the
+// focused field, and a repaint at once after every change (the frames come once a second while a field is open). Does
+// not support: undo, a blinking caret, horizontal scrolling, multiple lines.
 #include <algorithm>  // Required for: std::find_if
 #include <vector>     // Required for: std::vector
 
@@ -149,12 +148,12 @@ void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte 
 void DrawField(const EditField& e, bool focused, int windowHeight) {
     using controltext::Face;
     const int x0 = e.x, y0 = e.y, x1 = e.x + e.width, y1 = e.y + e.height;
-    // WS_BORDER frame, then the two rings of the sunken client edge (shadow top-left, light bottom-right).
-    Fill(x0, y0, x1, y1, 0, 0, 0);
+    // As the control draws WS_BORDER with WS_EX_CLIENTEDGE: a grey frame, a white ring, then the
+    // sunken ring (shadow top-left, light bottom-right).
+    Fill(x0, y0, x1, y1, 174, 174, 174);
     Fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 255, 255, 255);
-    Fill(x0 + 1, y0 + 1, x1 - 2, y1 - 2, 160, 160, 160);
     Fill(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 227, 227, 227);
-    Fill(x0 + 2, y0 + 2, x1 - 3, y1 - 3, 105, 105, 105);
+    Fill(x0 + 2, y0 + 2, x1 - 3, y1 - 3, 106, 106, 106);
     const int b = editfield::kBorder;
     const int left = x0 + b, top = y0 + b, right = x1 - b, bottom = y1 - b;
     if (right <= left || bottom <= top) return;

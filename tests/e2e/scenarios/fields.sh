@@ -121,6 +121,10 @@ done
 for x in 4 5 6; do
     [ "$(column_dark $((FIELD_LEFT + x)))" = 0 ] || e2e_fail "ink $x px inside the field, left of the caret (see $SHOT)"
 done
+e2e_log "the field's frame is the control's: grey outside, a white ring, then the sunken edge"
+frame=$(e2e_count_where "$SHOT" "122x1+$FIELD_LEFT+$((FORM_Y + 260))" 'abs(r-0.68)<0.04 && abs(g-0.68)<0.04 && abs(b-0.68)<0.04')
+ring=$(e2e_count_where "$SHOT" "120x1+$((FIELD_LEFT + 1))+$((FORM_Y + 261))" 'r>0.97 && g>0.97 && b>0.97')
+[ "$frame" -ge 120 ] && [ "$ring" -ge 118 ] || e2e_fail "the field's frame is not the control's ($frame grey, $ring white; see $SHOT)"
 e2e_log "the field's text is of the control's weight: the login's letters have no more dark core than its smoothed font"
 core=$(e2e_count_where "$SHOT" "30x10+$((FIELD_LEFT + 6))+$((FORM_Y + 266))" 'r<0.31 && g<0.31 && b<0.31')
 [ "$core" -le 70 ] || e2e_fail "the login's letters are heavy: $core dark pixels (see $SHOT)"
