@@ -9,7 +9,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick faketime
   g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 iproute2 python3
-  dpkg-dev file desktop-file-utils lintian
+  dpkg-dev file desktop-file-utils lintian devscripts appstream nsis
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
