@@ -219,6 +219,7 @@ namespace {
 // Where Ctrl+Right and Ctrl+Left stop, pressed again and again from each end: the Edit control
 // under Wine stopped at these places for these texts.
 struct WordCase {
+    const char* name;
     const char* text;
     std::vector<size_t> rightStops, leftStops;
 };
@@ -236,13 +237,18 @@ TEST_P(EditFieldWords, StopWhereTheControlStops) {
     EXPECT_EQ(left, c.leftStops);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditFieldWords,
-    ::testing::Values(WordCase{"abc def  ghi", {4, 9, 12, 12}, {9, 4, 0, 0}}, WordCase{"foo.bar baz", {8, 11}, {8, 0}},
-                      WordCase{"a-b c,d e;f", {2, 4, 8, 11}, {8, 4, 2, 0}}, WordCase{"  lead", {2, 6}, {2, 0}},
-                      WordCase{"x-1 y", {4, 5}, {4, 0}}, WordCase{"a--b", {3, 4}, {3, 0}},
-                      WordCase{"a/b c", {2, 4, 5}, {4, 2, 0}}, WordCase{"ab-", {3}, {0}},
-                      WordCase{"\xE0\xE1 \xE2-\xE3", {3, 5, 6}, {5, 3, 0}}, WordCase{"", {0}, {0}}));
+INSTANTIATE_TEST_SUITE_P(Cases, EditFieldWords,
+                         ::testing::Values(WordCase{"Blanks", "abc def  ghi", {4, 9, 12, 12}, {9, 4, 0, 0}},
+                                           WordCase{"DotIsNoBreak", "foo.bar baz", {8, 11}, {8, 0}},
+                                           WordCase{"AfterAHyphen", "a-b c,d e;f", {2, 4, 8, 11}, {8, 4, 2, 0}},
+                                           WordCase{"LeadingBlanks", "  lead", {2, 6}, {2, 0}},
+                                           WordCase{"HyphenBeforeADigit", "x-1 y", {4, 5}, {4, 0}},
+                                           WordCase{"TwoHyphens", "a--b", {3, 4}, {3, 0}},
+                                           WordCase{"AfterASlash", "a/b c", {2, 4, 5}, {4, 2, 0}},
+                                           WordCase{"TrailingHyphen", "ab-", {3}, {0}},
+                                           WordCase{"Cyrillic", "\xE0\xE1 \xE2-\xE3", {3, 5, 6}, {5, 3, 0}},
+                                           WordCase{"Empty", "", {0}, {0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A password field shows one run of '*': one word, so Ctrl+Right goes to its end.
 TEST(EditFieldWords, APasswordFieldIsOneWord) {
