@@ -36,7 +36,7 @@ void WireMessages() {
     SetMessageHandler(msg::kAuthFailure, DropOnAuthFailure);
     SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
     SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);
-    SetLinkEvents(sLinkEvents{OnLinkConnected, OnLinkLost});
+    SetLinkEvents(sLinkEvents{OnLinkConnected, OnLinkLost, ShowMapArriving});
     SetMapParsedHook(SaveStarCacheAfterParse);
     // A parsed map is drawn at once rather than at the next 30 ms tick.
     SetMapReadyHook(plat::InvalidateMainWindow);
