@@ -35,6 +35,12 @@ void sLinkWatch::Await(eLinkWait wait, int64_t nowMs, int64_t limitMs) {
     waits[static_cast<int>(wait)] = sWait{true, nowMs, limitMs, 0};
 }
 
+void sLinkWatch::AwaitUnlessAwaiting(eLinkWait wait, int64_t nowMs, int64_t limitMs) {
+    std::lock_guard<std::mutex> guard(lock);
+    sWait& w = waits[static_cast<int>(wait)];
+    if (!w.armed) w = sWait{true, nowMs, limitMs, 0};
+}
+
 uint64_t sLinkWatch::Progress(eLinkWait wait, int64_t nowMs, uint64_t bytes) {
     std::lock_guard<std::mutex> guard(lock);
     sWait& w = waits[static_cast<int>(wait)];

@@ -1,5 +1,6 @@
 // The client's own waits on the server link: for an answer to its login and for the bytes of a map
-// download it asked for. Each wait has a limit; one that runs out ends the connection as lost.
+// download it asked for (and, where the system cannot bound unacknowledged data, for any byte
+// after a request). Each wait has a limit; one that runs out ends the connection as lost.
 // Nothing else is waited for: a connection on which the client awaits nothing stays up however
 // long the server is silent (the socket's keep-alive finds a dead peer). Pairs with sLinkWatch.cpp;
 // the socket thread (sNetTread.cpp) keeps one watch per connection.
@@ -12,8 +13,11 @@
 enum class eLinkWait : uint8_t {
     Login = 0,        // from the login request (and each challenge answered) to the server's verdict
     MapDownload = 1,  // from the map request to its end, restarted by every byte of it
+    // Only where the system cannot bound unacknowledged data itself (it refused the option): from
+    // a request sent to the next byte received, so that a request into a dead link is still told.
+    Request = 2,
 };
-constexpr int kLinkWaits = 2;
+constexpr int kLinkWaits = 3;
 
 // The link's clock in milliseconds: the steady clock unless a test holds it.
 int64_t LinkClockMs();
@@ -25,6 +29,8 @@ public:
     void Reset();  // nothing awaited
     // Arms the wait, or starts it again, with this limit; its byte count starts from 0.
     void Await(eLinkWait wait, int64_t nowMs, int64_t limitMs);
+    // Arms the wait unless it is armed already: the earliest thing still unanswered counts.
+    void AwaitUnlessAwaiting(eLinkWait wait, int64_t nowMs, int64_t limitMs);
     // Bytes of what is awaited arrived: an armed wait starts again. Returns its byte count since
     // it was armed (0 when it is not armed).
     uint64_t Progress(eLinkWait wait, int64_t nowMs, uint64_t bytes);

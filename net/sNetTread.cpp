@@ -79,6 +79,10 @@ struct LinkState {
     // The waits of the connection being made or held. One connection receives at a time: a new one
     // is started only from the login form, which shows only once the last one has ended.
     sLinkWatch watch;
+    // The connection's system refused to bound unacknowledged data: each request then waits for
+    // the next byte from the server instead (eLinkWait::Request).
+    std::atomic<bool> watchRequests{false};
+    std::atomic<bool> unboundedForTest{false};
     MessageHook sendHook;     // sendLock
     MessageHook deliverHook;  // threadLock; copied into each new thread
 };
@@ -142,12 +146,22 @@ void ReapFinishedThreads(LinkState& link) {
 constexpr unsigned kWatchTickMs = 1000;
 
 const char* WaitName(eLinkWait wait) {
-    return wait == eLinkWait::Login ? "no answer to the login" : "no byte of the map download";
+    switch (wait) {
+    case eLinkWait::Login: return "no answer to the login";
+    case eLinkWait::MapDownload: return "no byte of the map download";
+    case eLinkWait::Request: break;
+    }
+    return "no byte from the server after a request";
 }
 
 int64_t WaitLimitMs(eLinkWait wait) {
     const sAppSettings& settings = AppSettings();
-    return int64_t{1000} * (wait == eLinkWait::Login ? settings.LoginTimeout : settings.DownloadTimeout);
+    switch (wait) {
+    case eLinkWait::Login: return int64_t{1000} * settings.LoginTimeout;
+    case eLinkWait::MapDownload: return int64_t{1000} * settings.DownloadTimeout;
+    case eLinkWait::Request: break;
+    }
+    return int64_t{1000} * kLinkKeepAlive.unackedS;
 }
 
 // Receives into a 64 KiB buffer and feeds the reader until the peer closes, an error occurs or a
@@ -177,6 +191,7 @@ uint64_t ReceiveWatched(plat::Socket s, FrameReader& reader, const FrameReader::
         got = plat::SocketRecv(s, buffer.get(), kReceiveBuffer);
         if (got <= 0) break;
         total += static_cast<uint64_t>(got);
+        watch.Answered(eLinkWait::Request);  // the server's side is alive
         reader.Feed(buffer.get(), static_cast<size_t>(got), handler);
     }
     end = ReadEnd{!expired && got < 0, reader.InsideFrame(),  reader.HeaderWhole(),       reader.MsgType,
@@ -222,7 +237,12 @@ void sSocketTread::Execute() {
         ShowLinkMessage(kConnectFailed);
         return;
     }
-    plat::SetKeepAlive(s, kLinkKeepAlive);
+    const bool bounded = plat::SetKeepAlive(s, kLinkKeepAlive);
+    if (!bounded)
+        LogEvent("the system does not bound unacknowledged data: a request without a byte back within %u s "
+                 "ends the connection",
+                 kLinkKeepAlive.unackedS);
+    link.watchRequests = !bounded || link.unboundedForTest;
     {
         // Checked under the same lock StopSocketThread takes: either it sees the socket and shuts
         // it down, or this thread sees the stop and never starts to receive.
@@ -294,7 +314,10 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     }
     const plat::Socket s = ServerSocket.load();
     if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
-    SendAll(s, frame);                 // a failure means the connection is going; the socket thread will notice
+    // The keep-alive answer asks nothing, so it waits for nothing.
+    if (link.watchRequests && MessageId{type, subtype} != msg::kKeepAliveAnswer)
+        link.watch.AwaitUnlessAwaiting(eLinkWait::Request, LinkClockMs(), WaitLimitMs(eLinkWait::Request));
+    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
 }
 
 void StartSocketThread() {
@@ -370,3 +393,5 @@ void SetDeliverHookForTest(MessageHook hook) {
 void SetServerPortForTest(uint16_t port) { Link().port = port == 0 ? kServerPort : port; }
 
 void ResetSocketThreadForTest() { Link().stopping = false; }
+
+void SetUnboundedSendsForTest(bool unbounded) { Link().unboundedForTest = unbounded; }

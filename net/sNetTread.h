@@ -48,3 +48,5 @@ void SetSendHookForTest(MessageHook hook);
 void SetDeliverHookForTest(MessageHook hook);
 void SetServerPortForTest(uint16_t port);  // 0 restores kServerPort
 void ResetSocketThreadForTest();           // after StopSocketThread: allows new threads again
+// Later connections act as where the system refuses to bound unacknowledged data.
+void SetUnboundedSendsForTest(bool unbounded);

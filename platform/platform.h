@@ -82,11 +82,11 @@ bool ResolveIPv4(const std::string& host, std::string& ipv4);
 // without traffic, then every intervalS seconds, `probes` of them unanswered ending the connection
 // (where the system lets the count be set); and data unacknowledged for unackedS seconds ending it
 // too (where the system offers that). An ended connection then fails its recv. Each option the
-// system refuses is reported; the others stay set.
+// system refuses is reported; the others stay set. Returns whether unacknowledged data is bounded.
 struct KeepAlive {
     unsigned idleS, intervalS, probes, unackedS;
 };
-void SetKeepAlive(Socket s, const KeepAlive& keepAlive);
+bool SetKeepAlive(Socket s, const KeepAlive& keepAlive);
 // Waits until s has bytes to read or its end (1), or timeoutMs pass (0); < 0 on error.
 int SocketWaitReadable(Socket s, unsigned timeoutMs);
 long SocketSend(Socket s, const void* data, size_t length);  // bytes sent, <= 0 on error; never raises SIGPIPE

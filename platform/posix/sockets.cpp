@@ -129,19 +129,21 @@ bool ResolveIPv4(const std::string& host, std::string& ipv4) {
     return ok;
 }
 
-void SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
-    if (s < 0) return;
+bool SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
+    if (s < 0) return false;
     const int fd = static_cast<int>(s);
     auto set = [fd](int level, int option, int value, const char* name) {
-        if (::setsockopt(fd, level, option, &value, sizeof value) < 0)
-            common::Report("setsockopt %s = %d refused: %s", name, value, std::generic_category().message(errno).c_str());
+        if (::setsockopt(fd, level, option, &value, sizeof value) == 0) return true;
+        common::Report("setsockopt %s = %d refused: %s", name, value, std::generic_category().message(errno).c_str());
+        return false;
     };
     set(SOL_SOCKET, SO_KEEPALIVE, 1, "SO_KEEPALIVE");
     set(IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(keepAlive.idleS), "TCP_KEEPIDLE");
     set(IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(keepAlive.intervalS), "TCP_KEEPINTVL");
     set(IPPROTO_TCP, TCP_KEEPCNT, static_cast<int>(keepAlive.probes), "TCP_KEEPCNT");
-    // Also ends a keep-alive round that has gone unanswered this long since the last byte came.
-    set(IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(keepAlive.unackedS * 1000), "TCP_USER_TIMEOUT");
+    // Bounds the retransmission of unacknowledged data, and a keep-alive round left unanswered
+    // this long after the last byte came.
+    return set(IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(keepAlive.unackedS * 1000), "TCP_USER_TIMEOUT");
 }
 
 int SocketWaitReadable(Socket s, unsigned timeoutMs) {

@@ -126,8 +126,8 @@ bool ResolveIPv4(const std::string& host, std::string& ipv4) {
     return true;
 }
 
-void SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
-    if (s == kNoSocket) return;
+bool SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
+    if (s == kNoSocket) return false;
     const SOCKET sock = static_cast<SOCKET>(s);
     tcp_keepalive values{};
     values.onoff = 1;
@@ -141,8 +141,11 @@ void SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
     if (setsockopt(sock, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char*>(&probes), sizeof probes) != 0)
         common::Report("setsockopt TCP_KEEPCNT = %u refused (Winsock error %d)", keepAlive.probes, WSAGetLastError());
     const DWORD unacked = keepAlive.unackedS;
-    if (setsockopt(sock, IPPROTO_TCP, TCP_MAXRT, reinterpret_cast<const char*>(&unacked), sizeof unacked) != 0)
+    if (setsockopt(sock, IPPROTO_TCP, TCP_MAXRT, reinterpret_cast<const char*>(&unacked), sizeof unacked) != 0) {
         common::Report("setsockopt TCP_MAXRT = %u refused (Winsock error %d)", keepAlive.unackedS, WSAGetLastError());
+        return false;
+    }
+    return true;
 }
 
 int SocketWaitReadable(Socket s, unsigned timeoutMs) {

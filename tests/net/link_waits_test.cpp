@@ -41,6 +41,7 @@ protected:
         SetLinkClockForTest([] { return heldMs.load(); });
     }
     void TearDown() override {
+        SetUnboundedSendsForTest(false);
         server->Close();
         EXPECT_TRUE(nettest::EndLinkAndResetState());
         SetLinkClockForTest(nullptr);
@@ -218,6 +219,34 @@ TEST_F(LinkWaits, TheWaitsStartAgainWhenTheLinkBoxIsClosed) {
     At(100'000 + 59'000);
     EXPECT_EQ(ScreenMode, eScreenMode::InGame);
     EXPECT_NE(ServerSocket, plat::kNoSocket);
+}
+
+// Where the system cannot bound unacknowledged data (Wine refuses TCP_MAXRT), a request that sees
+// no byte back within 45 s ends the connection; a silent session that asks nothing is still kept,
+// and the keep-alive answer asks nothing.
+TEST_F(LinkWaits, WithoutTheSystemsBoundARequestWaitsFortyFiveSecondsForAByte) {
+    testsupport::TestLog log("request-wait");
+    SetUnboundedSendsForTest(true);
+    HoldOneStar();
+    Connect();
+    LogIn();                 // five requests sent at 0 s...
+    server->Send(5, 3, "");  // ...and one byte back ends their wait
+    At(600'000);
+    EXPECT_TRUE(StillConnected());
+    server->Send(255, 2, "");
+    ASSERT_EQ(server->Next(), (Message{255, 2, ""}));
+    At(1'200'000);
+    EXPECT_TRUE(StillConnected());
+    SendCommand(msg::kPlanetListRequest, "7");
+    ASSERT_EQ(server->Next(), (Message{2, 7, "7"}));
+    At(1'200'000 + 44'999);
+    EXPECT_TRUE(StillConnected());
+    At(1'200'000 + 45'000);
+    SetUnboundedSendsForTest(false);
+    ExpectLostOnce();
+    EXPECT_NE(log.Text().find("connection lost: no byte from the server after a request within 45 s"),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST(LinkWatch, TheFirstWaitToRunOutIsNamedAndTheTimeLeftIsItsOwn) {
