@@ -60,6 +60,9 @@ file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 # connection links it too. The server links nothing of the client's drawing, dialogs or world model.
 add_library(kestrava_server_objects OBJECT ${SERVER_SOURCES})
 target_link_libraries(kestrava_server_objects PUBLIC kestrava_wire platform_posix)
+if(KESTRAVA_LOCK_CHECKS)
+  target_compile_options(kestrava_server_objects PRIVATE ${KESTRAVA_LOCK_CHECKS})
+endif()
 add_executable(kestrava-server server/main/main.cpp)
 target_link_libraries(kestrava-server PRIVATE kestrava_server_objects)
 
@@ -94,6 +97,12 @@ if(NOT KESTRAVA_FUZZ)
 endif()
 
 enable_testing()
+if(KESTRAVA_LOCK_CHECKS)
+  # Each lock of the product taken out in turn must make clang refuse its file.
+  add_test(NAME locks.each_lock_refused
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/locks/remove_each_lock.py ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(locks.each_lock_refused PROPERTIES LABELS locks)
+endif()
 if(KESTRAVA_FUZZ)
   add_subdirectory(tests/fuzz)
 else()

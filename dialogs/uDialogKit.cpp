@@ -51,7 +51,7 @@ void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void DrawOption(int32_t left, int32_t top, bool lit) {
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[lit ? 20 : 19], left, top, 16, 16);
+    DrawPicture(WindowImages[lit ? picture::OptionOn : picture::OptionOff], left, top, 16, 16);
 }
 
 void PrintAt(int32_t x, int32_t y, const std::string& text) {

@@ -6,10 +6,12 @@
 #include <functional>  // Required for: std::function (the test seam of the walk)
 #include <string>      // Required for: std::string
 
+#include "game/sWorldModel.h"  // Required for: MapLock
+
 // ---- Map download ----
 // The request is claimed under MapLock (MapDay today, MapBuffer emptied) and sent after the lock
 // is released; the decision whether to ask and the claim share one lock section.
-void ClaimMapRequestLocked();                     // the caller holds MapLock
+void ClaimMapRequestLocked() REQUIRES(MapLock);
 void SendMapRequest();                            // loading state first, then (2,5)
 void RequestMap();                                // claim and send
 bool RequestMapOncePerDay();                      // the toolbar's reload: at most once a day of the month

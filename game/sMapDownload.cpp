@@ -46,7 +46,7 @@ constinit MapParsedHook mapParsedHook = nullptr;
 using MapReadyHook = void (*)();
 constinit MapReadyHook mapReadyHook = nullptr;
 
-void ReserveStars(size_t capacity) {
+void ReserveStarsLocked(size_t capacity) REQUIRES(MapLock) {
     if (walkAllocHook) walkAllocHook(capacity);
     Stars.reserve(capacity);
 }
@@ -71,7 +71,7 @@ void SetFlags(sStarRec& star, uint8_t flags) {
 // same stars as going byte by byte with a position counter, in one pass over the text. Each new
 // record is linked to the own planets as soon as its fields are set: the table is far larger than
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
-void WalkMapTextLocked(const std::string& text) {
+void WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
     Stars.clear();
     if (text.empty()) {
         Stars.shrink_to_fit();
@@ -81,14 +81,14 @@ void WalkMapTextLocked(const std::string& text) {
     // An upper bound of the entry count of a real map, so its table never moves while it grows.
     // The capacity of the last map is kept, so a new download writes into memory the process
     // already has.
-    ReserveStars(std::min(text.size() / kShortestEntry + 2, kReservedStars));
+    ReserveStarsLocked(std::min(text.size() / kShortestEntry + 2, kReservedStars));
     Stars.emplace_back();  // entry 0, never shown
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     size_t at = 0;
     while (at < size) {
-        if (Stars.size() == Stars.capacity()) ReserveStars(std::min(Stars.capacity() * 2, size / kShortestEntry + 2));
+        if (Stars.size() == Stars.capacity()) ReserveStarsLocked(std::min(Stars.capacity() * 2, size / kShortestEntry + 2));
         // Copied from a blank record: value-initialising each 220-byte record in place cost
         // measurably more.
         sStarRec& star = Stars.emplace_back(kBlankStar);
@@ -104,7 +104,7 @@ void WalkMapTextLocked(const std::string& text) {
             if (left > 4) star.X = static_cast<uint16_t>(f[4] << 8);
             if (left > 5) star.X = static_cast<uint16_t>(star.X | f[5]);
             if (left > 6) star.Y = static_cast<uint16_t>(f[6] << 8);
-            if (links.Names(star.Number)) links.Link(HighIndex(Stars));
+            if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
             return;
         }
         const uint8_t* f = bytes + at;
@@ -114,7 +114,7 @@ void WalkMapTextLocked(const std::string& text) {
         star.X = static_cast<uint16_t>(f[4] << 8 | f[5]);
         star.Y = static_cast<uint16_t>(f[6] << 8 | f[7]);
         // The blank record's Own is already false; only a star with an own planet needs linking.
-        if (links.Names(star.Number)) links.Link(HighIndex(Stars));
+        if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
         at += 8;
         // The first name byte is a character whatever its value; the terminator is searched
         // from the second on. A name cut off by the end of the text stays empty.

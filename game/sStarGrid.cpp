@@ -6,9 +6,9 @@
 
 namespace {
 
-sStarGrid allStars;
-sStarGrid flaggedStars;
-uint32_t starsGeneration = 1;  // the grids start stale
+sStarGrid allStars GUARDED_BY(MapLock);
+sStarGrid flaggedStars GUARDED_BY(MapLock);
+uint32_t starsGeneration GUARDED_BY(MapLock) = 1;  // the grids start stale
 
 int32_t CellOf(int32_t x, int32_t y) {
     return (y >> sStarGrid::kCellShift) * sStarGrid::kCellsPerSide + (x >> sStarGrid::kCellShift);
@@ -17,7 +17,7 @@ int32_t CellOf(int32_t x, int32_t y) {
 // Counting sort of the stars whose cell is given (kNoCell: not in this grid), from the compact
 // list of cells alone.
 constexpr uint32_t kNoCell = ~0u;
-void Build(sStarGrid& grid, const std::vector<uint32_t>& cellOf) {
+void BuildLocked(sStarGrid& grid, const std::vector<uint32_t>& cellOf) REQUIRES(MapLock) {
     constexpr size_t kCells = size_t{sStarGrid::kCellsPerSide} * sStarGrid::kCellsPerSide;
     grid.cellStart.assign(kCells + 1, 0);
     grid.inOrder.clear();
@@ -37,14 +37,14 @@ void Build(sStarGrid& grid, const std::vector<uint32_t>& cellOf) {
     grid.builtGeneration = starsGeneration;
 }
 
-bool Stale(const sStarGrid& grid) {
+bool StaleLocked(const sStarGrid& grid) REQUIRES(MapLock) {
     return grid.builtGeneration != starsGeneration || grid.builtData != Stars.data() ||
            grid.builtSize != Stars.size();
 }
 
 // One walk over the table (its records are 220 bytes, so every walk costs a pass over memory),
 // the rest from the compact lists of cells.
-void RebuildAll() {
+void RebuildAllLocked() REQUIRES(MapLock) {
     const size_t size = Stars.size();
     static std::vector<uint32_t> all, flagged;
     all.assign(size, kNoCell);
@@ -55,8 +55,8 @@ void RebuildAll() {
         all[i] = cell;
         if (star.Flagged) flagged[i] = cell;
     }
-    Build(allStars, all);
-    Build(flaggedStars, flagged);
+    BuildLocked(allStars, all);
+    BuildLocked(flaggedStars, flagged);
 }
 
 bool Holds(const sStarBox& box, const sStarRec& star) {
@@ -66,12 +66,12 @@ bool Holds(const sStarBox& box, const sStarRec& star) {
 }  // namespace
 
 const sStarGrid& StarGridLocked() {
-    if (Stale(allStars)) RebuildAll();
+    if (StaleLocked(allStars)) RebuildAllLocked();
     return allStars;
 }
 
 const sStarGrid& FlaggedStarGridLocked() {
-    if (Stale(flaggedStars)) RebuildAll();
+    if (StaleLocked(flaggedStars)) RebuildAllLocked();
     return flaggedStars;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>  // Required for: int32_t, uint8_t
 #include <string>   // Required for: std::string
 
+#include "game/sWorldModel.h"  // Required for: MapLock, REQUIRES
 #include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
 
 // ---- Zoom limits ----
@@ -71,24 +72,26 @@ void MapWheel(bool zoomOut);
 // The drag ends without a click: its release went elsewhere (a dialog, the title strip, outside
 // the window), or a move came with the button up.
 void MapDragEnd();
+// The six toolbar buttons, from the left.
+enum class eToolbarButton { None, ReloadMap, RefreshStar, RefreshFleets, SearchBox, ProbeDialog, Minimap };
 bool MapToolbarClick(int32_t x, int32_t y);  // whether one of the six buttons took the click
 void SelectStarAt();                         // the star nearest MousePos
-void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
+void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);  // centre and select; sends nothing
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.
-void AskPlanetsIfDueLocked(int32_t starIndex);
+void AskPlanetsIfDueLocked(int32_t starIndex) REQUIRES(MapLock);
 
 // ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----
 // Each gives what a walk over the whole table in index order gives: a star replaces the candidate
 // only when nearer than the candidate's distance rounded to a whole number, so on a near tie the
 // lower index stays. 0: none.
 // The star nearest the window point (mx, my), within 60000 pixels.
-int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my);
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my) REQUIRES(MapLock);
 // The same within 16 pixels: the star under a resting pointer.
-int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my);
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my) REQUIRES(MapLock);
 // The flagged star nearest the map point (x, y), within 80000 map units; distance: the rounded one.
-int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance);
+int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) REQUIRES(MapLock);
 
 // The star info panel's column, the fill from the right edge down from the viewport's top plus 20.
 constexpr int32_t kStarPanelWidth = 200, kStarPanelTop = 48;
@@ -101,7 +104,7 @@ void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the
 // The planet list panel, after finding the star under the resting pointer (asking for its
 // planets when due). Takes MapLock; the Locked form is for a caller that holds it.
 void DrawPlanetTooltip();
-void DrawPlanetTooltipLocked();
+void DrawPlanetTooltipLocked() REQUIRES(MapLock);
 // How the seven sprite passes reach GL: one client vertex array per pass, or the same quads one
 // vertex at a time. Both give the same pixels (the map tests compare them); the benchmark
 // measures both.
@@ -122,7 +125,7 @@ struct sPlanetSlot;
 std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
 // "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
 // refreshSeconds, stamping it as asked. The caller holds MapLock.
-std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds);
+std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) REQUIRES(MapLock);
 
 // ---- usermap.bin ----
 void LoadStarCache();

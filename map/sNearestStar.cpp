@@ -44,7 +44,7 @@ void Side(double lo, double hi, int32_t& outLo, int32_t& outHi) {
 // A search in one kind of distance: dist(i) of star i, and box(r) holding every star whose
 // dist is r or less (it may hold more).
 template <class Dist, class BoxFor>
-int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best, double reach, int32_t* distance) {
+int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best, double reach, int32_t* distance) REQUIRES(MapLock) {
     std::vector<int32_t> candidates;
     double limit = reach;  // the stars kept: dist <= limit
     bool strict = false;   // or dist < limit
@@ -77,8 +77,8 @@ int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best,
 }
 
 // Pixel distances from (mx, my) to the stars' window positions.
-int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach) {
-    auto dist = [&](int32_t i) {
+int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach) REQUIRES(MapLock) {
+    auto dist = [&](int32_t i) REQUIRES(MapLock) {
         const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
         return std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
     };
@@ -107,7 +107,7 @@ int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my) {
 }
 
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) {
-    auto dist = [&](int32_t i) { return std::hypot(double(x) - Stars[i].X, double(y) - Stars[i].Y); };
+    auto dist = [&](int32_t i) REQUIRES(MapLock) { return std::hypot(double(x) - Stars[i].X, double(y) - Stars[i].Y); };
     auto box = [&](double r) {
         sStarBox b;
         Side(double(x) - r - 1, double(x) + r + 1, b.xLo, b.xHi);

@@ -29,7 +29,7 @@ constexpr int32_t kGateRefreshSeconds = 3000;  // the hypergate's alliance is re
 
 void Grey() { glColor4f(0.6953125f, 0.6953125f, 0.6953125f, 0.9f); }
 
-std::string SlotLine(const sPlanetSlot& slot, int k) {
+std::string SlotLineLocked(const sPlanetSlot& slot, int k) REQUIRES(MapLock) {
     const std::string digit = std::to_string(k);
     if (k == 5) return "5 HyperGate " + OwnerLabelLocked(slot, kGateRefreshSeconds);
     if (slot.Atmosphere != 0) return digit + " Planet " + OwnerLabelLocked(slot, kOwnerRefreshSeconds);
@@ -37,7 +37,7 @@ std::string SlotLine(const sPlanetSlot& slot, int k) {
 }
 
 // The panel, its tip touching the star at window position (px, py).
-void DrawPanel(const sStarRec& star, float px, float py) {
+void DrawPanelLocked(const sStarRec& star, float px, float py) REQUIRES(MapLock) {
     glColor4f(0.03515625f, 0.03515625f, 0.06640625f, 0.9f);
     glBegin(GL_QUADS);
     glVertex2f(px - 20, py - 110);
@@ -75,12 +75,12 @@ void DrawPanel(const sStarRec& star, float px, float py) {
         if (!slot.Present) continue;
         Grey();
         glRasterPos2f(px - 12, py - 95 + 13.0f * k);
-        GLPrint(SlotLine(slot, k));
+        GLPrint(SlotLineLocked(slot, k));
     }
 }
 
 // The caller holds MapLock.
-void UpdateHoveredStarLocked() {
+void UpdateHoveredStarLocked() REQUIRES(MapLock) {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const float now = TimeStamp();
     if (std::abs(rest.x - mx) >= kMoveThreshold || std::abs(rest.y - my) >= kMoveThreshold) {
@@ -120,7 +120,7 @@ void DrawPlanetTooltipLocked() {
     const sStarRec& star = Stars[hovered];
     const sViewOffset o = MapToViewport(star.X, star.Y);
     if (PassesCull(o)) {
-        DrawPanel(star, static_cast<float>(kViewportLeft + o.ox), static_cast<float>(kViewportTop + o.oy));
+        DrawPanelLocked(star, static_cast<float>(kViewportLeft + o.ox), static_cast<float>(kViewportTop + o.oy));
     }
     glColor4f(1, 1, 1, 1);
     glDisable(GL_SCISSOR_TEST);

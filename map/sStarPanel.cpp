@@ -39,9 +39,10 @@ constexpr int32_t kOwnerRefreshSeconds = 180000;
 // Left edges and window bitmaps of the toolbar icons; the clicks are MapToolbarClick's.
 struct ToolbarIcon {
     int32_t fromRight;
-    int picture;
+    picture::eWindow image;
 };
-constexpr ToolbarIcon kToolbar[6] = {{195, 12}, {165, 13}, {135, 17}, {105, 22}, {75, 26}, {45, 27}};
+constexpr ToolbarIcon kToolbar[6] = {{195, picture::ToolReloadMap},  {165, picture::ToolRefreshStar}, {135, picture::ToolRefreshFleets},
+                                    {105, picture::ToolSearchBox},  {75, picture::ToolProbeDialog},  {45, picture::ToolMinimap}};
 
 void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
 
@@ -57,13 +58,13 @@ std::string RatingLine(const sPlanetSlot& slot) {
 }
 
 // The picture of a block (a 128 x 128 texture) in its square, shrunk by the inset on every side.
-void DrawBlockPicture(int picture, const Colour& tint, int32_t T, int32_t a) {
+void DrawBlockPicture(picture::eWindow image, const Colour& tint, int32_t T, int32_t a) {
     const int32_t W = WindowWidth;
     SetColour(tint);
     glEnable(GL_TEXTURE_2D);
     const float left = static_cast<float>(W - 260 + a), top = static_cast<float>(T + 20 + a);
     const float right = static_cast<float>(W - 132 - a), bottom = static_cast<float>(T + 148 - a);
-    DrawPicture(WindowImages[picture], left, top, right - left, bottom - top);
+    DrawPicture(WindowImages[image], left, top, right - left, bottom - top);
 }
 
 Colour AtmosphereTint(uint8_t atmosphere) {
@@ -76,7 +77,7 @@ Colour AtmosphereTint(uint8_t atmosphere) {
 }
 
 // Slot n's block, 100 pixels below slot n - 1's.
-void DrawSlotBlock(const sStarRec& star, int n) {
+void DrawSlotBlockLocked(const sStarRec& star, int n) REQUIRES(MapLock) {
     const sPlanetSlot& slot = star.Slots[n - 1];
     const int32_t W = WindowWidth;
     const int32_t T = 100 * n;
@@ -87,7 +88,7 @@ void DrawSlotBlock(const sStarRec& star, int n) {
         Text(kGreyText, W - 150, T + 63, "Fuel: " + std::to_string(slot.Amount));
         Text(kAmberText, W - 150, T + 76, OwnerLabelLocked(slot, kOwnerRefreshSeconds));
         Text(kAmberText, W - 150, T + 89, RatingLine(slot));
-        DrawBlockPicture(11, kWhite, T, 0);
+        DrawBlockPicture(picture::HyperGateBlock, kWhite, T, 0);
     } else if (slot.Atmosphere != 0) {  // a planet
         Text(kGreyText, W - 155, T + 50, title);
         Text(kGreyText, W - 150, T + 63, "Atmosphere: " + AtmosphereName(slot.Atmosphere));
@@ -101,16 +102,16 @@ void DrawSlotBlock(const sStarRec& star, int n) {
         }
         // The picture grows with the platforms: 255 fills the square, 0 leaves nothing.
         const int32_t size = RoundEven(static_cast<double>(slot.Amount) * 128.0 / 255.0);
-        DrawBlockPicture(8, AtmosphereTint(slot.Atmosphere), T, (128 - size) / 2);
+        DrawBlockPicture(picture::PlanetBlock, AtmosphereTint(slot.Atmosphere), T, (128 - size) / 2);
     } else {  // an asteroid field
         Text(kGreyText, W - 155, T + 50, title);
         Text(kGreyText, W - 150, T + 63, "raw mat.: " + std::to_string(slot.Amount));
-        DrawBlockPicture(10, kWhite, T, 0);
+        DrawBlockPicture(picture::AsteroidBlock, kWhite, T, 0);
     }
 
     if (slot.Badge != 0) {
         SetColour(kWhite);
-        DrawPicture(WindowImages[28], static_cast<float>(W - 180), static_cast<float>(T + 20), 32, 32);
+        DrawPicture(WindowImages[picture::Badge], static_cast<float>(W - 180), static_cast<float>(T + 20), 32, 32);
         glDisable(GL_TEXTURE_2D);
         Text(kBadgeText, W - 145, T + 37, std::to_string(slot.Badge));
     }
@@ -169,13 +170,13 @@ void DrawStarInfoPanel() {
 
     glEnable(GL_TEXTURE_2D);
     SetColour(kWhite);
-    DrawPicture(WindowImages[23], static_cast<float>(W - 256), 48, 256, 256);
+    DrawPicture(WindowImages[picture::StarPanel], static_cast<float>(W - 256), 48, 256, 256);
 
     // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
     const bool reloadSpent = MapDay == DayOfMonth();
     for (int i = 0; i < 6; ++i) {
         SetColour(i == 0 && reloadSpent ? kDimmedIcon : kIcon);
-        DrawPicture(WindowImages[kToolbar[i].picture], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
+        DrawPicture(WindowImages[kToolbar[i].image], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
     }
     glDisable(GL_TEXTURE_2D);
 
@@ -187,7 +188,7 @@ void DrawStarInfoPanel() {
         SetColour(kWhite);
         if (star.PlanetsKnown) {
             for (int n = 1; n <= 5; ++n) {
-                if (star.Slots[n - 1].Present) DrawSlotBlock(star, n);
+                if (star.Slots[n - 1].Present) DrawSlotBlockLocked(star, n);
             }
         }
     }

@@ -536,7 +536,7 @@ TEST_F(MapNavigation, SearchAndProbeButtonsToggleAndCloseEachOther) {
 
 TEST_F(MapNavigation, CenteringMovesTheViewAndOnlyTheStarVersionSelects) {
     SetStars({StarAt(0, 0, 1), StarAt(700, 650, 2)});
-    CenterViewOnStar(2);
+    CenterViewOnStarLocked(2);
     EXPECT_EQ(MapCamera.ViewCenterX, Stars[2].X);
     EXPECT_EQ(MapCamera.ViewCenterY, Stars[2].Y);
     EXPECT_EQ(MapCamera.SelectedStar, 2);
