@@ -124,7 +124,8 @@ sAppSettings ParseAppSettings(const std::string& text) {
                 settings.ServerAddress = value;
             else
                 LogEvent("settings: line %d: server \"%s\" is neither a dotted IPv4 address nor a host name; "
-                         "%s is used", number, value.c_str(), settings.ServerAddress.c_str());
+                         "%s is used",
+                         number, value.c_str(), settings.ServerAddress.c_str());
         } else if (key == "scramble_key") {
             if (value.size() == 21 && AllOf(value, IsLetterOrDigit))
                 settings.ScrambleKey = value;

@@ -19,7 +19,7 @@ void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty
 // The overlay's text while the download runs: "Loading map... 194 KB", the bytes arrived so far
 // (the link's MapArriving event, socket thread).
 void ShowMapArriving(uint64_t bytes);
-void ParseMap(const std::string& mapText);        // replaces Stars
+void ParseMap(const std::string& mapText);  // replaces Stars
 // The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
 // Called after every parse of a downloaded map, outside MapLock, with whether the walk built the

@@ -122,7 +122,8 @@ void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping, cons
     } else if (end.insideFrame) {
         LogEvent("connection ended inside a frame header");
     }
-    if (why == nullptr) why = stopping ? "closed by the client" : end.failed ? "receive failed" : "closed by the server";
+    if (why == nullptr)
+        why = stopping ? "closed by the client" : end.failed ? "receive failed" : "closed by the server";
     LogEvent("connection lost: %s, %llu bytes received", why, static_cast<unsigned long long>(received));
 }
 
@@ -194,7 +195,7 @@ uint64_t ReceiveWatched(plat::Socket s, FrameReader& reader, const FrameReader::
         watch.Answered(eLinkWait::Request);  // the server's side is alive
         reader.Feed(buffer.get(), static_cast<size_t>(got), handler);
     }
-    end = ReadEnd{!expired && got < 0, reader.InsideFrame(),  reader.HeaderWhole(),       reader.MsgType,
+    end = ReadEnd{!expired && got < 0, reader.InsideFrame(),  reader.HeaderWhole(),  reader.MsgType,
                   reader.MsgSubtype,   reader.Payload.size(), reader.PayloadLength()};
     reader.Reset();
     return total;
@@ -271,9 +272,9 @@ void sSocketTread::Execute() {
     bool expired = false;
     eLinkWait expiredWait = eLinkWait::Login;
     int64_t expiredLimit = 0;
-    const uint64_t received =
-        ReceiveWatched(s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); }, link.watch, end,
-                       expired, expiredWait, expiredLimit);
+    const uint64_t received = ReceiveWatched(
+        s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); }, link.watch, end, expired,
+        expiredWait, expiredLimit);
     char why[96];
     if (expired)
         std::snprintf(why, sizeof why, "%s within %lld s", WaitName(expiredWait),

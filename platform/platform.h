@@ -71,7 +71,7 @@ MsgResult ShowMessageBox(const std::string& text, const std::string& caption, Ms
 // ---- TCP sockets (IPv4), usable from any thread ----
 using Socket = intptr_t;
 constexpr Socket kNoSocket = -1;
-bool SocketsStartup();                                       // once per process; true when usable
+bool SocketsStartup();  // once per process; true when usable
 // kNoSocket on failure. timeoutMs > 0: gives up once the connection is not made within it;
 // 0: waits as long as the system does.
 Socket TcpConnect(const std::string& ipv4, uint16_t port, unsigned timeoutMs = 0);

@@ -4,8 +4,8 @@
 
 #include <cstdint>     // Required for: uint8_t
 #include <functional>  // Required for: std::function
-#include <string>   // Required for: std::string
-#include <vector>   // Required for: std::vector
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
 
 #include "platform/editfield/editfield.h"
 #include "platform/platform.h"

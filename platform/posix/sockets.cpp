@@ -103,7 +103,8 @@ Socket TcpConnect(const std::string& ipv4, uint16_t port, unsigned timeoutMs) {
         if (error == ETIMEDOUT && timeoutMs > 0)
             common::Report("connect to %s:%u failed: no answer within %u ms", ipv4.c_str(), port, timeoutMs);
         else
-            common::Report("connect to %s:%u failed: %s", ipv4.c_str(), port, std::generic_category().message(error).c_str());
+            common::Report("connect to %s:%u failed: %s", ipv4.c_str(), port,
+                           std::generic_category().message(error).c_str());
         return kNoSocket;
     }
     return s;

@@ -113,7 +113,8 @@ TEST_F(Settings, EveryRefusedValueHasItsLogLine) {
 TEST_F(Settings, HostNamesAreTakenAsTheyAreWritten) {
     for (const char* name : {"localhost", "game.example.org", "a-b.c0", "x", "1.2.3.example", "GAME.Example.ORG"})
         EXPECT_EQ(ParseAppSettings(std::string("server = ") + name).ServerAddress, name);
-    EXPECT_EQ(ParseAppSettings("server = " + std::string(63, 'a') + ".org").ServerAddress, std::string(63, 'a') + ".org");
+    EXPECT_EQ(ParseAppSettings("server = " + std::string(63, 'a') + ".org").ServerAddress,
+              std::string(63, 'a') + ".org");
     EXPECT_EQ(ParseAppSettings("server = " + std::string(64, 'a') + ".org").ServerAddress, "127.0.0.1");
 }
 

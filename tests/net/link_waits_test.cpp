@@ -3,14 +3,14 @@
 // dispatcher and login exchange behind it.
 #include <gtest/gtest.h>
 
-#include <atomic>   // Required for: the held clock
+#include <atomic>    // Required for: the held clock
 #include <unistd.h>  // Required for: getpid (a folder per test process)
 
 #include <chrono>      // Required for: the real pause that lets the thread look at its waits
 #include <filesystem>  // Required for: the folder the parsed map is saved in
-#include <memory>   // Required for: std::unique_ptr
-#include <string>   // Required for: std::string
-#include <thread>   // Required for: std::this_thread::sleep_for
+#include <memory>      // Required for: std::unique_ptr
+#include <string>      // Required for: std::string
+#include <thread>      // Required for: std::this_thread::sleep_for
 
 #include "config/sSettings.h"
 #include "game/sProgramState.h"
@@ -63,7 +63,8 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     }
     static bool StillConnected() {
-        return ScreenMode == eScreenMode::InGame && ServerSocket != plat::kNoSocket && offscreen::MessageBoxes().empty();
+        return ScreenMode == eScreenMode::InGame && ServerSocket != plat::kNoSocket &&
+               offscreen::MessageBoxes().empty();
     }
     // Lost as any lost connection: back on the login screen, nothing busy, the one box.
     void ExpectLostOnce() {
