@@ -48,7 +48,8 @@ private:
     unsigned HeaderBytes = 0;  // n, capped at the header size
 };
 
-// How a ReadFrames run ended, for the client's log line about the lost connection.
+// How a receive loop ended (ReadFrames, or the socket thread's own), for the log line about the
+// lost connection.
 struct ReadEnd {
     bool failed = false;       // the receive reported an error; else the peer closed (or a shutdown)
     bool insideFrame = false;  // a partial message was left, and dropped

@@ -15,7 +15,7 @@
 #include "config/sSettings.h"    // Required for: AppSettings (server address, the waits)
 #include "data/sLog.h"           // Required for: LogEvent
 #include "net/sDispatch.h"       // Required for: ProcessServerMessage, StartLogin, ConnectionLost
-#include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadEnd, kReceiveBuffer
 #include "net/sMessageLog.h"     // Required for: DropMessage
 
 std::atomic<int32_t> TrafficBytes{0};
