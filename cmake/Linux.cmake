@@ -17,6 +17,8 @@ file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp platform
 add_library(platform_posix STATIC ${PLATFORM_POSIX_SOURCES})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_posix PUBLIC Threads::Threads)
+# The log and the saved files open their files through platform/files.h.
+target_link_libraries(kestrava_wire PUBLIC platform_posix)
 
 # FreeType glyph lists and the drawn edit field, for the backends that draw their own controls.
 file(GLOB PLATFORM_GLYPHS_SOURCES CONFIGURE_DEPENDS platform/glyphs/*.cpp platform/editfield/*.cpp)

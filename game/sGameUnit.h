@@ -34,6 +34,9 @@ void SetMapReadyHook(void (*hook)());
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all
 // memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.
 constexpr size_t kMapBufferCap = 4u << 20;
+// Star numbers are 16-bit, so a real map has at most this many entries: the parse keeps this many
+// records (entry 0 aside) and logs how many entries past them it dropped.
+constexpr size_t kMapStarCap = 65535;
 // Tests: called with the capacity asked for before each allocation of the star table during the
 // walk; it may throw std::bad_alloc to stand for an allocation that fails there.
 void SetMapWalkAllocHookForTest(std::function<void(size_t capacity)> hook);

@@ -169,8 +169,6 @@ void MapDragEnd() {
     MapCamera.DragMoved = false;
 }
 
-bool InStarPanelColumn(int32_t x, int32_t y) { return x >= WindowWidth - kStarPanelWidth && y >= kStarPanelTop; }
-
 void MapButtonUp(int32_t x, int32_t y) {
     MapCamera.DragActive = false;
     if (MapCamera.MinimapVisible && InMinimap(x, y)) {
@@ -178,8 +176,7 @@ void MapButtonUp(int32_t x, int32_t y) {
         MapCamera.ViewCenterX = (x - kMinimapLeft - 5) * kMinimapUnitsPerPixel;
         MapCamera.ViewCenterY = (y - kMinimapTop - 5) * kMinimapUnitsPerPixel;
     } else if (!MapCamera.DragMoved) {
-        // The panel's column hides the stars behind it: a click there picks none of them.
-        if (!MapToolbarClick(x, y) && !InStarPanelColumn(x, y)) SelectStarAt();
+        if (!MapToolbarClick(x, y)) SelectStarAt();
     }
     MapCamera.DragMoved = false;
 }
@@ -208,9 +205,11 @@ void SelectStarAt() {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const sMapTransform view = CurrentMapTransform();
     const int32_t last = HighIndex(Stars);
+    // A click on the star info panel is the panel's, and the stars it hides are not candidates;
+    // the request and the probe target below follow the selection either way.
     if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kPickTop && my <= kViewportTop + view.height &&
-        last >= 1) {
-        const int32_t picked = PickStarLocked(view, mx, my);
+        last >= 1 && !StarPanelHidesLocked(mx, my)) {
+        const int32_t picked = PickStarLocked(view, mx, my, StarPanelHidesLocked);
         if (picked > 0) MapCamera.SelectedStar = picked;  // no candidate: the old selection stays
     }
     const int32_t selected = MapCamera.SelectedStar;

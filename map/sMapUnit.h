@@ -86,23 +86,36 @@ void AskPlanetsIfDueLocked(int32_t starIndex) REQUIRES(MapLock);
 // Each gives what a walk over the whole table in index order gives: a star replaces the candidate
 // only when nearer than the candidate's distance rounded to a whole number, so on a near tie the
 // lower index stays. 0: none.
+// Whether something drawn over the map hides the window pixel (x, y); the caller holds MapLock.
+// A star whose window position it hides is left out of a search, as if it were not in the table.
+using HiddenPixelLocked = bool (*)(int32_t x, int32_t y);
 // The star nearest the window point (mx, my), within 60000 pixels.
-int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my) REQUIRES(MapLock);
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden = nullptr)
+    REQUIRES(MapLock);
 // The same within 16 pixels: the star under a resting pointer.
-int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my) REQUIRES(MapLock);
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden = nullptr)
+    REQUIRES(MapLock);
 // The flagged star nearest the map point (x, y), within 80000 map units; distance: the rounded one.
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) REQUIRES(MapLock);
 
 // The star info panel's column, the fill from the right edge down from the viewport's top plus 20.
 constexpr int32_t kStarPanelWidth = 200, kStarPanelTop = 48;
-bool InStarPanelColumn(int32_t x, int32_t y);
+// Whether the star info panel hides the window pixel (x, y): its column, or a picture it draws
+// beside it (the header, the selected star's block pictures) where the picture covers at least
+// half of what lies behind. A star there cannot be seen, so neither a click nor the resting
+// pointer finds it, and a pointer there is on the panel, not on the map. The caller holds MapLock
+// (the block pictures follow the selected star's slots).
+bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock);
 
 // ---- Drawing (main thread) ----
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
-void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel over it
+// The right-hand column and the toolbar; draws the planet list panel over the column's fill and
+// block pictures, under the toolbar icons and the two header lines.
+void DrawStarInfoPanel();
 // The planet list panel, after finding the star under the resting pointer (asking for its
-// planets when due). Takes MapLock; the Locked form is for a caller that holds it.
+// planets when due): above the star, or below it where the map's top edge leaves no room above.
+// Takes MapLock; the Locked form is for a caller that holds it.
 void DrawPlanetTooltip();
 void DrawPlanetTooltipLocked() REQUIRES(MapLock);
 // How the seven sprite passes reach GL: one client vertex array per pass, or the same quads one

@@ -76,11 +76,16 @@ int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best,
     return picked;
 }
 
-// Pixel distances from (mx, my) to the stars' window positions.
-int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach) REQUIRES(MapLock) {
+// Pixel distances from (mx, my) to the stars' window positions; a hidden star is out of every
+// reach, which leaves the walk's rule as it is for the stars that remain.
+int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach,
+                              HiddenPixelLocked hidden) REQUIRES(MapLock) {
     auto dist = [&](int32_t i) REQUIRES(MapLock) {
         const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
-        return std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
+        const int64_t x = int64_t{kViewportLeft} + o.ox, y = int64_t{kViewportTop} + o.oy;
+        // Offsets are clamped to +-2^30, so a far star's position stays inside 32 bits.
+        if (hidden != nullptr && hidden(static_cast<int32_t>(x), static_cast<int32_t>(y))) return kNoReach;
+        return std::hypot(double(x) - mx, double(y) - my);
     };
     // A window position is Round(k * (v - centre)) + half + edge: within r pixels of the pointer
     // means within (r + 1/2) / k map units of the pointer's inverse; two pixels spare it rounding.
@@ -98,12 +103,12 @@ int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my,
 
 }  // namespace
 
-int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my) {
-    return NearestInPixelsLocked(view, mx, my, kFarthestPick, kNoReach);
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden) {
+    return NearestInPixelsLocked(view, mx, my, kFarthestPick, kNoReach, hidden);
 }
 
-int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my) {
-    return NearestInPixelsLocked(view, mx, my, 60000, kHoverRadius);
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden) {
+    return NearestInPixelsLocked(view, mx, my, 60000, kHoverRadius, hidden);
 }
 
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) {

@@ -1,10 +1,12 @@
 // The star info panel: the right-hand column with the header picture, the six toolbar icons and
 // the selected star's five slots, and the owner label both star panels share. Pairs with
-// map/sMapUnit.h; the planet list panel it draws last, over the column, is in sPlanetPanel.cpp.
+// map/sMapUnit.h; the planet list panel it draws over the column, under the toolbar and the
+// header lines, is in sPlanetPanel.cpp.
 #include "map/sMapUnit.h"
 
-#include <cmath>   // Required for: std::fabs
-#include <string>  // Required for: std::string, std::to_string
+#include <algorithm>  // Required for: std::clamp
+#include <cmath>      // Required for: std::fabs, std::floor
+#include <string>     // Required for: std::string, std::to_string
 
 #include "data/sDataUnit.h"      // Required for: TimeStamp, DayOfMonth, RoundEven
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
@@ -152,6 +154,57 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     return slot.Owner.Str();
 }
 
+namespace {
+
+// How much of the window pixel (x, y) a picture drawn over (left, top, size, size) lets through,
+// 0 to 1, sampled as the nearest filter samples it: at the pixel's centre.
+double SeenThrough(const sPicture& picture, int32_t left, int32_t top, int32_t size, int32_t x, int32_t y) {
+    if (size <= 0 || x < left || y < top || x >= left + size || y >= top + size) return 1;
+    if (picture.Width <= 0 || picture.Height <= 0) return 1;
+    // Texture coordinates at the pixel's centre: s from the left, t up from the bottom, where the
+    // buffer's first row is. A picture drawn at half its size samples exactly between two texels,
+    // and then, as the rasteriser does, the floor in these coordinates decides.
+    const auto texel = [size](double fromStart, int32_t texels) {
+        return std::clamp(static_cast<int32_t>(std::floor(fromStart * texels / size)), 0, texels - 1);
+    };
+    const int32_t column = texel(x - left + 0.5, picture.Width);
+    const int32_t row = texel(top + size - y - 0.5, picture.Height);
+    const size_t at = (static_cast<size_t>(row) * picture.Width + column) * 4 + 3;
+    if (at >= picture.Pixels.size()) return 1;
+    return 1 - picture.Pixels[at] / 255.0;
+}
+
+// The block picture of slot n and its inset, as DrawSlotBlockLocked draws them.
+const sPicture& BlockPicture(const sPlanetSlot& slot, int n, int32_t& inset) {
+    inset = 0;
+    if (n == 5) return WindowImages[picture::HyperGateBlock];
+    if (slot.Atmosphere == 0) return WindowImages[picture::AsteroidBlock];
+    inset = (128 - RoundEven(static_cast<double>(slot.Amount) * 128.0 / 255.0)) / 2;
+    return WindowImages[picture::PlanetBlock];
+}
+
+}  // namespace
+
+bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock) {
+    const int32_t W = WindowWidth;
+    // The column's fill (alpha 0.9) and everything on it.
+    if (x >= W - kStarPanelWidth && x < W && y >= kStarPanelTop && y < WindowHeight) return true;
+    double through = SeenThrough(WindowImages[picture::StarPanel], W - 256, 48, 256, x, y);
+    const int32_t selected = MapCamera.SelectedStar;
+    if (selected > 0 && selected <= HighIndex(Stars) && Stars[selected].PlanetsKnown) {
+        const sStarRec& star = Stars[selected];
+        for (int n = 1; n <= 5; ++n) {
+            const sPlanetSlot& slot = star.Slots[n - 1];
+            if (!slot.Present) continue;
+            int32_t a = 0;
+            const sPicture& picture = BlockPicture(slot, n, a);
+            through *= SeenThrough(picture, W - 260 + a, 100 * n + 20 + a, 128 - 2 * a, x, y);
+        }
+    }
+    // The badges lie inside the column.
+    return through <= 0.5;
+}
+
 void DrawStarInfoPanel() {
     LockGuard lock(MapLock);  // once for this panel and the planet list panel
 
@@ -171,8 +224,22 @@ void DrawStarInfoPanel() {
     glEnable(GL_TEXTURE_2D);
     SetColour(kWhite);
     DrawPicture(WindowImages[picture::StarPanel], static_cast<float>(W - 256), 48, 256, 256);
+    glDisable(GL_TEXTURE_2D);
+
+    const int32_t selected = MapCamera.SelectedStar;
+    if (selected > 0 && Stars[selected].PlanetsKnown) {
+        SetColour(kWhite);
+        for (int n = 1; n <= 5; ++n) {
+            if (Stars[selected].Slots[n - 1].Present) DrawSlotBlockLocked(Stars[selected], n);
+        }
+    }
+    SetColour(kWhite);
+    // The planet list of a star beside the column lies over the column's blocks, but the toolbar
+    // and the two header lines, which the player reaches for, stay on top of it.
+    DrawPlanetTooltipLocked();
 
     // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
+    glEnable(GL_TEXTURE_2D);
     const bool reloadSpent = MapDay == DayOfMonth();
     for (int i = 0; i < 6; ++i) {
         SetColour(i == 0 && reloadSpent ? kDimmedIcon : kIcon);
@@ -180,19 +247,10 @@ void DrawStarInfoPanel() {
     }
     glDisable(GL_TEXTURE_2D);
 
-    const int32_t selected = MapCamera.SelectedStar;
     if (selected > 0) {
         const sStarRec& star = Stars[selected];
         Text(kAmberText, W - 195, 100, "system: " + star.Name.Str() + " (" + std::to_string(star.Number) + ")");
         Text(kAmberText, W - 195, 113, "position: " + std::to_string(star.X) + "-" + std::to_string(star.Y));
-        SetColour(kWhite);
-        if (star.PlanetsKnown) {
-            for (int n = 1; n <= 5; ++n) {
-                if (star.Slots[n - 1].Present) DrawSlotBlockLocked(star, n);
-            }
-        }
     }
     SetColour(kWhite);
-    // Last, so that the list of a star near the right edge lies over the column, not under it.
-    DrawPlanetTooltipLocked();
 }
