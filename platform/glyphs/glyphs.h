@@ -1,4 +1,4 @@
-// The bold 11 px glyph set of the Linux backends: metrics for the edit fields, and the GL lists.
+// The bold 11 px glyph set of the Linux backends: metrics and the GL lists of the drawn scene.
 // Pairs with glyphs.cpp (which also defines plat::GLBuildFontLists).
 #pragma once
 
