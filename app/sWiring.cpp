@@ -36,7 +36,7 @@ void WireMessages() {
     SetMessageHandler(msg::kAuthFailure, DropOnAuthFailure);
     SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
     SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);
-    SetLinkEvents(sLinkEvents{.Connected = OnLinkConnected, .Lost = OnLinkLost});
+    SetLinkEvents(sLinkEvents{.Connected = OnLinkConnected, .Lost = OnLinkLost, .MapArriving = ShowMapArriving});
     SetMapParsedHook(SaveStarCacheAfterParse);
     // A parsed map is drawn at once rather than at the next 30 ms tick.
     SetMapReadyHook(plat::InvalidateMainWindow);

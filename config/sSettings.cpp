@@ -1,4 +1,5 @@
-// The three deployment settings, read from a small "key = value" text file. Pairs with sSettings.h.
+// The deployment settings and the client's waits, read from a small "key = value" text file.
+// Pairs with sSettings.h.
 #include "config/sSettings.h"
 
 #include <cctype>   // Required for: std::isspace
@@ -6,6 +7,7 @@
 #include <sstream>  // Required for: std::istringstream, std::ostringstream
 
 #include "data/sDataUnit.h"
+#include "data/sLog.h"  // Required for: LogEvent (each value that is refused)
 
 namespace {
 
@@ -40,6 +42,46 @@ bool IsDottedIPv4(const std::string& s) {
 }
 
 // ASCII only, whatever the C locale says.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitOrDot(char c) { return IsDigit(c) || c == '.'; }
+bool IsHostChar(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+}
+
+// Labels of letters, digits and hyphens (1 to 63, no hyphen at either end) joined by dots. Digits
+// and dots alone are an address, never a name: a resolver reads "127.1" as 127.0.0.1.
+bool IsHostName(const std::string& s) {
+    if (s.empty() || s.size() > 253) return false;
+    size_t begin = 0;
+    while (true) {
+        size_t end = s.find('.', begin);
+        if (end == std::string::npos) end = s.size();
+        const size_t length = end - begin;
+        if (length == 0 || length > 63 || s[begin] == '-' || s[end - 1] == '-') return false;
+        if (end == s.size()) break;
+        begin = end + 1;
+    }
+    for (char c : s)
+        if (!IsHostChar(c)) return false;
+    for (char c : s)
+        if (!IsDigitOrDot(c)) return true;
+    return false;
+}
+
+bool IsServer(const std::string& s) { return IsDottedIPv4(s) || IsHostName(s); }
+
+// A whole number of seconds from 1 to kLongestTimeout, decimal digits only.
+bool ParseSeconds(const std::string& s, int& seconds) {
+    if (s.empty() || s.size() > 5) return false;
+    int value = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kLongestTimeout) return false;
+    seconds = value;
+    return true;
+}
 bool IsLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -63,20 +105,49 @@ sAppSettings ParseAppSettings(const std::string& text) {
     sAppSettings settings;
     std::istringstream lines(text);
     std::string line;
+    int number = 0;
     while (std::getline(lines, line)) {
+        ++number;
         // None of the values can contain '#', so it may start a comment anywhere on the line.
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string::npos) {
+            if (!Trim(line).empty()) LogEvent("settings: line %d is not \"key = value\" and is ignored", number);
+            continue;
+        }
         const std::string key = Trim(line.substr(0, eq));
         const std::string value = Trim(line.substr(eq + 1));
-        if (key == "server" && IsDottedIPv4(value))
-            settings.ServerAddress = value;
-        else if (key == "scramble_key" && value.size() == 21 && AllOf(value, IsLetterOrDigit))
-            settings.ScrambleKey = value;
-        else if (key == "login_salt" && value.size() == 36 && AllOf(value, IsHexDigit))
-            settings.LoginSalt = value;
+        // The secrets' values never reach the log, only that they were refused.
+        if (key == "server") {
+            if (IsServer(value))
+                settings.ServerAddress = value;
+            else
+                LogEvent("settings: line %d: server \"%s\" is neither a dotted IPv4 address nor a host name; "
+                         "%s is used",
+                         number, value.c_str(), settings.ServerAddress.c_str());
+        } else if (key == "scramble_key") {
+            if (value.size() == 21 && AllOf(value, IsLetterOrDigit))
+                settings.ScrambleKey = value;
+            else
+                LogEvent("settings: line %d: scramble_key is not 21 letters and digits; the default key is used",
+                         number);
+        } else if (key == "login_salt") {
+            if (value.size() == 36 && AllOf(value, IsHexDigit))
+                settings.LoginSalt = value;
+            else
+                LogEvent("settings: line %d: login_salt is not 36 hexadecimal digits; the default salt is used",
+                         number);
+        } else if (key == "connect_timeout" || key == "login_timeout" || key == "download_timeout") {
+            int& seconds = key == "connect_timeout" ? settings.ConnectTimeout
+                           : key == "login_timeout" ? settings.LoginTimeout
+                                                    : settings.DownloadTimeout;
+            if (!ParseSeconds(value, seconds))
+                LogEvent("settings: line %d: %s \"%s\" is not a whole number of seconds from 1 to %d; %d is used",
+                         number, key.c_str(), value.c_str(), kLongestTimeout, seconds);
+        } else {
+            LogEvent("settings: line %d: unknown key \"%s\" is ignored", number, key.c_str());
+        }
     }
     return settings;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>     // Required for: size_t
+#include <cstdint>     // Required for: uint64_t
 #include <functional>  // Required for: std::function (the test seam of the walk)
 #include <string>      // Required for: std::string
 
@@ -15,7 +16,10 @@ void SendMapRequest();                            // loading state first, then (
 void RequestMap();                                // claim and send
 bool RequestMapOncePerDay();                      // the toolbar's reload: at most once a day of the month
 void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty = end of the download
-void ParseMap(const std::string& mapText);        // replaces Stars
+// The overlay's text while the download runs: "Loading map... 194 KB", the bytes arrived so far
+// (the link's MapArriving event, socket thread).
+void ShowMapArriving(uint64_t bytes);
+void ParseMap(const std::string& mapText);  // replaces Stars
 // The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
 void FinishMapDownload();
 // Called after every parse of a downloaded map, outside MapLock, with whether the walk built the

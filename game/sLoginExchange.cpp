@@ -9,7 +9,7 @@
 #include "game/sWorldModel.h"    // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText, the login
 #include "net/sLoginDigest.h"    // Required for: LoginDigest
 #include "net/sMessages.h"       // Required for: msg::
-#include "net/sNetTread.h"       // Required for: SendCommand, ShowLinkMessage
+#include "net/sNetTread.h"       // Required for: SendCommand, ShowLinkMessage, AwaitAnswer, AnswerCame
 
 namespace {
 
@@ -39,6 +39,7 @@ const char kRepeatedAuth[] =
 
 // A refusal or an end of the session by the server: its line, then its box.
 void ServerSays(const char* logLine, const char* boxText) {
+    AnswerCame(eLinkWait::Login);  // a verdict, even if not the one hoped for
     LogEvent("%s", logLine);
     ShowLinkMessage(boxText);
 }
@@ -59,6 +60,7 @@ void OnLinkLost() {
 void AnswerLoginChallenge(const std::string& challenge) {
     // Only the digest leaves the client, and neither it nor what it is made of reaches the log.
     LogEvent("login: challenge answered");
+    AwaitAnswer(eLinkWait::Login);  // now for the verdict on the reply
     SendCommand(msg::kLoginReply,
                 PlayerLogin + "#" + LoginDigest(PlayerLogin, PlayerPassword, challenge, LoginSaltPlain()) + "#0");
 }
@@ -66,6 +68,7 @@ void AnswerLoginChallenge(const std::string& challenge) {
 void AcceptLogin(const std::string&) {
     // Whether the map is needed is decided and claimed in one lock section, before the busy state
     // lets the toolbar in: a reload pressed after it finds the day claimed and sends nothing.
+    AnswerCame(eLinkWait::Login);
     bool noStars;
     {
         LockGuard guard(MapLock);

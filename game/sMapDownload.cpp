@@ -13,6 +13,7 @@
 #include "game/sGameUnit.h"
 
 #include <algorithm>  // Required for: std::min
+#include <cstdio>     // Required for: std::snprintf (the bytes that have arrived)
 #include <cstring>    // Required for: std::memcpy
 #include <new>        // Required for: std::bad_alloc
 #include <utility>    // Required for: std::move
@@ -168,7 +169,16 @@ void SendMapRequest() {
     // end of that parse would then be overwritten, leaving the overlay up for good.
     BusyState = eBusyState::LoadingMap;
     StatusText.Set("Loading map... ");
+    AwaitAnswer(eLinkWait::MapDownload);  // before the request, so no byte of the answer is missed
     SendCommand(msg::kMapRequest, std::string());
+}
+
+void ShowMapArriving(uint64_t bytes) {
+    // Only while the download runs: the end of it is parsed on this same thread after this.
+    if (BusyState != eBusyState::LoadingMap) return;
+    char text[48];
+    std::snprintf(text, sizeof text, "Loading map... %llu KB", static_cast<unsigned long long>(bytes / 1024));
+    StatusText.Set(text);
 }
 
 void RequestMap() {
@@ -220,6 +230,7 @@ void AppendMapChunk(const std::string& payload) {
 }
 
 void FinishMapDownload() {
+    AnswerCame(eLinkWait::MapDownload);
     std::string text;
     {
         LockGuard guard(MapLock);

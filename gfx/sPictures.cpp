@@ -8,6 +8,7 @@
 #include <utility>  // Required for: std::move
 
 #include "data/sBitmapLoaders.h"
+#include "data/sLog.h"  // Required for: LogEvent (a picture that is missing or cannot be used)
 #include "platform/gl.h"
 #include "platform/platform.h"
 
@@ -31,6 +32,7 @@ constexpr PictureSize kStarSize{16, 16};
 
 [[noreturn]] void FailPicture(const std::string& fileName, const char* reason) {
     const std::string text = "Cannot start: the picture file " + fileName + " " + reason + ".";
+    LogEvent("%s", text.c_str());
     std::fputs((text + "\n").c_str(), stderr);
     plat::ShowMessageBox(text, "Kestrava start-up error", plat::MsgButtons::Ok);
     std::exit(1);
@@ -44,6 +46,7 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
     case BitmapStatus::BadPixels: FailPicture(fileName, "is damaged: its size or pixel data is wrong");
     case BitmapStatus::NotBitmap:
         // Not fatal: the picture stays empty and its texture shows undefined content.
+        LogEvent("picture file %s is not a bitmap: drawn empty", fileName.c_str());
         picture = sPicture{size.width, size.height, {}};
         return;
     case BitmapStatus::Ok: break;

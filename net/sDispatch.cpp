@@ -44,11 +44,16 @@ void SetLinkEvents(sLinkEvents events) { LinkEvents = events; }
 
 void StartLogin() {
     if (LinkEvents.Connected) LinkEvents.Connected();
+    AwaitAnswer(eLinkWait::Login);
     SendCommand(msg::kLoginRequest, "3");
 }
 
 void ConnectionLost() {
     if (LinkEvents.Lost) LinkEvents.Lost();
+}
+
+void MapBytesArrived(uint64_t bytes) {
+    if (LinkEvents.MapArriving) LinkEvents.MapArriving(bytes);
 }
 
 void AnswerKeepAlive(const std::string&) { SendCommand(msg::kKeepAliveAnswer, ""); }

@@ -21,6 +21,9 @@ void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload = 
 struct sLinkEvents {
     void (*Connected)();  // right after the connection is made, before the login request
     void (*Lost)();       // the connection has ended, or never came
+    // Bytes of the running map download have arrived: this many since it was asked for (frame
+    // headers included), told as they come, before the chunks they belong to are whole.
+    void (*MapArriving)(uint64_t bytes);
 };
 void SetLinkEvents(sLinkEvents events);
 
@@ -30,6 +33,8 @@ void ProcessServerMessage(uint8_t type, uint8_t subtype, const std::string& payl
 void StartLogin();
 // The connection has ended, or never came: the Lost event (back to the login screen, nothing busy).
 void ConnectionLost();
+// The MapArriving event.
+void MapBytesArrived(uint64_t bytes);
 // The keep-alive answer, the one handler that is the link's own.
 void AnswerKeepAlive(const std::string& payload);
 // A message that is dropped, and a handler's word on the one it is given, are logged through

@@ -56,6 +56,7 @@ void FrameReader::Feed(const char* data, size_t size, const Handler& handler) {
             case 3: MsgType = byte; break;
             default: MsgSubtype = byte; break;
             }
+            if (HeaderBytes == kFrameHeaderSize && OnBytes) OnBytes(MsgType, MsgSubtype, kFrameHeaderSize);
             // An empty payload is complete with its fourth byte.
             if (HeaderBytes < kFrameHeaderSize || Length != 0) continue;
         } else {
@@ -64,6 +65,7 @@ void FrameReader::Feed(const char* data, size_t size, const Handler& handler) {
             const size_t take = std::min<size_t>(size - pos, Length - Payload.size());
             Payload.append(data + pos, take);
             pos += take;
+            if (OnBytes) OnBytes(MsgType, MsgSubtype, take);
             if (Payload.size() < Length) continue;
         }
         handler(MsgType, MsgSubtype, Payload);

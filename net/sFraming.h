@@ -33,6 +33,11 @@ public:
     bool HeaderWhole() const { return HeaderBytes >= kFrameHeaderSize; }
     uint32_t PayloadLength() const { return Length; }  // from the header, once it is whole
 
+    // When set, told of the bytes of each frame as they arrive, before the handler sees the whole
+    // message: the four header bytes once the pair is known, then every run of payload bytes.
+    using Arrival = std::function<void(uint8_t type, uint8_t subtype, size_t bytes)>;
+    Arrival OnBytes;
+
     // The message being assembled.
     std::string Payload;
     uint8_t MsgType = 0;
@@ -43,7 +48,8 @@ private:
     unsigned HeaderBytes = 0;  // n, capped at the header size
 };
 
-// How a ReadFrames run ended, for the client's log line about the lost connection.
+// How a receive loop ended (ReadFrames, or the socket thread's own), for the log line about the
+// lost connection.
 struct ReadEnd {
     bool failed = false;       // the receive reported an error; else the peer closed (or a shutdown)
     bool insideFrame = false;  // a partial message was left, and dropped

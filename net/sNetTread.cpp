@@ -12,10 +12,10 @@
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
-#include "config/sSettings.h"    // Required for: AppSettings (server address)
+#include "config/sSettings.h"    // Required for: AppSettings (server address, the waits)
 #include "data/sLog.h"           // Required for: LogEvent
 #include "net/sDispatch.h"       // Required for: ProcessServerMessage, StartLogin, ConnectionLost
-#include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
+#include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadEnd, kReceiveBuffer
 #include "net/sMessageLog.h"     // Required for: DropMessage
 
 std::atomic<int32_t> TrafficBytes{0};
@@ -76,6 +76,13 @@ struct LinkState {
     std::shared_ptr<sSocketTread> SocketThread;  // the last thread object created
     std::atomic<bool> stopping{false};
     std::atomic<uint16_t> port{kServerPort};
+    // The waits of the connection being made or held. One connection receives at a time: a new one
+    // is started only from the login form, which shows only once the last one has ended.
+    sLinkWatch watch;
+    // The connection's system refused to bound unacknowledged data: each request then waits for
+    // the next byte from the server instead (eLinkWait::Request).
+    std::atomic<bool> watchRequests{false};
+    std::atomic<bool> unboundedForTest{false};
     MessageHook sendHook;     // sendLock
     MessageHook deliverHook;  // threadLock; copied into each new thread
 };
@@ -105,8 +112,9 @@ void CloseConnection(sSocketTread& thread) {
     thread.sock = plat::kNoSocket;
 }
 
-// The log's account of how a connection ended: a message cut off by the end, then the cause.
-void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping) {
+// The log's account of how a connection ended: a message cut off by the end, then the cause
+// (`why` when the client ended it for a wait that ran out).
+void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping, const char* why) {
     if (end.insideFrame && end.headerWhole) {
         char reason[80];
         std::snprintf(reason, sizeof reason, "the connection ended after %zu of its bytes", end.received);
@@ -114,7 +122,8 @@ void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping) {
     } else if (end.insideFrame) {
         LogEvent("connection ended inside a frame header");
     }
-    const char* why = stopping ? "closed by the client" : end.failed ? "receive failed" : "closed by the server";
+    if (why == nullptr)
+        why = stopping ? "closed by the client" : end.failed ? "receive failed" : "closed by the server";
     LogEvent("connection lost: %s, %llu bytes received", why, static_cast<unsigned long long>(received));
 }
 
@@ -134,21 +143,107 @@ void ReapFinishedThreads(LinkState& link) {
     }
 }
 
+// The socket thread looks at its waits at least this often, whatever the socket does.
+constexpr unsigned kWatchTickMs = 1000;
+
+const char* WaitName(eLinkWait wait) {
+    switch (wait) {
+    case eLinkWait::Login: return "no answer to the login";
+    case eLinkWait::MapDownload: return "no byte of the map download";
+    case eLinkWait::Request: break;
+    }
+    return "no byte from the server after a request";
+}
+
+int64_t WaitLimitMs(eLinkWait wait) {
+    const sAppSettings& settings = AppSettings();
+    switch (wait) {
+    case eLinkWait::Login: return int64_t{1000} * settings.LoginTimeout;
+    case eLinkWait::MapDownload: return int64_t{1000} * settings.DownloadTimeout;
+    case eLinkWait::Request: break;
+    }
+    return int64_t{1000} * kLinkKeepAlive.unackedS;
+}
+
+// Receives into a 64 KiB buffer and feeds the reader until the peer closes, an error occurs or a
+// wait of the watch runs out with nothing left to read (`expired` then names it). Returns the
+// bytes received; `end` says how the stream ended.
+uint64_t ReceiveWatched(plat::Socket s, FrameReader& reader, const FrameReader::Handler& handler, sLinkWatch& watch,
+                        ReadEnd& end, bool& expired, eLinkWait& expiredWait, int64_t& expiredLimit) {
+    const std::unique_ptr<char[]> buffer(new char[kReceiveBuffer]);
+    uint64_t total = 0;
+    long got = 0;
+    expired = false;
+    while (true) {
+        // A wait that has run out ends the connection only when nothing is waiting to be read: bytes
+        // that came while a handler ran may be what it waits for.
+        if (watch.Expired(LinkClockMs(), expiredWait, expiredLimit) && plat::SocketWaitReadable(s, 0) == 0) {
+            expired = true;
+            break;
+        }
+        const int64_t due = watch.MsUntilDue(LinkClockMs());
+        const unsigned wait = due < 0 || due > kWatchTickMs ? kWatchTickMs : static_cast<unsigned>(due);
+        const int ready = plat::SocketWaitReadable(s, wait);
+        if (ready < 0) {
+            got = -1;
+            break;
+        }
+        if (ready == 0) continue;
+        got = plat::SocketRecv(s, buffer.get(), kReceiveBuffer);
+        if (got <= 0) break;
+        total += static_cast<uint64_t>(got);
+        watch.Answered(eLinkWait::Request);  // the server's side is alive
+        reader.Feed(buffer.get(), static_cast<size_t>(got), handler);
+    }
+    end = ReadEnd{!expired && got < 0, reader.InsideFrame(),  reader.HeaderWhole(),  reader.MsgType,
+                  reader.MsgSubtype,   reader.Payload.size(), reader.PayloadLength()};
+    reader.Reset();
+    return total;
+}
+
 }  // namespace
+
+void AwaitAnswer(eLinkWait wait) { Link().watch.Await(wait, LinkClockMs(), WaitLimitMs(wait)); }
+
+void AnswerCame(eLinkWait wait) { Link().watch.Answered(wait); }
 
 void sSocketTread::Execute() {
     LinkState& link = Link();
     Frames.Reset();
-    const std::string address = AppSettings().ServerAddress;
+    link.watch.Reset();
+    const sAppSettings settings = AppSettings();
+    const std::string& host = settings.ServerAddress;
     const unsigned port = link.port.load();
-    LogEvent("connecting to %s:%u", address.c_str(), port);
-    const plat::Socket s = plat::TcpConnect(address, static_cast<uint16_t>(port));
+    LogEvent("connecting to %s:%u", host.c_str(), port);
+    // The connect's limit covers the resolver too, as far as it can: the resolver cannot be cut
+    // short, but a connect started after it gets only what is left.
+    const int64_t started = LinkClockMs();
+    const int64_t limitMs = int64_t{1000} * settings.ConnectTimeout;
+    std::string address;
+    plat::Socket s = plat::kNoSocket;
+    if (!plat::ResolveIPv4(host, address)) {
+        LogEvent("connection to %s:%u failed: the name has no IPv4 address", host.c_str(), port);
+    } else {
+        if (address != host) LogEvent("%s is %s", host.c_str(), address.c_str());
+        const int64_t left = limitMs - (LinkClockMs() - started);
+        if (left <= 0)
+            LogEvent("connection to %s:%u failed: resolving the name took the whole %d s", host.c_str(), port,
+                     settings.ConnectTimeout);
+        else
+            s = plat::TcpConnect(address, static_cast<uint16_t>(port), static_cast<unsigned>(left));
+        if (s == plat::kNoSocket && left > 0) LogEvent("connection to %s:%u failed", host.c_str(), port);
+    }
     if (s == plat::kNoSocket) {
-        LogEvent("connection to %s:%u failed", address.c_str(), port);
         ConnectionLost();
         ShowLinkMessage(kConnectFailed);
         return;
     }
+    const bool bounded = plat::SetKeepAlive(s, kLinkKeepAlive);
+    if (!bounded)
+        LogEvent("the system does not bound unacknowledged data: a request without a byte back within %u s "
+                 "ends the connection",
+                 kLinkKeepAlive.unackedS);
+    link.watchRequests = !bounded || link.unboundedForTest;
     {
         // Checked under the same lock StopSocketThread takes: either it sees the socket and shuts
         // it down, or this thread sees the stop and never starts to receive.
@@ -166,10 +261,27 @@ void sSocketTread::Execute() {
         ServerSocket = s;
     }
     LogEvent("connected to %s:%u", address.c_str(), port);
+    // The bytes of map chunks are the map download's progress, told as they arrive.
+    Frames.OnBytes = [&link](uint8_t type, uint8_t subtype, size_t bytes) {
+        if (MessageId{type, subtype} != msg::kMapChunk) return;
+        const uint64_t total = link.watch.Progress(eLinkWait::MapDownload, LinkClockMs(), bytes);
+        if (total != 0) MapBytesArrived(total);
+    };
     StartLogin();
     ReadEnd end;
-    const uint64_t received = ReadFrames(s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); }, &end);
-    LogConnectionEnd(end, received, link.stopping);
+    bool expired = false;
+    eLinkWait expiredWait = eLinkWait::Login;
+    int64_t expiredLimit = 0;
+    const uint64_t received = ReceiveWatched(
+        s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); }, link.watch, end, expired,
+        expiredWait, expiredLimit);
+    char why[96];
+    if (expired)
+        std::snprintf(why, sizeof why, "%s within %lld s", WaitName(expiredWait),
+                      static_cast<long long>(expiredLimit / 1000));
+    LogConnectionEnd(end, received, link.stopping, expired ? why : nullptr);
+    Frames.OnBytes = nullptr;
+    link.watch.Reset();
     CloseConnection(*this);
     ConnectionLost();
     // An established connection that ends unannounced is said once, as a failed one is.
@@ -203,7 +315,10 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     }
     const plat::Socket s = ServerSocket.load();
     if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
-    SendAll(s, frame);                 // a failure means the connection is going; the socket thread will notice
+    // The keep-alive answer asks nothing, so it waits for nothing.
+    if (link.watchRequests && MessageId{type, subtype} != msg::kKeepAliveAnswer)
+        link.watch.AwaitUnlessAwaiting(eLinkWait::Request, LinkClockMs(), WaitLimitMs(eLinkWait::Request));
+    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
 }
 
 void StartSocketThread() {
@@ -229,6 +344,8 @@ void ShowLinkMessage(const std::string& text) {
     if (Link().stopping) return;
     linkMessageShown = true;
     plat::ShowMessageBox(text, kLinkCaption, plat::MsgButtons::Ok);
+    // The player's time over the box is not the server's: no message was read meanwhile.
+    Link().watch.RestartAll(LinkClockMs());
 }
 
 bool StopSocketThread(unsigned waitMs) {
@@ -277,3 +394,5 @@ void SetDeliverHookForTest(MessageHook hook) {
 void SetServerPortForTest(uint16_t port) { Link().port = port == 0 ? kServerPort : port; }
 
 void ResetSocketThreadForTest() { Link().stopping = false; }
+
+void SetUnboundedSendsForTest(bool unbounded) { Link().unboundedForTest = unbounded; }

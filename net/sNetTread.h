@@ -6,7 +6,8 @@
 #include <functional>  // Required for: the test hooks
 #include <string>      // Required for: std::string
 
-#include "net/sMessages.h"  // Required for: MessageId
+#include "net/sLinkWatch.h"  // Required for: eLinkWait
+#include "net/sMessages.h"   // Required for: MessageId
 #include "platform/platform.h"
 
 extern std::atomic<int32_t> TrafficBytes;  // bytes sent plus received, headers included
@@ -17,6 +18,18 @@ constexpr uint16_t kServerPort = 443;
 void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload);
 inline void SendCommand(MessageId id, const std::string& payload) { SendCommand(id.type, id.subtype, payload); }
 void StartSocketThread();
+
+// How the client's socket finds a dead peer or path while it awaits nothing: keep-alive probes after
+// 15 s of silence, every 5 s, 6 unanswered ending the connection; data unacknowledged for 45 s
+// ending it too. A silent server whose system still answers keeps the connection.
+constexpr plat::KeepAlive kLinkKeepAlive{15, 5, 6, 45};
+
+// The client's waits on the current connection (net/sLinkWatch.h), any thread. AwaitAnswer arms
+// one, or starts it again, with its limit from the settings (login_timeout, download_timeout);
+// AnswerCame ends it. The socket thread ends the connection as lost when one runs out, and counts
+// the bytes of map chunks (2,5) as the map download's progress. Without a connection, nothing.
+void AwaitAnswer(eLinkWait wait);
+void AnswerCame(eLinkWait wait);
 
 // Shown from the socket thread: the modal box of the server link, caption "Password check".
 // Skipped once StopSocketThread has begun, so that shutdown never waits for the player.
@@ -35,3 +48,5 @@ void SetSendHookForTest(MessageHook hook);
 void SetDeliverHookForTest(MessageHook hook);
 void SetServerPortForTest(uint16_t port);  // 0 restores kServerPort
 void ResetSocketThreadForTest();           // after StopSocketThread: allows new threads again
+// Later connections act as where the system refuses to bound unacknowledged data.
+void SetUnboundedSendsForTest(bool unbounded);

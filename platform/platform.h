@@ -74,8 +74,24 @@ MsgResult ShowMessageBox(const std::string& text, const std::string& caption, Ms
 // ---- TCP sockets (IPv4), usable from any thread ----
 using Socket = intptr_t;
 constexpr Socket kNoSocket = -1;
-bool SocketsStartup();                                       // once per process; true when usable
-Socket TcpConnect(const std::string& ipv4, uint16_t port);   // kNoSocket on failure
+bool SocketsStartup();  // once per process; true when usable
+// kNoSocket on failure. timeoutMs > 0: gives up once the connection is not made within it;
+// 0: waits as long as the system does.
+Socket TcpConnect(const std::string& ipv4, uint16_t port, unsigned timeoutMs = 0);
+// The first IPv4 address the system's resolver gives for a host name (or a dotted address), as
+// dotted text; false when it has none. Blocks for as long as the resolver takes.
+bool ResolveIPv4(const std::string& host, std::string& ipv4);
+// How a connected socket finds a dead peer or path by itself: keep-alive probes after idleS seconds
+// without traffic, then every intervalS seconds, `probes` of them unanswered ending the connection
+// (where the system lets the count be set); and data unacknowledged for unackedS seconds ending it
+// too (where the system offers that). An ended connection then fails its recv. Each option the
+// system refuses is reported; the others stay set. Returns whether unacknowledged data is bounded.
+struct KeepAlive {
+    unsigned idleS, intervalS, probes, unackedS;
+};
+bool SetKeepAlive(Socket s, const KeepAlive& keepAlive);
+// Waits until s has bytes to read or its end (1), or timeoutMs pass (0); < 0 on error.
+int SocketWaitReadable(Socket s, unsigned timeoutMs);
 long SocketSend(Socket s, const void* data, size_t length);  // bytes sent, <= 0 on error; never raises SIGPIPE
 long SocketRecv(Socket s, void* buffer, size_t length);      // bytes read, 0 at the end, < 0 on error
 void SocketClose(Socket s);

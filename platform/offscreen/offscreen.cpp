@@ -16,10 +16,12 @@
 #include <chrono>              // Required for: std::chrono::steady_clock
 #include <condition_variable>  // Required for: std::condition_variable
 #include <cstring>             // Required for: std::memcpy
+#include <functional>          // Required for: std::function (the box hook)
 #include <map>                 // Required for: std::map
 #include <memory>              // Required for: std::unique_ptr
 #include <mutex>               // Required for: std::mutex, std::lock_guard, std::unique_lock
 #include <thread>              // Required for: std::thread
+#include <utility>             // Required for: std::move
 
 #include "platform/gl.h"
 
@@ -51,6 +53,7 @@ struct OffscreenState {
 
     std::vector<offscreen::RecordedBox> boxes;
     plat::MsgResult answer = plat::MsgResult::Yes;
+    std::function<void(const std::string&)> boxHook;  // runs while a box is "shown", outside the lock
 
     std::vector<offscreen::EditState> edits;
     plat::EditHandle nextEdit = 1;
@@ -280,6 +283,12 @@ void DestroyEdit(EditHandle edit) {
 }
 
 MsgResult ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons) {
+    std::function<void(const std::string&)> hook;
+    {
+        Lock lock(state.mutex);
+        hook = state.boxHook;
+    }
+    if (hook) hook(text);
     Lock lock(state.mutex);
     state.boxes.push_back({text, caption, buttons, state.stopping});
     if (state.stopping) {
@@ -299,6 +308,7 @@ void Reset() {
     Lock lock(state.mutex);
     state.boxes.clear();
     state.answer = plat::MsgResult::Yes;
+    state.boxHook = nullptr;
     state.edits.clear();
     state.destroyRequests = 0;
     state.minimizeRequests = 0;
@@ -322,6 +332,11 @@ std::vector<uint8_t> ReadPixels() {
 std::vector<RecordedBox> MessageBoxes() {
     Lock lock(state.mutex);
     return state.boxes;
+}
+
+void SetMessageBoxHook(std::function<void(const std::string& text)> hook) {
+    Lock lock(state.mutex);
+    state.boxHook = std::move(hook);
 }
 
 void SetMessageBoxAnswer(plat::MsgResult answer) {

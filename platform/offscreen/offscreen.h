@@ -2,9 +2,10 @@
 // Pairs with offscreen.cpp; only tests include it.
 #pragma once
 
-#include <cstdint>  // Required for: uint8_t
-#include <string>   // Required for: std::string
-#include <vector>   // Required for: std::vector
+#include <cstdint>     // Required for: uint8_t
+#include <functional>  // Required for: std::function
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
 
 #include "platform/editfield/editfield.h"
 #include "platform/platform.h"
@@ -24,6 +25,9 @@ struct RecordedBox {
 };
 std::vector<RecordedBox> MessageBoxes();
 void SetMessageBoxAnswer(plat::MsgResult answer);  // what the next boxes return (default Ok / Yes)
+// Runs on the showing thread while each box is up, before it is recorded: what the player does
+// meanwhile. Reset clears it.
+void SetMessageBoxHook(std::function<void(const std::string& text)> hook);
 
 int DestroyRequests();
 int MinimizeRequests();

@@ -1,18 +1,24 @@
 // POSIX TCP sockets (IPv4) behind the plat::Socket* calls of platform/platform.h.
 // Pairs with platform/platform.h; shared by the SDL and offscreen backends and the development server.
-// Supports: blocking connect/send/recv/accept on IPv4 dotted addresses, SO_REUSEADDR listeners,
-// shutdown that wakes a blocked recv, send timeouts, one send that does not wait or waits a while,
-// peer addresses, connecting from a chosen local address, the descriptor limit and count, the
-// random source, the heap (posix::). Does not support: host names, IPv6, receive timeouts.
+// Supports: blocking connect (with a time limit)/send/recv/accept on IPv4 dotted addresses, host
+// names through the system's resolver (IPv4 only), keep-alive and the limit of unacknowledged data,
+// waiting for a readable socket, SO_REUSEADDR listeners, shutdown that wakes a blocked recv, send
+// timeouts, one send that does not wait or waits a while, peer addresses, connecting from a chosen
+// local address, the descriptor limit and count, the random source, the heap (posix::). Does not
+// support: IPv6.
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 
 #include <arpa/inet.h>     // Required for: inet_pton, htons
 #include <cerrno>          // Required for: errno, EINTR
-#include <malloc.h>        // Required for: malloc_trim, mallopt (M_ARENA_MAX)
+#include <chrono>          // Required for: the connect's deadline
 #include <dirent.h>        // Required for: opendir (the open descriptors)
+#include <fcntl.h>         // Required for: fcntl, O_NONBLOCK (a connect with a time limit)
+#include <malloc.h>        // Required for: malloc_trim, mallopt (M_ARENA_MAX)
+#include <netdb.h>         // Required for: getaddrinfo, gai_strerror
 #include <netinet/in.h>    // Required for: sockaddr_in
-#include <poll.h>          // Required for: poll (a send that waits a while)
+#include <netinet/tcp.h>   // Required for: TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT, TCP_USER_TIMEOUT
+#include <poll.h>          // Required for: poll (a connect with a time limit, a send that waits a while)
 #include <sys/random.h>    // Required for: getrandom
 #include <sys/resource.h>  // Required for: getrlimit, setrlimit (RLIMIT_NOFILE)
 #include <sys/socket.h>    // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
@@ -34,11 +40,47 @@ bool MakeAddress(const std::string& ipv4, uint16_t port, sockaddr_in& address) {
     return inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) == 1;
 }
 
+// Connects the blocking socket s, giving up after timeoutMs (> 0): the connect runs non-blocking
+// and is waited for with poll. Returns 0 or the errno of the failure.
+int ConnectWithin(int s, const sockaddr_in& address, unsigned timeoutMs) {
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) return errno;
+    int error = 0;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR) {
+            using Clock = std::chrono::steady_clock;
+            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (true) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (left <= 0) {
+                    error = ETIMEDOUT;
+                    break;
+                }
+                pollfd wait{s, POLLOUT, 0};
+                const int ready = ::poll(&wait, 1, static_cast<int>(left));
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready < 0) {
+                    error = errno;
+                    break;
+                }
+                if (ready == 0) continue;  // the deadline decides
+                socklen_t size = sizeof error;
+                if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) < 0) error = errno;
+                break;
+            }
+        }
+    }
+    if (error == 0 && ::fcntl(s, F_SETFL, flags) < 0) error = errno;
+    return error;
+}
+
 }  // namespace
 
 bool SocketsStartup() { return true; }
 
-Socket TcpConnect(const std::string& ipv4, uint16_t port) {
+Socket TcpConnect(const std::string& ipv4, uint16_t port, unsigned timeoutMs) {
     sockaddr_in address;
     if (!MakeAddress(ipv4, port, address)) {
         common::Report("connect: %s is not a dotted IPv4 address", ipv4.c_str());
@@ -49,17 +91,75 @@ Socket TcpConnect(const std::string& ipv4, uint16_t port) {
         common::Report("socket failed: %s", std::generic_category().message(errno).c_str());
         return kNoSocket;
     }
-    int result;
-    do {
-        result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0) {
-        const int error = errno;
+    int error = 0;
+    if (timeoutMs > 0) {
+        error = ConnectWithin(s, address, timeoutMs);
+    } else {
+        int result;
+        do {
+            result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        } while (result < 0 && errno == EINTR);
+        if (result < 0) error = errno;
+    }
+    if (error != 0) {
         ::close(s);
-        common::Report("connect to %s:%u failed: %s", ipv4.c_str(), port, std::generic_category().message(error).c_str());
+        if (error == ETIMEDOUT && timeoutMs > 0)
+            common::Report("connect to %s:%u failed: no answer within %u ms", ipv4.c_str(), port, timeoutMs);
+        else
+            common::Report("connect to %s:%u failed: %s", ipv4.c_str(), port,
+                           std::generic_category().message(error).c_str());
         return kNoSocket;
     }
     return s;
+}
+
+bool ResolveIPv4(const std::string& host, std::string& ipv4) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (error != 0 || found == nullptr) {
+        common::Report("resolving %s failed: %s", host.c_str(),
+                       error == EAI_SYSTEM ? std::generic_category().message(errno).c_str() : ::gai_strerror(error));
+        if (found != nullptr) ::freeaddrinfo(found);
+        return false;
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const bool ok = ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    ::freeaddrinfo(found);
+    if (ok) ipv4 = text;
+    return ok;
+}
+
+bool SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
+    if (s < 0) return false;
+    const int fd = static_cast<int>(s);
+    auto set = [fd](int level, int option, int value, const char* name) {
+        if (::setsockopt(fd, level, option, &value, sizeof value) == 0) return true;
+        common::Report("setsockopt %s = %d refused: %s", name, value, std::generic_category().message(errno).c_str());
+        return false;
+    };
+    set(SOL_SOCKET, SO_KEEPALIVE, 1, "SO_KEEPALIVE");
+    set(IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(keepAlive.idleS), "TCP_KEEPIDLE");
+    set(IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(keepAlive.intervalS), "TCP_KEEPINTVL");
+    set(IPPROTO_TCP, TCP_KEEPCNT, static_cast<int>(keepAlive.probes), "TCP_KEEPCNT");
+    // Bounds the retransmission of unacknowledged data, and a keep-alive round left unanswered
+    // this long after the last byte came.
+    return set(IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(keepAlive.unackedS * 1000), "TCP_USER_TIMEOUT");
+}
+
+int SocketWaitReadable(Socket s, unsigned timeoutMs) {
+    if (s < 0) return -1;
+    pollfd wait{static_cast<int>(s), POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&wait, 1, static_cast<int>(timeoutMs));
+    } while (ready < 0 && errno == EINTR);  // a signal ends the wait early; the caller's clock decides
+    if (ready < 0) return -1;
+    // An error or hang-up is for recv to report: it is readable in that sense.
+    return ready > 0 ? 1 : 0;
 }
 
 long SocketSend(Socket s, const void* data, size_t length) {

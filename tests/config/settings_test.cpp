@@ -3,9 +3,13 @@
 
 #include <filesystem>  // Required for: std::filesystem::temp_directory_path
 #include <fstream>     // Required for: std::ofstream
+#include <iterator>    // Required for: std::size
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
+#include "support/test_log.h"
 
 namespace {
 
@@ -44,7 +48,12 @@ TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault) {
         "server = 256.0.0.1",
         "server = 127.0.0",
         "server = 127.0.0.1.5",
-        "server = localhost",
+        "server = -leading.hyphen",
+        "server = trailing-.hyphen",
+        "server = two..dots",
+        "server = .starts.with.a.dot",
+        "server = under_score.example",
+        "server = space in.name",
         "server = 1..2.3",
         "server = 1234.0.0.1",
         "server =",
@@ -65,6 +74,72 @@ TEST_F(Settings, ValuesOfTheWrongFormKeepTheDefault) {
         EXPECT_EQ(s.ServerAddress, d.ServerAddress) << line;
         EXPECT_EQ(s.ScrambleKey, d.ScrambleKey) << line;
         EXPECT_EQ(s.LoginSalt, d.LoginSalt) << line;
+    }
+}
+
+// Each refused value, and each line that is not a setting, says so in the log: its line number, the
+// key, and the value only where it is no secret.
+TEST_F(Settings, EveryRefusedValueHasItsLogLine) {
+    testsupport::TestLog log("settings");
+    const std::string text = "server = 256.0.0.1\n"
+                             "scramble_key = secretbutshort\n"
+                             "login_salt = 0123\n"
+                             "login_timeout = 0\n"
+                             "download_timeout = 10s\n"
+                             "connect_timeout = 3601\n"
+                             "colour = blue\n"
+                             "just words\n"
+                             "\n"
+                             "# a comment\n"
+                             "server = game.example.org\n";
+    const sAppSettings s = ParseAppSettings(text);
+    EXPECT_EQ(s.ServerAddress, "game.example.org");
+    const std::vector<std::string> lines = log.Lines();
+    const char* expected[] = {
+        "settings: line 1: server \"256.0.0.1\" is neither a dotted IPv4 address nor a host name; 127.0.0.1 is used",
+        "settings: line 2: scramble_key is not 21 letters and digits; the default key is used",
+        "settings: line 3: login_salt is not 36 hexadecimal digits; the default salt is used",
+        "settings: line 4: login_timeout \"0\" is not a whole number of seconds from 1 to 3600; 30 is used",
+        "settings: line 5: download_timeout \"10s\" is not a whole number of seconds from 1 to 3600; 60 is used",
+        "settings: line 6: connect_timeout \"3601\" is not a whole number of seconds from 1 to 3600; 15 is used",
+        "settings: line 7: unknown key \"colour\" is ignored",
+        "settings: line 8 is not \"key = value\" and is ignored",
+    };
+    ASSERT_EQ(lines.size(), std::size(expected)) << log.Text();
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_NE(lines[k].find(expected[k]), std::string::npos) << lines[k];
+    EXPECT_EQ(log.Text().find("secretbutshort"), std::string::npos);
+}
+
+TEST_F(Settings, HostNamesAreTakenAsTheyAreWritten) {
+    for (const char* name : {"localhost", "game.example.org", "a-b.c0", "x", "1.2.3.example", "GAME.Example.ORG"})
+        EXPECT_EQ(ParseAppSettings(std::string("server = ") + name).ServerAddress, name);
+    EXPECT_EQ(ParseAppSettings("server = " + std::string(63, 'a') + ".org").ServerAddress,
+              std::string(63, 'a') + ".org");
+    EXPECT_EQ(ParseAppSettings("server = " + std::string(64, 'a') + ".org").ServerAddress, "127.0.0.1");
+}
+
+TEST_F(Settings, TheWaitsAreWholeSecondsFromOneToAnHour) {
+    struct Case {
+        const char* line;
+        int connect, login, download;
+    };
+    const Case cases[] = {
+        {"", 15, 30, 60},
+        {"connect_timeout = 5", 5, 30, 60},
+        {"login_timeout = 1", 15, 1, 60},
+        {"download_timeout = 3600", 15, 30, 3600},
+        {"download_timeout = 3601", 15, 30, 60},
+        {"login_timeout = 0", 15, 30, 60},
+        {"login_timeout = -5", 15, 30, 60},
+        {"login_timeout = 2.5", 15, 30, 60},
+        {"connect_timeout = 99999999999", 15, 30, 60},
+        {"connect_timeout =", 15, 30, 60},
+    };
+    for (const Case& c : cases) {
+        const sAppSettings s = ParseAppSettings(c.line);
+        EXPECT_EQ(s.ConnectTimeout, c.connect) << c.line;
+        EXPECT_EQ(s.LoginTimeout, c.login) << c.line;
+        EXPECT_EQ(s.DownloadTimeout, c.download) << c.line;
     }
 }
 

@@ -25,10 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sAppSettings& read = AppSettings();
     const sAppSettings parsed = ParseAppSettings(std::string(reinterpret_cast<const char*>(data), size));
     FUZZ_CHECK(read.ServerAddress == parsed.ServerAddress && read.ScrambleKey == parsed.ScrambleKey &&
-               read.LoginSalt == parsed.LoginSalt);
+               read.LoginSalt == parsed.LoginSalt && read.ConnectTimeout == parsed.ConnectTimeout &&
+               read.LoginTimeout == parsed.LoginTimeout && read.DownloadTimeout == parsed.DownloadTimeout);
 
-    FUZZ_CHECK(read.ServerAddress.size() >= 7 && read.ServerAddress.size() <= 15 &&
-               OnlyOf(read.ServerAddress, "0123456789."));
+    // A dotted address or a host name: nothing a resolver could take for something else.
+    FUZZ_CHECK(!read.ServerAddress.empty() && read.ServerAddress.size() <= 253 &&
+               OnlyOf(read.ServerAddress, "0123456789.-ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") &&
+               read.ServerAddress.front() != '.' && read.ServerAddress.back() != '.' &&
+               read.ServerAddress.find("..") == std::string::npos);
+    for (int seconds : {read.ConnectTimeout, read.LoginTimeout, read.DownloadTimeout})
+        FUZZ_CHECK(seconds >= 1 && seconds <= kLongestTimeout);
     FUZZ_CHECK(read.ScrambleKey.size() == 21 &&
                OnlyOf(read.ScrambleKey, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     FUZZ_CHECK(read.LoginSalt.size() == 36 && OnlyOf(read.LoginSalt, "0123456789ABCDEFabcdef"));

@@ -7,10 +7,13 @@
 #include <cstdio>      // Required for: std::fopen, std::fwrite
 #include <cstdlib>     // Required for: std::atexit
 #include <filesystem>  // Required for: file removal and copies
+#include <fstream>     // Required for: reading the child's log
+#include <iterator>    // Required for: std::istreambuf_iterator
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
 #include "support/gfx_test_support.h"
+#include "data/sLog.h"
 #include "gfx/sPictures.h"
 
 namespace {
@@ -241,6 +244,26 @@ TEST_F(BrokenPictureSet, AMissingOrDamagedFileStopsTheProgramNamingIt) {
     }
     fs::remove(folder_.Path() / "res" / "stars" / "str4.bmp");
     EXPECT_EXIT(LoadTexturesInChild(folder_.Path()), ::testing::ExitedWithCode(1), "res/stars/str4\\.bmp");
+}
+
+// The reason the program stops is in its log too, not only in the box.
+TEST_F(BrokenPictureSet, AMissingFileAtStartHasItsLogLine) {
+    // The child is this test run again: a path that does not depend on the process finds its log.
+    const fs::path log = fs::temp_directory_path() / "kestrava-missing-picture.log";
+    fs::remove(log);
+    fs::remove(folder_.Path() / "res" / "window" / "12.bmp");
+    EXPECT_EXIT(
+        {
+            OpenLog(log.string());
+            LoadTexturesInChild(folder_.Path());
+        },
+        ::testing::ExitedWithCode(1), "res/window/12\\.bmp");
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(log);
+    EXPECT_NE(text.find("Cannot start: the picture file res/window/12.bmp is missing or cannot be read."),
+              std::string::npos)
+        << text;
 }
 
 // A file that is not a bitmap at all is not fatal: it gives no pixels, and drawing it uploads none.

@@ -14,6 +14,7 @@
 #include "support/net_test_support.h"
 #include "platform/offscreen/offscreen.h"
 #include "support/link_texts.h"
+#include "support/test_log.h"
 
 namespace {
 
@@ -190,6 +191,33 @@ TEST_F(SocketThread, RefusedConnectionShowsTheBoxAndReturnsToLogin) {
     EXPECT_EQ(boxes[0].text, kConnectFailed);
     EXPECT_EQ(boxes[0].caption, "Password check");
     EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::Ok);
+}
+
+// The server setting may name the host: the socket thread resolves it at each connect and logs
+// what it became.
+TEST_F(SocketThread, AHostNameIsResolvedAtTheConnect) {
+    testsupport::TestLog log("host-name");
+    sAppSettings settings;
+    settings.ServerAddress = "localhost";
+    SetAppSettingsForTest(settings);
+    Connect();
+    EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("connecting to localhost:"), std::string::npos) << text;
+    EXPECT_NE(text.find("localhost is 127.0.0.1"), std::string::npos) << text;
+    EXPECT_NE(text.find("connected to 127.0.0.1:"), std::string::npos) << text;
+}
+
+TEST_F(SocketThread, ANameWithoutAnAddressShowsThePortBox) {
+    testsupport::TestLog log("no-address");
+    sAppSettings settings;
+    settings.ServerAddress = "no-such-host.invalid";
+    SetAppSettingsForTest(settings);
+    StartSocketThread();
+    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+    EXPECT_EQ(offscreen::MessageBoxes()[0].text, kConnectFailed);
+    EXPECT_EQ(ScreenMode, eScreenMode::Login);
+    EXPECT_NE(log.Text().find("the name has no IPv4 address"), std::string::npos) << log.Text();
 }
 
 TEST_F(SocketThread, SendingWhileOfflineDoesNothing) {

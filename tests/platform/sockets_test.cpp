@@ -1,8 +1,16 @@
 // POSIX sockets of the Linux backends, over loopback.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>    // Required for: htonl
+#include <netinet/in.h>   // Required for: sockaddr_in, IPPROTO_TCP
+#include <netinet/tcp.h>  // Required for: TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT, TCP_USER_TIMEOUT
+#include <sys/socket.h>   // Required for: getsockopt, listen with a backlog of 0
+#include <unistd.h>       // Required for: close
+
 #include <csignal>  // Required for: std::signal, SIGPIPE
+#include <string>   // Required for: std::string
 #include <thread>   // Required for: std::thread
+#include <vector>   // Required for: std::vector
 
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
@@ -74,6 +82,78 @@ TEST(Sockets, BadAddressesAndRefusedConnections) {
         EXPECT_EQ(plat::TcpConnect(address, 443), plat::kNoSocket) << address;
         EXPECT_EQ(plat::TcpListen(address, 0), plat::kNoSocket) << address;
     }
+}
+
+TEST(Sockets, KeepAliveAndTheLimitOfUnacknowledgedDataAreSet) {
+    Pair pair;
+    ASSERT_NE(pair.client, plat::kNoSocket);
+    plat::SetKeepAlive(pair.client, plat::KeepAlive{15, 5, 6, 45});
+    auto option = [&](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        EXPECT_EQ(::getsockopt(static_cast<int>(pair.client), level, name, &value, &size), 0);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 15);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 6);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 45000);
+}
+
+// A listener whose queue is full drops each new connection's first packet, as a dead path does:
+// the connect gives up at its limit and says so.
+TEST(Sockets, AConnectWithALimitGivesUpWhenNoAnswerComes) {
+    std::vector<std::string> reports;
+    static std::vector<std::string>* sink;
+    sink = &reports;
+    plat::SetReportHook([](const char* line) { sink->push_back(line); });
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const uint16_t port = posix::SocketLocalPort(listener);
+    // The queue of a backlog-0 listener holds one connection; keep connecting until one hangs.
+    std::vector<plat::Socket> queued;
+    bool gaveUp = false;
+    for (int k = 0; k < 8 && !gaveUp; ++k) {
+        const plat::Socket s = plat::TcpConnect("127.0.0.1", port, 300);
+        if (s == plat::kNoSocket)
+            gaveUp = true;
+        else
+            queued.push_back(s);
+    }
+    for (plat::Socket s : queued) plat::SocketClose(s);
+    ::close(listener);
+    plat::SetReportHook(nullptr);
+    ASSERT_TRUE(gaveUp) << "every connect to a full queue was answered";
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("no answer within 300 ms"), std::string::npos) << reports.back();
+}
+
+TEST(Sockets, NamesAndDottedAddressesResolveToIPv4) {
+    std::string address;
+    ASSERT_TRUE(plat::ResolveIPv4("127.0.0.5", address));
+    EXPECT_EQ(address, "127.0.0.5");
+    ASSERT_TRUE(plat::ResolveIPv4("localhost", address));
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_FALSE(plat::ResolveIPv4("no-such-host.invalid", address));  // a name that is never given
+}
+
+TEST(Sockets, WaitingForBytesEndsWhenTheyComeOrTheTimeIsUp) {
+    Pair pair;
+    ASSERT_NE(pair.client, plat::kNoSocket);
+    EXPECT_EQ(plat::SocketWaitReadable(pair.client, 50), 0);
+    EXPECT_EQ(plat::SocketSend(pair.server, "x", 1), 1);
+    EXPECT_EQ(plat::SocketWaitReadable(pair.client, 20000), 1);
+    char byte;
+    EXPECT_EQ(plat::SocketRecv(pair.client, &byte, 1), 1);
+    plat::SocketClose(pair.server);
+    pair.server = plat::kNoSocket;
+    EXPECT_EQ(plat::SocketWaitReadable(pair.client, 20000), 1);  // the end is readable too
+    EXPECT_EQ(plat::SocketRecv(pair.client, &byte, 1), 0);
 }
 
 TEST(Sockets, ListenerPortCanBeReusedAtOnce) {

@@ -1,0 +1,279 @@
+// The client's own waits on the server link, with the settings' defaults, on a clock the test
+// holds: the socket thread connected over loopback to a peer that plays the server, the real
+// dispatcher and login exchange behind it.
+#include <gtest/gtest.h>
+
+#include <atomic>    // Required for: the held clock
+#include <unistd.h>  // Required for: getpid (a folder per test process)
+
+#include <chrono>      // Required for: the real pause that lets the thread look at its waits
+#include <filesystem>  // Required for: the folder the parsed map is saved in
+#include <memory>      // Required for: std::unique_ptr
+#include <string>      // Required for: std::string
+#include <thread>      // Required for: std::this_thread::sleep_for
+
+#include "config/sSettings.h"
+#include "game/sProgramState.h"
+#include "game/sWorldModel.h"
+#include "net/sLinkWatch.h"
+#include "net/sMessages.h"
+#include "net/sNetTread.h"
+#include "platform/offscreen/offscreen.h"
+#include "support/link_texts.h"
+#include "support/net_test_support.h"
+#include "support/test_log.h"
+#include "support/world_reset.h"
+
+namespace {
+
+using nettest::Message;
+
+std::atomic<int64_t> heldMs{1'000'000};
+
+class LinkWaits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        offscreen::Reset();
+        testsupport::ResetWorldModel();
+        SetAppSettingsForTest(sAppSettings{});  // the defaults: 30 s for the login, 60 s for the map
+        SetServerPortForTest(listener.Port());
+        heldMs = 1'000'000;
+        SetLinkClockForTest([] { return heldMs.load(); });
+    }
+    void TearDown() override {
+        SetUnboundedSendsForTest(false);
+        server->Close();
+        EXPECT_TRUE(nettest::EndLinkAndResetState());
+        SetLinkClockForTest(nullptr);
+        testsupport::ResetWorldModel();
+    }
+    void Connect() {
+        ScreenMode = eScreenMode::Connecting;
+        BusyState = eBusyState::LoggingIn;
+        StartSocketThread();
+        const plat::Socket s = listener.Accept();
+        ASSERT_NE(s, plat::kNoSocket);
+        server = std::make_unique<nettest::Peer>(s);
+        ASSERT_EQ(server->Next(), (Message{1, 1, "3"}));
+    }
+    // Moves the held clock to this many milliseconds after the start, then gives the socket
+    // thread more than its one-second look at its waits.
+    static void At(int64_t ms) {
+        heldMs = 1'000'000 + ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    }
+    static bool StillConnected() {
+        return ScreenMode == eScreenMode::InGame && ServerSocket != plat::kNoSocket &&
+               offscreen::MessageBoxes().empty();
+    }
+    // Lost as any lost connection: back on the login screen, nothing busy, the one box.
+    void ExpectLostOnce() {
+        ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+        EXPECT_EQ(ScreenMode, eScreenMode::Login);
+        EXPECT_EQ(BusyState, eBusyState::Idle);
+        EXPECT_EQ(ServerSocket, plat::kNoSocket);
+        const auto boxes = offscreen::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, linktext::kConnectionLost);
+        EXPECT_TRUE(server->ClosedByOther());
+    }
+    // The login accepted, with stars held (no map download) or without (the map is asked for).
+    void LogIn() {
+        server->Send(1, 0, "");
+        for (int k = 0; k < 5; ++k) ASSERT_TRUE(server->Next().has_value());
+    }
+    static void HoldOneStar() {
+        LockGuard guard(MapLock);
+        Stars.assign(2, sStarRec{});
+    }
+
+    nettest::Listener listener;
+    std::unique_ptr<nettest::Peer> server = std::make_unique<nettest::Peer>();
+};
+
+TEST_F(LinkWaits, TheDefaultsAreFifteenThirtyAndSixtySeconds) {
+    const sAppSettings d;
+    EXPECT_EQ(d.ConnectTimeout, 15);
+    EXPECT_EQ(d.LoginTimeout, 30);
+    EXPECT_EQ(d.DownloadTimeout, 60);
+}
+
+TEST_F(LinkWaits, ALoginUnansweredForThirtySecondsEndsTheConnectionAsLost) {
+    testsupport::TestLog log("login-wait");
+    Connect();
+    At(29'999);
+    EXPECT_TRUE(StillConnected());
+    At(30'000);
+    ExpectLostOnce();
+    EXPECT_NE(log.Text().find("connection lost: no answer to the login within 30 s"), std::string::npos) << log.Text();
+}
+
+// The challenge is an answer, and the reply sent to it a new question; the verdict ends the wait.
+// Keep-alives answer nothing the client asked.
+TEST_F(LinkWaits, EachStepOfTheLoginGetsItsOwnThirtySeconds) {
+    Connect();
+    At(20'000);
+    server->Send(1, 1, "challenge");
+    ASSERT_TRUE(server->Next().has_value());  // the login reply, sent at 20 s
+    At(49'000);
+    server->Send(255, 2, "");
+    ASSERT_EQ(server->Next(), (Message{255, 2, ""}));
+    EXPECT_TRUE(StillConnected());
+    At(50'000);
+    ExpectLostOnce();
+}
+
+// Once logged in with its map held, the client waits for nothing: ten silent minutes, and an
+// hour, keep the session.
+TEST_F(LinkWaits, ASilentSessionIsNeverCut) {
+    HoldOneStar();
+    Connect();
+    At(10'000);
+    LogIn();
+    EXPECT_EQ(BusyState, eBusyState::Idle);
+    At(10'000 + 600'000);
+    EXPECT_TRUE(StillConnected());
+    At(10'000 + 3'600'000);
+    EXPECT_TRUE(StillConnected());
+    SendCommand(msg::kPlanetListRequest, "7");  // the link still carries what the player asks
+    EXPECT_EQ(server->Next(), (Message{2, 7, "7"}));
+}
+
+// Every byte of the map download starts its sixty seconds again, a part of a chunk as much as a
+// whole one; other messages do not. The overlay shows what has arrived as it arrives.
+TEST_F(LinkWaits, AMapDownloadThatStopsForSixtySecondsEndsTheConnectionAsLost) {
+    testsupport::TestLog log("download-wait");
+    Connect();
+    LogIn();
+    ASSERT_EQ(server->Next(), (Message{2, 5, ""}));  // no stars held: the map is asked for at 0 s
+    EXPECT_EQ(BusyState, eBusyState::LoadingMap);
+    EXPECT_EQ(StatusText.Get(), "Loading map... ");
+
+    // Three whole chunks and a short fourth in two parts, 198,656 bytes with their headers: 194 KB.
+    // Their payloads do not inflate, which only drops them; they are bytes of the download all the same.
+    const std::string chunk(65535, 'z');
+    At(59'000);
+    server->SendRaw(BuildFrame(2, 5, chunk) + BuildFrame(2, 5, chunk) + BuildFrame(2, 5, chunk));
+    const std::string fourth = BuildFrame(2, 5, std::string(2035, 'z'));
+    server->SendRaw(fourth.substr(0, 4 + 1000));
+    ASSERT_TRUE(nettest::WaitUntil([] { return StatusText.Get() == "Loading map... 192 KB"; })) << StatusText.Get();
+    At(118'000);
+    server->SendRaw(fourth.substr(4 + 1000));
+    ASSERT_TRUE(nettest::WaitUntil([] { return StatusText.Get() == "Loading map... 194 KB"; })) << StatusText.Get();
+    EXPECT_TRUE(StillConnected());
+    At(177'000);
+    server->Send(255, 2, "");  // not a byte of the map
+    ASSERT_EQ(server->Next(), (Message{255, 2, ""}));
+    EXPECT_TRUE(StillConnected());
+    At(178'000);
+    ExpectLostOnce();
+    EXPECT_NE(log.Text().find("connection lost: no byte of the map download within 60 s"), std::string::npos)
+        << log.Text();
+}
+
+// The end of the download ends its wait: the session then waits for nothing.
+TEST_F(LinkWaits, AFinishedDownloadLeavesNothingAwaited) {
+    // The parsed map is saved beside the program: here, in a folder of this test's own.
+    const auto previous = std::filesystem::current_path();
+    const auto folder = std::filesystem::temp_directory_path() / ("kestrava-link-waits-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    struct Back {
+        std::filesystem::path to, remove;
+        ~Back() {
+            std::filesystem::current_path(to);
+            std::filesystem::remove_all(remove);
+        }
+    } back{previous, folder};
+    Connect();
+    LogIn();
+    ASSERT_EQ(server->Next(), (Message{2, 5, ""}));
+    At(30'000);
+    server->Send(2, 5, "");  // an empty map, at once the end
+    ASSERT_TRUE(nettest::WaitUntil([] { return BusyState == eBusyState::Idle; }));
+    At(30'000 + 600'000);
+    EXPECT_TRUE(StillConnected());
+}
+
+// The waits are the settings: a scenario may shorten them.
+TEST_F(LinkWaits, TheLimitsComeFromTheSettings) {
+    sAppSettings settings;
+    settings.LoginTimeout = 5;
+    SetAppSettingsForTest(settings);
+    Connect();
+    At(4'999);
+    EXPECT_TRUE(StillConnected());
+    At(5'000);
+    ExpectLostOnce();
+}
+
+// The time the player spends over a box the socket thread shows (a refusal) is not the server's.
+TEST_F(LinkWaits, TheWaitsStartAgainWhenTheLinkBoxIsClosed) {
+    Connect();
+    LogIn();
+    ASSERT_EQ(server->Next(), (Message{2, 5, ""}));
+    // A box held open for 100 s by the held clock, while the download is awaited.
+    offscreen::SetMessageBoxHook([](const std::string&) { heldMs += 100'000; });
+    server->Send(255, 0, "");  // the server's notice of the end of the session: its box
+    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+    offscreen::SetMessageBoxHook(nullptr);
+    At(100'000 + 59'000);
+    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
+    EXPECT_NE(ServerSocket, plat::kNoSocket);
+}
+
+// Where the system cannot bound unacknowledged data (Wine refuses TCP_MAXRT), a request that sees
+// no byte back within 45 s ends the connection; a silent session that asks nothing is still kept,
+// and the keep-alive answer asks nothing.
+TEST_F(LinkWaits, WithoutTheSystemsBoundARequestWaitsFortyFiveSecondsForAByte) {
+    testsupport::TestLog log("request-wait");
+    SetUnboundedSendsForTest(true);
+    HoldOneStar();
+    Connect();
+    LogIn();                 // five requests sent at 0 s...
+    server->Send(5, 3, "");  // ...and one byte back ends their wait
+    At(600'000);
+    EXPECT_TRUE(StillConnected());
+    server->Send(255, 2, "");
+    ASSERT_EQ(server->Next(), (Message{255, 2, ""}));
+    At(1'200'000);
+    EXPECT_TRUE(StillConnected());
+    SendCommand(msg::kPlanetListRequest, "7");
+    ASSERT_EQ(server->Next(), (Message{2, 7, "7"}));
+    At(1'200'000 + 44'999);
+    EXPECT_TRUE(StillConnected());
+    At(1'200'000 + 45'000);
+    SetUnboundedSendsForTest(false);
+    ExpectLostOnce();
+    EXPECT_NE(log.Text().find("connection lost: no byte from the server after a request within 45 s"),
+              std::string::npos)
+        << log.Text();
+}
+
+TEST(LinkWatch, TheFirstWaitToRunOutIsNamedAndTheTimeLeftIsItsOwn) {
+    sLinkWatch watch;
+    eLinkWait which;
+    int64_t limit;
+    EXPECT_EQ(watch.MsUntilDue(0), -1);
+    watch.Await(eLinkWait::Login, 0, 30'000);
+    watch.Await(eLinkWait::MapDownload, 1'000, 10'000);
+    EXPECT_EQ(watch.MsUntilDue(5'000), 6'000);
+    EXPECT_FALSE(watch.Expired(10'999, which, limit));
+    ASSERT_TRUE(watch.Expired(11'000, which, limit));
+    EXPECT_EQ(which, eLinkWait::MapDownload);
+    EXPECT_EQ(limit, 10'000);
+    EXPECT_EQ(watch.Progress(eLinkWait::MapDownload, 11'000, 100), 100u);
+    EXPECT_EQ(watch.Progress(eLinkWait::MapDownload, 12'000, 50), 150u);
+    EXPECT_EQ(watch.MsUntilDue(12'000), 10'000);
+    watch.Answered(eLinkWait::MapDownload);
+    EXPECT_EQ(watch.Progress(eLinkWait::MapDownload, 13'000, 10), 0u);  // over: bytes are nobody's
+    ASSERT_TRUE(watch.Expired(30'000, which, limit));
+    EXPECT_EQ(which, eLinkWait::Login);
+    watch.RestartAll(30'000);
+    EXPECT_EQ(watch.MsUntilDue(30'000), 30'000);
+    watch.Reset();
+    EXPECT_FALSE(watch.Awaiting(eLinkWait::Login));
+    EXPECT_EQ(watch.MsUntilDue(30'000), -1);
+}
+
+}  // namespace
