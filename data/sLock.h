@@ -72,6 +72,10 @@ public:
     bool WaitFor(std::condition_variable& signal, Duration timeout, Predicate done) {
         return signal.wait_for(lock_, timeout, done);
     }
+    template <class TimePoint, class Predicate>
+    bool WaitUntil(std::condition_variable& signal, TimePoint deadline, Predicate done) {
+        return signal.wait_until(lock_, deadline, done);
+    }
     // Until the timeout or a notification, whichever comes first.
     template <class Duration>
     void WaitFor(std::condition_variable& signal, Duration timeout) {

@@ -6,14 +6,14 @@
 
 namespace {
 
-std::mutex clockLock;
-std::function<int64_t()> heldClock;  // clockLock
+Mutex clockLock;
+std::function<int64_t()> heldClock GUARDED_BY(clockLock);
 
 }  // namespace
 
 int64_t LinkClockMs() {
     {
-        std::lock_guard<std::mutex> guard(clockLock);
+        LockGuard guard(clockLock);
         if (heldClock) return heldClock();
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -21,28 +21,28 @@ int64_t LinkClockMs() {
 }
 
 void SetLinkClockForTest(std::function<int64_t()> clock) {
-    std::lock_guard<std::mutex> guard(clockLock);
+    LockGuard guard(clockLock);
     heldClock = std::move(clock);
 }
 
 void sLinkWatch::Reset() {
-    std::lock_guard<std::mutex> guard(lock);
-    for (sWait& wait : waits) wait = sWait{};
+    LockGuard guard(lock);
+    for (int k = 0; k < kLinkWaits; ++k) waits[k] = sWait{};
 }
 
 void sLinkWatch::Await(eLinkWait wait, int64_t nowMs, int64_t limitMs) {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     waits[static_cast<int>(wait)] = sWait{true, nowMs, limitMs, 0};
 }
 
 void sLinkWatch::AwaitUnlessAwaiting(eLinkWait wait, int64_t nowMs, int64_t limitMs) {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     sWait& w = waits[static_cast<int>(wait)];
     if (!w.armed) w = sWait{true, nowMs, limitMs, 0};
 }
 
 uint64_t sLinkWatch::Progress(eLinkWait wait, int64_t nowMs, uint64_t bytes) {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     sWait& w = waits[static_cast<int>(wait)];
     if (!w.armed) return 0;
     w.since = nowMs;
@@ -51,23 +51,23 @@ uint64_t sLinkWatch::Progress(eLinkWait wait, int64_t nowMs, uint64_t bytes) {
 }
 
 void sLinkWatch::Answered(eLinkWait wait) {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     waits[static_cast<int>(wait)].armed = false;
 }
 
 bool sLinkWatch::Awaiting(eLinkWait wait) const {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     return waits[static_cast<int>(wait)].armed;
 }
 
 void sLinkWatch::RestartAll(int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock);
-    for (sWait& wait : waits)
-        if (wait.armed) wait.since = nowMs;
+    LockGuard guard(lock);
+    for (int k = 0; k < kLinkWaits; ++k)
+        if (waits[k].armed) waits[k].since = nowMs;
 }
 
 bool sLinkWatch::Expired(int64_t nowMs, eLinkWait& which, int64_t& limitMs) const {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     bool found = false;
     int64_t firstDue = 0;
     for (int k = 0; k < kLinkWaits; ++k) {
@@ -84,9 +84,10 @@ bool sLinkWatch::Expired(int64_t nowMs, eLinkWait& which, int64_t& limitMs) cons
 }
 
 int64_t sLinkWatch::MsUntilDue(int64_t nowMs) const {
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     int64_t first = -1;
-    for (const sWait& w : waits) {
+    for (int k = 0; k < kLinkWaits; ++k) {
+        const sWait& w = waits[k];
         if (!w.armed) continue;
         const int64_t left = w.since + w.limit - nowMs;
         const int64_t clipped = left < 0 ? 0 : left;

@@ -8,7 +8,8 @@
 
 #include <cstdint>     // Required for: int64_t, uint64_t
 #include <functional>  // Required for: std::function (the injectable clock)
-#include <mutex>       // Required for: std::mutex
+
+#include "data/sLock.h"  // Required for: Mutex, GUARDED_BY
 
 enum class eLinkWait : uint8_t {
     Login = 0,        // from the login request (and each challenge answered) to the server's verdict
@@ -49,6 +50,6 @@ private:
         int64_t since = 0, limit = 0;
         uint64_t bytes = 0;
     };
-    mutable std::mutex lock;
-    sWait waits[kLinkWaits];
+    mutable Mutex lock;
+    sWait waits[kLinkWaits] GUARDED_BY(lock);
 };

@@ -7,12 +7,12 @@
 #include <cstdio>              // Required for: std::snprintf (log reasons)
 #include <exception>           // Required for: std::exception
 #include <memory>              // Required for: std::shared_ptr
-#include <mutex>               // Required for: std::mutex
 #include <thread>              // Required for: std::thread
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
 #include "config/sSettings.h"    // Required for: AppSettings (server address, the waits)
+#include "data/sLock.h"          // Required for: Mutex, LockGuard, GUARDED_BY, REQUIRES
 #include "data/sLog.h"           // Required for: LogEvent
 #include "net/sDispatch.h"       // Required for: ProcessServerMessage, StartLogin, ConnectionLost
 #include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadEnd, kReceiveBuffer
@@ -54,9 +54,9 @@ public:
     // Set once connected; shut down from StopSocketThread, closed only by this thread.
     plat::Socket sock = plat::kNoSocket;
 
-    std::mutex doneLock;
+    Mutex doneLock;
     std::condition_variable doneSignal;
-    bool finished = false;  // doneLock
+    bool finished GUARDED_BY(doneLock) = false;
 };
 
 namespace {
@@ -69,11 +69,11 @@ struct RunningThread {
 // All of this unit's bookkeeping. Allocated once and never destroyed: a thread that could not
 // be joined at shutdown may still take these locks while the process ends.
 struct LinkState {
-    std::mutex sendLock;                         // one frame at a time; held while ServerSocket is cleared
-    std::mutex socketLock;                       // a descriptor is shut down only while it is still open
-    std::mutex threadLock;                       // threads, SocketThread
-    std::vector<RunningThread> threads;          // started and not yet joined
-    std::shared_ptr<sSocketTread> SocketThread;  // the last thread object created
+    Mutex sendLock;    // one frame at a time; held while ServerSocket is set or cleared
+    Mutex socketLock;  // a descriptor is shut down only while it is still open
+    Mutex threadLock;
+    std::vector<RunningThread> threads GUARDED_BY(threadLock);          // started and not yet joined
+    std::shared_ptr<sSocketTread> SocketThread GUARDED_BY(threadLock);  // the last thread object created
     std::atomic<bool> stopping{false};
     std::atomic<uint16_t> port{kServerPort};
     // The waits of the connection being made or held. One connection receives at a time: a new one
@@ -83,8 +83,8 @@ struct LinkState {
     // the next byte from the server instead (eLinkWait::Request).
     std::atomic<bool> watchRequests{false};
     std::atomic<bool> unboundedForTest{false};
-    MessageHook sendHook;     // sendLock
-    MessageHook deliverHook;  // threadLock; copied into each new thread
+    MessageHook sendHook GUARDED_BY(sendLock);
+    MessageHook deliverHook GUARDED_BY(threadLock);  // copied into each new thread
 };
 
 LinkState& Link() {
@@ -92,24 +92,39 @@ LinkState& Link() {
     return *state;
 }
 
+// What the two socket locks guard outside this unit's own fields: the thread's descriptor and the
+// socket SendCommand writes to. Each goes through one of these, so the lock check sees it.
+void SetSockLocked(LinkState& link, sSocketTread& thread, plat::Socket s) REQUIRES(link.socketLock) {
+    thread.sock = s;
+}
+plat::Socket SockLocked(LinkState& link, const sSocketTread& thread) REQUIRES(link.socketLock) { return thread.sock; }
+void ShutdownLocked(LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketShutdown(s); }
+void CloseLocked(LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketClose(s); }
+void SetServerSocketLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) { ServerSocket = s; }
+void ClearServerSocketLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
+    ServerSocket.compare_exchange_strong(s, plat::kNoSocket);
+}
+void SendLocked(LinkState& link, plat::Socket s, const std::string& frame) REQUIRES(link.sendLock) {
+    SendLocked(link, s, frame);
+}
+
 void CloseConnection(sSocketTread& thread) {
     LinkState& link = Link();
     plat::Socket s;
     {
         // Shutting down first ends a send that another thread may have blocked in.
-        std::lock_guard<std::mutex> guard(link.socketLock);
-        s = thread.sock;
-        plat::SocketShutdown(s);
+        LockGuard guard(link.socketLock);
+        s = SockLocked(link, thread);
+        ShutdownLocked(link, s);
     }
     {
         // Once this section ends no SendCommand can still be using the descriptor.
-        std::lock_guard<std::mutex> guard(link.sendLock);
-        plat::Socket expected = s;
-        ServerSocket.compare_exchange_strong(expected, plat::kNoSocket);
+        LockGuard guard(link.sendLock);
+        ClearServerSocketLocked(link, s);
     }
-    std::lock_guard<std::mutex> guard(link.socketLock);
-    plat::SocketClose(s);
-    thread.sock = plat::kNoSocket;
+    LockGuard guard(link.socketLock);
+    CloseLocked(link, s);
+    SetSockLocked(link, thread, plat::kNoSocket);
 }
 
 // The log's account of how a connection ended: a message cut off by the end, then the cause
@@ -127,11 +142,11 @@ void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping, cons
     LogEvent("connection lost: %s, %llu bytes received", why, static_cast<unsigned long long>(received));
 }
 
-void ReapFinishedThreads(LinkState& link) {
+void ReapFinishedThreads(LinkState& link) REQUIRES(link.threadLock) {
     for (auto it = link.threads.begin(); it != link.threads.end();) {
         bool done;
         {
-            std::lock_guard<std::mutex> guard(it->object->doneLock);
+            LockGuard guard(it->object->doneLock);
             done = it->object->finished;
         }
         if (done) {
@@ -247,18 +262,18 @@ void sSocketTread::Execute() {
     {
         // Checked under the same lock StopSocketThread takes: either it sees the socket and shuts
         // it down, or this thread sees the stop and never starts to receive.
-        std::lock_guard<std::mutex> guard(link.socketLock);
+        LockGuard guard(link.socketLock);
         if (link.stopping) {
-            plat::SocketClose(s);
+            CloseLocked(link, s);
             LogEvent("connection closed before the login: the client is stopping");
             ConnectionLost();
             return;
         }
-        sock = s;
+        SetSockLocked(link, *this, s);
     }
     {
-        std::lock_guard<std::mutex> guard(link.sendLock);
-        ServerSocket = s;
+        LockGuard guard(link.sendLock);
+        SetServerSocketLocked(link, s);
     }
     LogEvent("connected to %s:%u", address.c_str(), port);
     // The bytes of map chunks are the map download's progress, told as they arrive.
@@ -308,7 +323,7 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     TrafficBytes.fetch_add(static_cast<int32_t>(frame.size()));
 
     LinkState& link = Link();
-    std::lock_guard<std::mutex> guard(link.sendLock);
+    LockGuard guard(link.sendLock);
     if (link.sendHook) {
         link.sendHook(type, subtype, payload);
         return;
@@ -323,7 +338,7 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
 
 void StartSocketThread() {
     LinkState& link = Link();
-    std::lock_guard<std::mutex> guard(link.threadLock);
+    LockGuard guard(link.threadLock);
     if (link.stopping) return;
     ReapFinishedThreads(link);
     auto object = std::make_shared<sSocketTread>();
@@ -332,7 +347,7 @@ void StartSocketThread() {
     std::thread thread([object] {
         object->Execute();
         {
-            std::lock_guard<std::mutex> done(object->doneLock);
+            LockGuard done(object->doneLock);
             object->finished = true;
         }
         object->doneSignal.notify_all();
@@ -353,21 +368,26 @@ bool StopSocketThread(unsigned waitMs) {
     link.stopping = true;
     std::vector<RunningThread> threads;
     {
-        std::lock_guard<std::mutex> guard(link.threadLock);
+        LockGuard guard(link.threadLock);
         threads.swap(link.threads);
         link.SocketThread.reset();
     }
     for (RunningThread& running : threads) {
-        std::lock_guard<std::mutex> guard(link.socketLock);
-        if (running.object->sock != plat::kNoSocket) plat::SocketShutdown(running.object->sock);
+        LockGuard guard(link.socketLock);
+        const plat::Socket s = SockLocked(link, *running.object);
+        if (s != plat::kNoSocket) ShutdownLocked(link, s);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     bool allJoined = true;
     for (RunningThread& running : threads) {
         bool done;
         {
-            std::unique_lock<std::mutex> lock(running.object->doneLock);
-            done = running.object->doneSignal.wait_until(lock, deadline, [&] { return running.object->finished; });
+            sSocketTread& object = *running.object;
+            UniqueLock lock(object.doneLock);
+            done = lock.WaitUntil(object.doneSignal, deadline, [&] {
+                object.doneLock.AssertHeld();  // the wait calls this with the lock taken again
+                return object.finished;
+            });
         }
         if (done) {
             running.thread.join();
@@ -381,13 +401,13 @@ bool StopSocketThread(unsigned waitMs) {
 
 void SetSendHookForTest(MessageHook hook) {
     LinkState& link = Link();
-    std::lock_guard<std::mutex> guard(link.sendLock);
+    LockGuard guard(link.sendLock);
     link.sendHook = std::move(hook);
 }
 
 void SetDeliverHookForTest(MessageHook hook) {
     LinkState& link = Link();
-    std::lock_guard<std::mutex> guard(link.threadLock);
+    LockGuard guard(link.threadLock);
     link.deliverHook = std::move(hook);
 }
 
