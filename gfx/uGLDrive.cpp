@@ -16,17 +16,9 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 
-unsigned FontListBase = 0;
-
 namespace {
 
 PrintHook printHook;  // main thread only, like every GL call
-
-constexpr int kFontListCount = 224;  // codes 32..255
-
-// The glyph lists are made before the first frame, so the minimap list the map reserves later
-// through glGenLists never collides with them.
-void BuildFont() { FontListBase = plat::GLBuildFontLists(); }
 
 }  // namespace
 
@@ -57,14 +49,14 @@ void GLStart() {
 
     SetDrawingConventions();
 
-    BuildFont();
+    PrepareText();
     LoadTextures();
     if (GLMapHooks.Start) GLMapHooks.Start();
 }
 
 void GLStop() {
     if (GLMapHooks.Stop) GLMapHooks.Stop();
-    glDeleteLists(FontListBase, kFontListCount);
+    ReleaseText();
     ReleasePictureTextures();
     plat::GLDestroyContext();
     SaveSettings();
@@ -79,17 +71,13 @@ void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
 void GLPrint(const std::string& text) {
     if (printHook) printHook(text);
     // A byte below 32 has no glyph. It is dropped here rather than left to name a list below the
-    // base, which would be another list of the context whenever the base is not 1.
+    // base (another list of the context) or a cell before the texture's first.
     std::string glyphs;
     glyphs.reserve(text.size());
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 32) glyphs.push_back(c);
     }
-    if (glyphs.empty()) return;
-    glPushAttrib(GL_LIST_BIT);
-    glListBase(FontListBase - 32);
-    glCallLists(static_cast<GLsizei>(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
-    glPopAttrib();
+    PrintGlyphs(glyphs);
 }
 
 std::string StatusLineText() {

@@ -29,6 +29,7 @@ struct FontState {
     std::array<Glyph, kCodeCount> glyphs{};
     int ascent = 0, descent = 0;
     unsigned listBase = 0;
+    unsigned listContext = 0;  // plat::GLContextSerial of the context the lists were built in
 } font;
 
 void Render(FT_Face face, int code, Glyph& glyph) {
@@ -113,9 +114,30 @@ int Descent() {
 
 unsigned LastListBase() { return font.listBase; }
 
+unsigned ListsInCurrentContext() {
+    if (font.listBase == 0 || font.listContext != plat::GLContextSerial()) plat::GLBuildFontLists();
+    return font.listBase;
+}
+
 }  // namespace glyphs
 
 namespace plat {
+
+std::vector<FontGlyph> FontGlyphs() {
+    const auto& set = glyphs::Glyphs();
+    std::vector<FontGlyph> out(glyphs::kCodeCount);
+    for (int k = 0; k < glyphs::kCodeCount; ++k) {
+        const glyphs::Glyph& glyph = set[k];
+        FontGlyph& g = out[k];
+        g.width = glyph.rows.empty() ? 0 : glyph.width;
+        g.height = glyph.rows.empty() ? 0 : glyph.height;
+        g.xorig = -glyph.left;
+        g.yorig = glyph.height - glyph.top;
+        g.advance = glyph.advance;
+        g.rows = glyph.rows;
+    }
+    return out;
+}
 
 unsigned GLBuildFontLists() {
     using namespace glyphs;
@@ -140,6 +162,7 @@ unsigned GLBuildFontLists() {
     }
     glPopClientAttrib();
     font.listBase = base;
+    font.listContext = plat::GLContextSerial();
     return base;
 }
 

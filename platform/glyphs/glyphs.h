@@ -1,5 +1,6 @@
-// The bold 11 px glyph set of the Linux backends: metrics for the edit fields, and the GL lists.
-// Pairs with glyphs.cpp (which also defines plat::GLBuildFontLists).
+// The bold 11 px glyph set of the Linux backends: metrics for the edit fields, the GL lists, and the
+// glyphs as data for the client's glyph texture.
+// Pairs with glyphs.cpp (which also defines plat::GLBuildFontLists and plat::FontGlyphs).
 #pragma once
 
 #include <cstdint>  // Required for: uint8_t
@@ -21,5 +22,8 @@ int TextWidth(const std::string& cp1251);  // sum of the advances; bytes below 3
 int Ascent();                              // the face's ascender at this size, in pixels
 int Descent();                             // the face's descender, in pixels (positive)
 unsigned LastListBase();                   // base of the last GLBuildFontLists, 0 before it
+// The glyph lists of the current context, built now if it has none yet: the client draws its own
+// text from a texture and builds no lists, so whoever still calls lists builds them here.
+unsigned ListsInCurrentContext();
 
 }  // namespace glyphs

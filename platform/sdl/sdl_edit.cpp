@@ -211,7 +211,7 @@ void DrawEditFields() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_ALPHA_TEST);
-    const unsigned base = glyphs::LastListBase();
+    const unsigned base = glyphs::ListsInCurrentContext();
     for (const EditField& e : state.edits) DrawField(e, e.handle == state.focusedEdit, base, height);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
