@@ -1,5 +1,5 @@
-// The picture set: loads the 7 star images and the 28 window bitmaps once at start, keeps them
-// as RGBA buffers, and draws one of them by uploading it into the one current texture.
+// The picture set: reads the 7 star images and the 28 window bitmaps at start, and draws each
+// from a texture object of its own, made at its first draw in a context.
 #include "gfx/sPictures.h"
 
 #include <cstdio>   // Required for: std::fputs (the reason also goes to stderr)
@@ -8,6 +8,7 @@
 #include <utility>  // Required for: std::move
 
 #include "data/sBitmapLoaders.h"
+#include "data/sLog.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 
@@ -45,7 +46,7 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
     case BitmapStatus::NotBitmap:
         // Not fatal: the picture stays empty and its texture shows undefined content.
         picture = sPicture{size.width, size.height, {}};
-        return;
+        return;  // no File: nothing to read again
     case BitmapStatus::Ok: break;
     }
     if (result.Width != size.width || result.Height != size.height) {
@@ -53,6 +54,8 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
                     ("is not " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels").c_str());
     }
     picture = sPicture{result.Width, result.Height, std::move(result.Pixels)};
+    picture.File = fileName;
+    picture.Alpha = rule;
 }
 
 }  // namespace
@@ -91,6 +94,18 @@ ePictureUpload PictureUpload = ePictureUpload::TextureObjects;
 
 namespace {
 
+// The buffer of a picture whose pixels were let go, read again from its file. The file was read
+// and checked at start; one that no longer reads the same is logged and gives an empty texture.
+void ReadAgain(const sPicture& picture) {
+    if (!picture.Pixels.empty() || picture.File.empty()) return;
+    BitmapResult result = ReadBitmapFile(picture.File, picture.Alpha);
+    if (result.Status != BitmapStatus::Ok || result.Width != picture.Width || result.Height != picture.Height) {
+        LogEvent("Picture %s no longer reads as at start: drawn empty", picture.File.c_str());
+        return;
+    }
+    picture.Pixels = std::move(result.Pixels);
+}
+
 void TexImage(const sPicture& picture) {
     const bool complete =
         !picture.Pixels.empty() && picture.Pixels.size() >= size_t(picture.Width) * size_t(picture.Height) * 4;
@@ -103,6 +118,7 @@ void TexImage(const sPicture& picture) {
 void UploadPicture(const sPicture& picture) {
     if (PictureUpload == ePictureUpload::EveryDraw) {
         glBindTexture(GL_TEXTURE_2D, 0);
+        ReadAgain(picture);
         TexImage(picture);
         return;
     }
@@ -120,9 +136,13 @@ void UploadPicture(const sPicture& picture) {
     // A texture object starts with its own filters: the default texture's nearest filtering again.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ReadAgain(picture);
     TexImage(picture);
     picture.Texture = name;
     picture.TextureContext = context;
+    // The texture object holds the pixels now; a second copy of each backdrop in the heap was
+    // most of the pictures' memory. The file gives them again for another context.
+    if (!picture.File.empty()) std::vector<uint8_t>().swap(picture.Pixels);
 }
 
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {

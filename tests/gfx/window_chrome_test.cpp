@@ -26,6 +26,8 @@ protected:
         offscreen::Reset();
         gfxtest::StartWindowGL();
         LoadTextures();
+        // The buffers are let go once drawn: the lit states are compared with copies taken now.
+        for (int n = 2; n <= 5; ++n) titleBars_[n] = WindowImages[n];
         MousePos = {};
         SetBackdropAngle(0);
     }
@@ -40,10 +42,10 @@ protected:
     }
 
     // The title bar's button rows as drawn, compared with window bitmap n in the same place.
-    static bool ButtonRowsShow(const std::vector<uint8_t>& frame, int n) {
+    bool ButtonRowsShow(const std::vector<uint8_t>& frame, int n) const {
         for (int y = 0; y < 20; ++y) {
             for (int x = W - 110; x < W; ++x) {
-                const gfxtest::Rgba want = PictureAt(WindowImages[n], x - (W - 110), y);
+                const gfxtest::Rgba want = PictureAt(titleBars_[n], x - (W - 110), y);
                 gfxtest::Rgba got = FrameAt(frame, x, y);
                 got.a = want.a;
                 if (!(got == want)) return false;
@@ -53,6 +55,7 @@ protected:
     }
 
     gfxtest::PictureFolder folder_;
+    sPicture titleBars_[6];
 };
 
 TEST_F(WindowChrome, TheButtonUnderThePointerIsLit) {
