@@ -56,6 +56,13 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
     picture = sPicture{result.Width, result.Height, std::move(result.Pixels)};
     picture.File = fileName;
     picture.Alpha = rule;
+    picture.Opaque = true;
+    for (size_t a = 3; a < picture.Pixels.size(); a += 4) {
+        if (picture.Pixels[a] != 255) {
+            picture.Opaque = false;
+            break;
+        }
+    }
 }
 
 }  // namespace

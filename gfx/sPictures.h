@@ -5,11 +5,16 @@
 
 #include <cstdint>  // Required for: uint8_t
 #include <string>   // Required for: std::string
+#include <utility>  // Required for: std::move
 #include <vector>   // Required for: std::vector
 
 #include "data/sBitmapLoaders.h"  // Required for: BitmapAlpha
 
 struct sPicture {
+    sPicture() = default;
+    sPicture(int width, int height, std::vector<uint8_t> pixels)
+        : Width(width), Height(height), Pixels(std::move(pixels)) {}
+
     int Width = 0;
     int Height = 0;
     // RGBA, bottom row first; fixed once drawn (assign a new picture instead). Emptied once the
@@ -21,6 +26,9 @@ struct sPicture {
     mutable unsigned TextureContext = 0;
     std::string File;  // where the pixels come from; empty for a picture made in memory, kept whole
     BitmapAlpha Alpha = BitmapAlpha::Keyed;
+    // Every pixel's alpha is 255 (known for a picture read from a file): drawn in white it covers
+    // what lies beneath, so blending it changes nothing.
+    bool Opaque = false;
 };
 
 extern sPicture StarImages[7];     // str0..str6
