@@ -78,18 +78,36 @@ void LoadTextures() {
     }
 }
 
+namespace {
+
+unsigned pictureFrame = 1;  // main thread only, like every GL call
+
+void ReleaseTexture(const sPicture& picture, unsigned context) {
+    if (picture.Texture != 0 && picture.TextureContext == context) {
+        const GLuint name = picture.Texture;
+        glDeleteTextures(1, &name);
+    }
+    picture.Texture = 0;
+    picture.TextureContext = 0;
+}
+
+}  // namespace
+
 void ReleasePictureTextures() {
     const unsigned context = plat::GLContextSerial();
-    auto release = [context](sPicture& picture) {
-        if (picture.Texture != 0 && picture.TextureContext == context) {
-            const GLuint name = picture.Texture;
-            glDeleteTextures(1, &name);
-        }
-        picture.Texture = 0;
-        picture.TextureContext = 0;
+    for (sPicture& picture : StarImages) ReleaseTexture(picture, context);
+    for (sPicture& picture : WindowImages) ReleaseTexture(picture, context);
+}
+
+void NextPictureFrame() { ++pictureFrame; }
+
+void ReleasePicturesNotInThisFrame() {
+    const unsigned context = plat::GLContextSerial();
+    auto releaseIfUnused = [context](const sPicture& picture) {
+        if (!picture.File.empty() && picture.DrawnInFrame != pictureFrame) ReleaseTexture(picture, context);
     };
-    for (sPicture& picture : StarImages) release(picture);
-    for (sPicture& picture : WindowImages) release(picture);
+    for (const sPicture& picture : StarImages) releaseIfUnused(picture);
+    for (const sPicture& picture : WindowImages) releaseIfUnused(picture);
 }
 
 void FreeTextures() {
@@ -153,6 +171,7 @@ void UploadPicture(const sPicture& picture) {
 }
 
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {
+    picture.DrawnInFrame = pictureFrame;
     UploadPicture(picture);
     // The buffers hold the bottom row first, so texture row 1 is the picture's top.
     glBegin(GL_QUADS);

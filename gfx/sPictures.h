@@ -24,6 +24,7 @@ struct sPicture {
     // made at the picture's first draw in a context. A copy shares it, as it shares the pixels.
     mutable unsigned Texture = 0;
     mutable unsigned TextureContext = 0;
+    mutable unsigned DrawnInFrame = 0;  // the PictureFrame of its last draw
     std::string File;  // where the pixels come from; empty for a picture made in memory, kept whole
     BitmapAlpha Alpha = BitmapAlpha::Keyed;
     // Every pixel's alpha is 255 (known for a picture read from a file): drawn in white it covers
@@ -38,6 +39,12 @@ void LoadTextures();  // a missing or broken file is fatal: message box, then ex
 void FreeTextures();
 // Deletes the texture objects the pictures hold in the current context (before it is destroyed).
 void ReleasePictureTextures();
+// Frames as the pictures count them: each draw stamps its picture with the current one.
+void NextPictureFrame();
+// Deletes the texture objects of the pictures read from files that the current frame has not
+// drawn (the login screen's, once it is left): the software GL keeps a copy of each; a later draw
+// reads the file again.
+void ReleasePicturesNotInThisFrame();
 // How a picture reaches the texture unit: bound from its own texture object, uploaded once per
 // context, or uploaded into the default texture at every draw (which keeps the buffer, read again
 // from its file if it was let go). Both give the same pixels (the frame tests compare them); the

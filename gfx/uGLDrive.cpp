@@ -94,8 +94,13 @@ void DrawStatusLine() {
 sFrameLayers FrameLayers{};
 sGLMapHooks GLMapHooks{};
 
+namespace {
+eScreenMode lastFrameScreen = eScreenMode::Login;  // main thread only
+}  // namespace
+
 void RenderFrame() {
     const sFrameLayers& draw = FrameLayers;
+    const eScreenMode screen = ScreenMode;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
     draw.DrawWindowChrome();
 
@@ -106,10 +111,15 @@ void RenderFrame() {
     }
     if (SearchBoxVisible) draw.DrawSearchBox();
     if (ProbeDialogVisible) draw.DrawProbeDialog();
-    if (ScreenMode == eScreenMode::Login) draw.DrawLoginForm();
+    if (screen == eScreenMode::Login) draw.DrawLoginForm();
     if (BusyState != eBusyState::Idle) draw.DrawMessageOverlay();
     draw.DrawStatusLine();
 
     plat::GLSwapBuffers();
+    // The login form's pictures are not drawn again until the next login screen: their texture
+    // objects go with the first frame after it, before the map's data comes in.
+    if (lastFrameScreen == eScreenMode::Login && screen != eScreenMode::Login) ReleasePicturesNotInThisFrame();
+    lastFrameScreen = screen;
+    NextPictureFrame();
     ++FrameCounter;
 }

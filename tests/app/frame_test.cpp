@@ -340,6 +340,40 @@ TEST_F(Frame, TextFromTheGlyphTextureDrawsWhatTheGlyphListsDraw) {
     ScreenMode = eScreenMode::InGame;
 }
 
+// The login form's picture is drawn on the login screen only: its texture object goes with the
+// first frame after it, while the pictures that frame drew keep theirs; the next login screen
+// reads it from its file again and shows the same form.
+TEST_F(Frame, LeavingTheLoginScreenLetsGoOfTheLoginFormsPicture) {
+    ScreenMode = eScreenMode::Login;
+    RenderFrame();  // the form's first frame opens its fields
+    SetBackdropAngle(30);
+    RenderFrame();
+    const std::vector<uint8_t> form = offscreen::ReadPixels();
+    const unsigned formTexture = WindowImages[9].Texture, backdrop = WindowImages[7].Texture;
+    ASSERT_NE(formTexture, 0u);
+    ASSERT_TRUE(glIsTexture(formTexture));
+
+    ScreenMode = eScreenMode::InGame;
+    RenderFrame();
+    EXPECT_EQ(WindowImages[9].Texture, 0u);
+    EXPECT_FALSE(glIsTexture(formTexture));
+    EXPECT_EQ(WindowImages[7].Texture, backdrop);
+    EXPECT_TRUE(glIsTexture(backdrop));
+    RenderFrame();
+    EXPECT_EQ(WindowImages[7].Texture, backdrop) << "only the frame after the login screen lets go";
+
+    ScreenMode = eScreenMode::Login;
+    RenderFrame();
+    SetBackdropAngle(30);
+    RenderFrame();
+    EXPECT_NE(WindowImages[9].Texture, 0u);
+    const std::vector<uint8_t> again = offscreen::ReadPixels();
+    int differing = 0;
+    for (size_t i = 0; i < form.size(); ++i) differing += form[i] != again[i];
+    EXPECT_EQ(differing, 0);
+    ScreenMode = eScreenMode::InGame;
+}
+
 // The llvmpipe cost the glyph texture removes: no display list per glyph, in either build. The
 // frame's only list is the minimap's.
 TEST_F(Frame, TextOfAFrameBuildsNoGlyphLists) {
