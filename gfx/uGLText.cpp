@@ -71,8 +71,10 @@ void LayOut(const std::vector<plat::FontGlyph>& glyphs, GlyphTexture& texture) {
     texture.height = height;
 }
 
-std::vector<uint8_t> AlphaTexels(const std::vector<plat::FontGlyph>& glyphs, const GlyphTexture& texture) {
-    std::vector<uint8_t> texels(size_t(kAtlasWidth) * size_t(texture.height), 0);
+// White texels, opaque where a glyph's bit is set and clear elsewhere: the format and blending of
+// the pictures, so the software GL draws text with the code it already built for them.
+std::vector<uint8_t> GlyphTexels(const std::vector<plat::FontGlyph>& glyphs, const GlyphTexture& texture) {
+    std::vector<uint8_t> texels(size_t(kAtlasWidth) * size_t(texture.height) * 4, 0);
     for (size_t k = 0; k < glyphs.size() && k < size_t(kCodeCount); ++k) {
         const plat::FontGlyph& g = glyphs[k];
         const GlyphCell& cell = texture.cells[k];
@@ -80,9 +82,9 @@ std::vector<uint8_t> AlphaTexels(const std::vector<plat::FontGlyph>& glyphs, con
         if (cell.width == 0 || cell.height == 0 || g.rows.size() < stride * size_t(g.height)) continue;
         for (int row = 0; row < cell.height; ++row) {  // both bottom row first
             const uint8_t* bits = g.rows.data() + stride * size_t(row);
-            uint8_t* out = texels.data() + size_t(cell.y + row) * kAtlasWidth + size_t(cell.x);
+            uint8_t* out = texels.data() + (size_t(cell.y + row) * kAtlasWidth + size_t(cell.x)) * 4;
             for (int col = 0; col < cell.width; ++col) {
-                if ((bits[col >> 3] >> (7 - (col & 7))) & 1) out[col] = 255;
+                if ((bits[col >> 3] >> (7 - (col & 7))) & 1) std::fill_n(out + size_t(col) * 4, 4, uint8_t{255});
             }
         }
     }
@@ -96,7 +98,7 @@ const GlyphTexture& GlyphTextureOfContext() {
     glyphTexture = GlyphTexture{};
     const std::vector<plat::FontGlyph> glyphs = plat::FontGlyphs();
     LayOut(glyphs, glyphTexture);
-    const std::vector<uint8_t> texels = AlphaTexels(glyphs, glyphTexture);
+    const std::vector<uint8_t> texels = GlyphTexels(glyphs, glyphTexture);
     GLuint name = 0;
     glGenTextures(1, &name);
     glPushAttrib(GL_TEXTURE_BIT);
@@ -110,7 +112,7 @@ const GlyphTexture& GlyphTextureOfContext() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kAtlasWidth, glyphTexture.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasWidth, glyphTexture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texels.data());
     glPopClientAttrib();
     glPopAttrib();
@@ -178,7 +180,16 @@ void PrintWithTexture(const std::string& glyphs) {
     BuildQuads(texture, glyphs, raster[0], raster[1], quads);
 
     if (!quads.corners.empty()) {
-        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
+        // What this changes is put back by hand: pushing whole attribute groups cost more than
+        // the line's drawing.
+        const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+        const GLboolean blended = glIsEnabled(GL_BLEND);
+        GLint bound = 0, envMode = GL_MODULATE, matrixMode = GL_MODELVIEW;
+        GLfloat current[4];
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+        glGetFloatv(GL_CURRENT_COLOR, current);
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         // Window coordinates, y up, as the raster position is given.
         glMatrixMode(GL_PROJECTION);
@@ -188,12 +199,21 @@ void PrintWithTexture(const std::string& glyphs) {
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        glEnable(GL_TEXTURE_2D);
+        if (!textured) glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture.name);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        // Only the glyph's set bits make fragments, as a bitmap's do; they blend as the bitmap's.
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0);
+        if (envMode != GL_MODULATE) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        // Blended, a clear texel leaves the pixel as it was, as a bitmap's clear bit makes no
+        // fragment; unblended, the alpha test drops it.
+        GLboolean alphaTested = GL_FALSE;
+        GLint alphaFunc = GL_ALWAYS;
+        GLfloat alphaRef = 0;
+        if (!blended) {
+            alphaTested = glIsEnabled(GL_ALPHA_TEST);
+            glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+            glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0);
+        }
         glColor4fv(colour);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -202,12 +222,20 @@ void PrintWithTexture(const std::string& glyphs) {
         glVertexPointer(2, GL_FLOAT, 0, quads.corners.data());
         glTexCoordPointer(2, GL_FLOAT, 0, quads.texCoords.data());
         glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.corners.size() / 2));
+        if (!blended) {
+            glAlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef);
+            if (!alphaTested) glDisable(GL_ALPHA_TEST);
+        }
+        glColor4fv(current);
+        if (envMode != GL_MODULATE) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        if (!textured) glDisable(GL_TEXTURE_2D);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(matrixMode));
         glPopClientAttrib();
-        glPopAttrib();
     }
     // The raster position moves on as the lists would have moved it, for the text printed next.
     glBitmap(0, 0, 0, 0, quads.advance, 0, nullptr);

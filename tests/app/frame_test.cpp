@@ -457,6 +457,21 @@ TEST(PrintBothWays, EveryGlyphLightsThePixelsOfItsList) {
         glRasterPos2i(95, 500);
         GLPrint(codePage);
         glDisable(GL_SCISSOR_TEST);
+        // Unblended, a translucent colour writes its pixels whole.
+        glDisable(GL_BLEND);
+        glColor4f(1, 0.8f, 0.2f, 0.3f);
+        glRasterPos2i(5, 520);
+        GLPrint(codePage.substr(0, 100));
+        glEnable(GL_BLEND);
+        // What the text changed for its drawing is as it was.
+        GLfloat current[4];
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        EXPECT_EQ(current[1], 0.8f);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
         auto frame = offscreen::ReadPixels();
         ReleaseText();
         plat::GLDestroyContext();
