@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H  // Required for: FT_Library, FT_Face, FT_Load_Char
 
+#include <algorithm>  // Required for: std::max, std::fill_n
 #include <array>   // Required for: std::array
 #include <cstdio>  // Required for: std::fprintf
 #include <mutex>   // Required for: std::once_flag
@@ -29,7 +30,6 @@ struct FontState {
     std::array<Glyph, kCodeCount> glyphs{};
     int ascent = 0, descent = 0;
     unsigned listBase = 0;
-    unsigned listContext = 0;  // plat::GLContextSerial of the context the lists were built in
 } font;
 
 void Render(FT_Face face, int code, Glyph& glyph) {
@@ -114,9 +114,107 @@ int Descent() {
 
 unsigned LastListBase() { return font.listBase; }
 
-unsigned ListsInCurrentContext() {
-    if (font.listBase == 0 || font.listContext != plat::GLContextSerial()) plat::GLBuildFontLists();
-    return font.listBase;
+namespace {
+
+constexpr int kAtlasWidth = 256;
+
+struct TextTexture {
+    unsigned name = 0;
+    unsigned context = 0;  // plat::GLContextSerial it was made in
+    int height = 0;
+    std::array<int, kCodeCount> cellX{}, cellY{};
+} textTexture;  // main thread only, like every GL call
+
+// The glyphs side by side in rows, a clear texel between neighbours; white, opaque where a bit is set.
+void MakeTextTexture() {
+    const auto& set = Glyphs();
+    TextTexture made;
+    int x = 0, y = 0, rowHeight = 0;
+    for (int k = 0; k < kCodeCount; ++k) {
+        const Glyph& g = set[k];
+        if (g.rows.empty() || g.width > kAtlasWidth) continue;
+        if (x + g.width > kAtlasWidth) {
+            x = 0;
+            y += rowHeight + 1;
+            rowHeight = 0;
+        }
+        made.cellX[k] = x;
+        made.cellY[k] = y;
+        x += g.width + 1;
+        rowHeight = std::max(rowHeight, g.height);
+    }
+    made.height = 1;
+    while (made.height < y + rowHeight) made.height *= 2;
+    std::vector<uint8_t> texels(size_t(kAtlasWidth) * size_t(made.height) * 4, 0);
+    for (int k = 0; k < kCodeCount; ++k) {
+        const Glyph& g = set[k];
+        if (g.rows.empty() || g.width > kAtlasWidth) continue;
+        const size_t stride = (size_t(g.width) + 7) / 8;
+        for (int row = 0; row < g.height; ++row) {  // both bottom row first
+            const uint8_t* bits = g.rows.data() + stride * size_t(row);
+            uint8_t* out = texels.data() + (size_t(made.cellY[k] + row) * kAtlasWidth + size_t(made.cellX[k])) * 4;
+            for (int col = 0; col < g.width; ++col) {
+                if ((bits[col >> 3] >> (7 - (col & 7))) & 1) std::fill_n(out + size_t(col) * 4, 4, uint8_t{255});
+            }
+        }
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasWidth, made.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    made.name = name;
+    made.context = plat::GLContextSerial();
+    textTexture = made;
+}
+
+}  // namespace
+
+void DrawText(int x, int baseline, const std::string& cp1251Text) {
+    const auto& set = Glyphs();
+    if (textTexture.name == 0 || textTexture.context != plat::GLContextSerial()) MakeTextTexture();
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textTexture.name);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Only set bits make fragments, as a bitmap's do, blended or not.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
+    const float du = 1.0f / kAtlasWidth, dv = 1.0f / float(textTexture.height);
+    glBegin(GL_QUADS);
+    for (const char c : cp1251Text) {
+        const auto code = static_cast<uint8_t>(c);
+        if (code < kFirstCode) continue;
+        const int k = code - kFirstCode;
+        const Glyph& g = set[k];
+        if (!g.rows.empty() && g.width <= kAtlasWidth) {
+            // glBitmap's lower-left corner, (x + left, baseline + height - top) with y downward.
+            const float left = float(x + g.left), bottom = float(baseline + g.height - g.top);
+            const float right = left + float(g.width), top = bottom - float(g.height);
+            const float u0 = float(textTexture.cellX[k]) * du, u1 = float(textTexture.cellX[k] + g.width) * du;
+            const float v0 = float(textTexture.cellY[k]) * dv, v1 = float(textTexture.cellY[k] + g.height) * dv;
+            glTexCoord2f(u0, v0);
+            glVertex2f(left, bottom);
+            glTexCoord2f(u1, v0);
+            glVertex2f(right, bottom);
+            glTexCoord2f(u1, v1);
+            glVertex2f(right, top);
+            glTexCoord2f(u0, v1);
+            glVertex2f(left, top);
+        }
+        x += g.advance;
+    }
+    glEnd();
+    glPopAttrib();
 }
 
 }  // namespace glyphs
@@ -162,7 +260,6 @@ unsigned GLBuildFontLists() {
     }
     glPopClientAttrib();
     font.listBase = base;
-    font.listContext = plat::GLContextSerial();
     return base;
 }
 

@@ -22,8 +22,10 @@ int TextWidth(const std::string& cp1251);  // sum of the advances; bytes below 3
 int Ascent();                              // the face's ascender at this size, in pixels
 int Descent();                             // the face's descender, in pixels (positive)
 unsigned LastListBase();                   // base of the last GLBuildFontLists, 0 before it
-// The glyph lists of the current context, built now if it has none yet: the client draws its own
-// text from a texture and builds no lists, so whoever still calls lists builds them here.
-unsigned ListsInCurrentContext();
+// Text with its baseline-left point at (x, baseline), in a projection of one unit a pixel with y
+// downward, in the current colour: the pixels these glyphs' lists would give drawn from there, as
+// quads from one texture of the glyphs made once a context (a list a glyph made the software GL
+// build a bitmap texture for each glyph drawn). Bytes below 32 draw nothing and take no room.
+void DrawText(int x, int baseline, const std::string& cp1251Text);
 
 }  // namespace glyphs

@@ -92,7 +92,7 @@ void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyt
     glRecti(left, top, right, bottom);
 }
 
-void DrawField(const EditField& e, bool focused, unsigned listBase, int windowHeight) {
+void DrawField(const EditField& e, bool focused, int windowHeight) {
     const int x0 = e.x, y0 = e.y, x1 = e.x + e.width, y1 = e.y + e.height;
     // WS_BORDER frame, then the two rings of the sunken client edge (shadow top-left, light bottom-right).
     Fill(x0, y0, x1, y1, 0, 0, 0);
@@ -111,22 +111,19 @@ void DrawField(const EditField& e, bool focused, unsigned listBase, int windowHe
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, windowHeight - bottom, right - left, bottom - top);
     const int textLeft = editfield::TextLeft(e);
-    if (listBase != 0 && !shown.empty()) {
+    if (!shown.empty()) {
         glColor3ub(0, 0, 0);
-        glRasterPos2i(textLeft, baseline);
-        glListBase(listBase - 32);
-        glCallLists(static_cast<GLsizei>(shown.size()), GL_UNSIGNED_BYTE, shown.data());
+        glyphs::DrawText(textLeft, baseline, shown);
     }
     // The selection shows only in the focused field, as the control hides it otherwise: white
     // glyphs on the highlight, the caret at its moving end.
     const size_t from = editfield::SelectionStart(e), to = editfield::SelectionEnd(e);
-    if (focused && from < to && listBase != 0) {
+    if (focused && from < to) {
         const int x0 = textLeft + glyphs::TextWidth(shown.substr(0, from));
         const int x1 = x0 + glyphs::TextWidth(shown.substr(from, to - from));
         Fill(x0, baseline - glyphs::Ascent(), x1, baseline + glyphs::Descent(), 0, 120, 215);
         glColor3ub(255, 255, 255);
-        glRasterPos2i(x0, baseline);
-        glCallLists(static_cast<GLsizei>(to - from), GL_UNSIGNED_BYTE, shown.data() + from);
+        glyphs::DrawText(x0, baseline, shown.substr(from, to - from));
     }
     if (focused) {
         const int caretX = textLeft + glyphs::TextWidth(shown.substr(0, e.caret));
@@ -211,8 +208,7 @@ void DrawEditFields() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_ALPHA_TEST);
-    const unsigned base = glyphs::ListsInCurrentContext();
-    for (const EditField& e : state.edits) DrawField(e, e.handle == state.focusedEdit, base, height);
+    for (const EditField& e : state.edits) DrawField(e, e.handle == state.focusedEdit, height);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
