@@ -99,9 +99,12 @@ const GlyphTexture& GlyphTextureOfContext() {
     const std::vector<plat::FontGlyph> glyphs = plat::FontGlyphs();
     LayOut(glyphs, glyphTexture);
     const std::vector<uint8_t> texels = GlyphTexels(glyphs, glyphTexture);
+    // The binding is put back by hand: a pushed attribute group costs the software GL a whole
+    // saved state for each depth of the stack, kept as long as the context.
     GLuint name = 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &name);
-    glPushAttrib(GL_TEXTURE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -115,7 +118,7 @@ const GlyphTexture& GlyphTextureOfContext() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasWidth, glyphTexture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texels.data());
     glPopClientAttrib();
-    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     glyphTexture.name = name;
     glyphTexture.context = context;
     return glyphTexture;

@@ -159,8 +159,9 @@ void MakeTextTexture() {
         }
     }
     GLuint name = 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGenTextures(1, &name);
-    glPushAttrib(GL_TEXTURE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -171,7 +172,7 @@ void MakeTextTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasWidth, made.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glPopClientAttrib();
-    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     made.name = name;
     made.context = plat::GLContextSerial();
     textTexture = made;
@@ -182,7 +183,15 @@ void MakeTextTexture() {
 void DrawText(int x, int baseline, const std::string& cp1251Text) {
     const auto& set = Glyphs();
     if (textTexture.name == 0 || textTexture.context != plat::GLContextSerial()) MakeTextTexture();
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+    // Put back by hand afterwards: a pushed attribute group costs the software GL a whole saved
+    // state for each depth of the stack, kept as long as the context.
+    const GLboolean textured = glIsEnabled(GL_TEXTURE_2D), alphaTested = glIsEnabled(GL_ALPHA_TEST);
+    GLint bound = 0, envMode = GL_MODULATE, alphaFunc = GL_ALWAYS;
+    GLfloat alphaRef = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+    glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, textTexture.name);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -214,7 +223,11 @@ void DrawText(int x, int baseline, const std::string& cp1251Text) {
         x += g.advance;
     }
     glEnd();
-    glPopAttrib();
+    glAlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef);
+    if (!alphaTested) glDisable(GL_ALPHA_TEST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    if (!textured) glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace glyphs
