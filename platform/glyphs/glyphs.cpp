@@ -1,4 +1,5 @@
-// Bitmap font lists like wglUseFontBitmaps, rendered by FreeType from KESTRAVA_FONT_FILE at 11 px bold.
+// Glyphs rendered by FreeType from KESTRAVA_FONT_FILE at 11 px bold: as bitmap font lists like
+// wglUseFontBitmaps, as data for the client's glyph texture, and drawn from a texture of their own.
 // Pairs with glyphs.h and plat::GLBuildFontLists of platform/platform.h; used by the SDL and offscreen backends.
 // Supports: codes 32..255 of Windows-1251 mapped to Unicode, 1-bit hinted glyphs, baseline-left origin,
 // integer advances. Does not support: kerning, anti-aliasing, other sizes or faces.
