@@ -2,11 +2,11 @@
 // same SDL backend and entry file as kestrava, drawing every 30 ms until it is closed. By default it
 // starts as the client does (drawing conventions, the glyph texture) and each frame clears, draws one
 // full-window textured quad uploaded through the client's own picture path and a line of text
-// through the client's own text path, and swaps: the software GL then holds the same compiled drawing code the client's frames make it
-// build, so the client's figure above it is what the client itself holds. With
-// KESTRAVA_BARE_IDLE=1 it only clears and swaps (the older, lower baseline, still printed beside).
-// scripts/bench.sh reads its peak memory beside the client's. Pairs with platform/sdl/main/main.cpp
-// and bench/client_figures.sh.
+// through the client's own text path, and swaps: the software GL then holds the same compiled
+// drawing code the client's frames make it build, so the client's figure above it is what the
+// client itself holds. With KESTRAVA_BARE_IDLE=1 it only clears and swaps (the older, lower
+// baseline, still printed beside). scripts/bench.sh reads its peak memory beside the client's.
+// Pairs with platform/sdl/main/main.cpp and bench/client_figures.sh.
 #include <cstdint>  // Required for: uint8_t
 #include <cstdlib>  // Required for: std::getenv
 #include <cstring>  // Required for: std::strcmp

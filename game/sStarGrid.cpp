@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kFineShift = 8;     // the grid of every star
+constexpr int kFineShift = 8;      // the grid of every star
 constexpr int kFlaggedShift = 10;  // the flagged stars are few: coarser cells, a smaller index
 
 sStarGrid GridOf(int cellShift) {

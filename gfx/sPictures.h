@@ -25,7 +25,7 @@ struct sPicture {
     mutable unsigned Texture = 0;
     mutable unsigned TextureContext = 0;
     mutable unsigned DrawnInFrame = 0;  // the PictureFrame of its last draw
-    std::string File;  // where the pixels come from; empty for a picture made in memory, kept whole
+    std::string File;                   // where the pixels come from; empty for a picture made in memory, kept whole
     BitmapAlpha Alpha = BitmapAlpha::Keyed;
     // Every pixel's alpha is 255 (known for a picture read from a file): drawn in white it covers
     // what lies beneath, so blending it changes nothing.

@@ -20,9 +20,9 @@ void GLPrint(const std::string& text);
 // (the frame tests compare them); the benchmark measures both. Pairs with uGLText.cpp.
 enum class eTextDrawing { GlyphTexture, BitmapLists };
 extern eTextDrawing TextDrawing;
-void PrepareText();                          // the current way's texture or lists, made now in this context
+void PrepareText();                           // the current way's texture or lists, made now in this context
 void PrintGlyphs(const std::string& glyphs);  // GLPrint's drawing, bytes 32..255 only
-void ReleaseText();                          // deletes them in the current context (before it is destroyed)
+void ReleaseText();                           // deletes them in the current context (before it is destroyed)
 std::string StatusLineText();           // "Kestrava - ( N FPS M Bytes )"
 void DrawStatusLine();                  // the frame's last layer, StatusLineText in white
 // Test seam: sees every text GLPrint is given (with the GL state of that moment still current),

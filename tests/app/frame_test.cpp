@@ -329,8 +329,8 @@ TEST_F(Frame, TextFromTheGlyphTextureDrawsWhatTheGlyphListsDraw) {
             differingAgain += lists[i] != textureAgain[i];
             listsChanged += lists[i] != listsAgain[i];
         }
-        const std::string name = "screen " + std::to_string(int(c.screen)) + ", busy " +
-                                 std::to_string(int(c.busy)) + ", probe dialog " + std::to_string(c.probeDialog);
+        const std::string name = "screen " + std::to_string(int(c.screen)) + ", busy " + std::to_string(int(c.busy)) +
+                                 ", probe dialog " + std::to_string(c.probeDialog);
         EXPECT_EQ(differing, 0) << name;
         EXPECT_EQ(differingAgain, 0) << name;
         ASSERT_EQ(listsChanged, 0) << name << ": the frames differ by more than their text";
@@ -439,8 +439,8 @@ TEST(PrintBothWays, EveryGlyphLightsThePixelsOfItsList) {
             float r, g, b, a;
         };
         const Line lines[] = {
-            {5, 20, 1, 1, 1, 1},       {5.5f, 40.25f, 1, 0.5f, 0, 1}, {5.75f, 60.6f, 0, 1, 1, 0.5f},
-            {4.99f, 80.01f, 1, 1, 0, 1}, {900, 100, 1, 1, 1, 1},       {300.3f, 699.5f, 1, 1, 1, 1},
+            {5, 20, 1, 1, 1, 1},         {5.5f, 40.25f, 1, 0.5f, 0, 1}, {5.75f, 60.6f, 0, 1, 1, 0.5f},
+            {4.99f, 80.01f, 1, 1, 0, 1}, {900, 100, 1, 1, 1, 1},        {300.3f, 699.5f, 1, 1, 1, 1},
         };
         for (const Line& line : lines) {
             for (size_t from = 0; from < codePage.size(); from += 56) {

@@ -118,9 +118,10 @@ TEST_F(StarGrid, EveryBoxInEitherGridHoldsTheWalksStars) {
     LockGuard guard(MapLock);
     std::mt19937 random(5);
     std::vector<sStarBox> boxes = {
-        {0, 65535, 0, 65535},     {-100, 70000, -5, 65536}, {1023, 1024, 0, 65535}, {255, 256, 255, 256},
-        {33010, 33010, 32310, 32310}, {0, 0, 0, 0},         {65535, 65535, 65535, 65535}, {33000, 33059, 32300, 32359},
-        {1024, 2047, 1024, 2047}, {1025, 2046, 1023, 2048}, {40000, 30000, 0, 65535},
+        {0, 65535, 0, 65535},         {-100, 70000, -5, 65536},     {1023, 1024, 0, 65535},
+        {255, 256, 255, 256},         {33010, 33010, 32310, 32310}, {0, 0, 0, 0},
+        {65535, 65535, 65535, 65535}, {33000, 33059, 32300, 32359}, {1024, 2047, 1024, 2047},
+        {1025, 2046, 1023, 2048},     {40000, 30000, 0, 65535},
     };
     for (int k = 0; k < 300; ++k) {
         const int32_t x = int32_t(random() % 65536), y = int32_t(random() % 65536);
@@ -136,7 +137,8 @@ TEST_F(StarGrid, EveryBoxInEitherGridHoldsTheWalksStars) {
             for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
                 const sStarRec& star = Stars[i];
                 if (flaggedOnly && !star.Flagged) continue;
-                if (star.X >= box.xLo && star.X <= box.xHi && star.Y >= box.yLo && star.Y <= box.yHi) walked.push_back(i);
+                if (star.X >= box.xLo && star.X <= box.xHi && star.Y >= box.yLo && star.Y <= box.yHi)
+                    walked.push_back(i);
             }
             StarsInBoxLocked(grid, box, fromGrid);
             ASSERT_EQ(fromGrid, walked) << (flaggedOnly ? "flagged " : "") << box.xLo << ".." << box.xHi << " x "
