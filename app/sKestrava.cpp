@@ -31,6 +31,9 @@ void OnDestroy() {
     plat::KillPeriodicTimer(SecondTimer);
     plat::KillPeriodicTimer(FrameTimer);
     SecondTimer = FrameTimer = 0;
+    // The link ends first: a connection that ends while the files are saved would otherwise ask
+    // for its box in the middle of the stop, and a map parsed now would race the save.
+    StopSocketThread();
     GLStop();
     plat::PostQuit(0);
 }
@@ -56,7 +59,8 @@ void FrameTick() {
 int KestravaMain() {
     // The log sits in the current folder, beside client.bin, so a player finds both in one place.
     SetLogEcho(plat::StderrIsTerminal());
-    if (!OpenLog()) LogEvent("log: cannot open %s for appending", kLogFileName);
+    OpenLog();  // a log that cannot be opened says why on the terminal
+
     plat::SetReportHook(ReportToLog);
     LogEvent("client started");
     WireProgram();
@@ -84,7 +88,7 @@ int KestravaMain() {
     plat::ShowMainWindow();
     const int exitCode = plat::RunMessageLoop();
 
-    StopSocketThread();
+    StopSocketThread();  // done in OnDestroy already, unless the loop ended without a destroy
     // GLStop has saved every file by now. A socket thread that could not be joined (it may sit
     // in a message box) still uses the world model's tables and locks, so the process must end
     // without running the destructors of those globals: _Exit skips them, stdio is flushed first.

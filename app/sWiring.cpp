@@ -36,7 +36,7 @@ void WireMessages() {
     SetMessageHandler(msg::kAuthFailure, DropOnAuthFailure);
     SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
     SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);
-    SetLinkEvents(sLinkEvents{OnLinkConnected, OnLinkLost});
+    SetLinkEvents(sLinkEvents{.Connected = OnLinkConnected, .Lost = OnLinkLost});
     SetMapParsedHook(SaveStarCacheAfterParse);
     // A parsed map is drawn at once rather than at the next 30 ms tick.
     SetMapReadyHook(plat::InvalidateMainWindow);
@@ -52,19 +52,38 @@ void StopMap() {
 }  // namespace
 
 sFrameLayers DefaultFrameLayers() {
-    return sFrameLayers{DrawWindowChrome, DrawMapView,   DrawStarInfoPanel,  DrawSearchBox,
-                        DrawProbeDialog,  DrawLoginForm, DrawMessageOverlay, DrawStatusLine};
+    // By name: the slots share one type, so two swapped by position would still compile.
+    return sFrameLayers{
+        .DrawWindowChrome = DrawWindowChrome,
+        .DrawMapView = DrawMapView,
+        .DrawStarInfoPanel = DrawStarInfoPanel,
+        .DrawSearchBox = DrawSearchBox,
+        .DrawProbeDialog = DrawProbeDialog,
+        .DrawLoginForm = DrawLoginForm,
+        .DrawMessageOverlay = DrawMessageOverlay,
+        .DrawStatusLine = DrawStatusLine,
+    };
 }
 
 sRouterTargets DefaultRouterTargets() {
     return sRouterTargets{
-        ProbeDialogMouseDown, ProbeDialogMouseUp, SearchBoxMouseDown, SearchBoxMouseUp, ChromeClick,   MapMouseMove,
-        MapButtonDown,        MapButtonUp,        MapDragEnd,         MapWheel,         LoginFormClick};
+        .ProbeDialogMouseDown = ProbeDialogMouseDown,
+        .ProbeDialogMouseUp = ProbeDialogMouseUp,
+        .SearchBoxMouseDown = SearchBoxMouseDown,
+        .SearchBoxMouseUp = SearchBoxMouseUp,
+        .ChromeClick = ChromeClick,
+        .MapMouseMove = MapMouseMove,
+        .MapButtonDown = MapButtonDown,
+        .MapButtonUp = MapButtonUp,
+        .MapDragEnd = MapDragEnd,
+        .MapWheel = MapWheel,
+        .LoginFormClick = LoginFormClick,
+    };
 }
 
 void WireProgram() {
     WireMessages();
     FrameLayers = DefaultFrameLayers();
     RouterTargets = DefaultRouterTargets();
-    GLMapHooks = sGLMapHooks{StartMap, StopMap};
+    GLMapHooks = sGLMapHooks{.Start = StartMap, .Stop = StopMap};
 }

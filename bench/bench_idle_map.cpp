@@ -51,8 +51,8 @@ GLuint MakeTexture(const sPicture& picture) {
 
 Bare PrepareBare() {
     Bare b;
-    b.backdrop = MakeTexture(WindowImages[7]);
-    b.glow = MakeTexture(WindowImages[24]);
+    b.backdrop = MakeTexture(WindowImages[picture::Backdrop]);
+    b.glow = MakeTexture(WindowImages[picture::Glow]);
     for (int k = 0; k < 7; ++k) b.stars[k] = MakeTexture(StarImages[k]);
     const sMapTransform view = CurrentMapTransform();
     size_t quads = 0;

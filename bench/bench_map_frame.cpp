@@ -107,7 +107,7 @@ void BareFrame(const Prepared& p, eSpriteBatch batch) {
             glEnd();
         }
     }
-    Upload(WindowImages[21]);
+    Upload(WindowImages[picture::SearchMarker]);
     glDisable(GL_TEXTURE_2D);
     glColor4f(9 / 256.0f, 9 / 256.0f, 17 / 256.0f, 0.9f);
     glBegin(GL_QUADS);

@@ -17,6 +17,8 @@ file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp platform
 add_library(platform_posix STATIC ${PLATFORM_POSIX_SOURCES})
 target_include_directories(platform_posix PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_posix PUBLIC Threads::Threads)
+# The log and the saved files open their files through platform/files.h.
+target_link_libraries(kestrava_wire PUBLIC platform_posix)
 
 # FreeType glyph lists and the drawn edit field, for the backends that draw their own controls.
 file(GLOB PLATFORM_GLYPHS_SOURCES CONFIGURE_DEPENDS platform/glyphs/*.cpp platform/editfield/*.cpp)
@@ -60,6 +62,9 @@ file(GLOB SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 # connection links it too. The server links nothing of the client's drawing, dialogs or world model.
 add_library(kestrava_server_objects OBJECT ${SERVER_SOURCES})
 target_link_libraries(kestrava_server_objects PUBLIC kestrava_wire platform_posix)
+if(KESTRAVA_LOCK_CHECKS)
+  target_compile_options(kestrava_server_objects PRIVATE ${KESTRAVA_LOCK_CHECKS})
+endif()
 add_executable(kestrava-server server/main/main.cpp)
 target_link_libraries(kestrava-server PRIVATE kestrava_server_objects)
 
@@ -94,6 +99,12 @@ if(NOT KESTRAVA_FUZZ)
 endif()
 
 enable_testing()
+if(KESTRAVA_LOCK_CHECKS)
+  # Each lock of the product taken out in turn must make clang refuse its file.
+  add_test(NAME locks.each_lock_refused
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/locks/remove_each_lock.py ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(locks.each_lock_refused PROPERTIES LABELS locks)
+endif()
 if(KESTRAVA_FUZZ)
   add_subdirectory(tests/fuzz)
 else()

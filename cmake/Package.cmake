@@ -1,5 +1,6 @@
-# What players get: Kestrava-win32.zip from the normal build, and `cmake --install` for Linux
-# (the client, its pictures and a launcher that runs it in the player's data folder).
+# What players get: Kestrava-win32.zip and Kestrava-win32-setup.exe from the normal build, and
+# `cmake --install` for Linux (the client, its pictures and a launcher that runs it in the player's
+# data folder), which the Debian package holds.
 # Included from cmake/Linux.cmake after the targets are defined.
 
 # ---- Linux: PREFIX/bin/kestrava (launcher), PREFIX/libexec/kestrava/kestrava, PREFIX/share/kestrava ----
@@ -29,6 +30,15 @@ add_custom_command(OUTPUT ${docs}/kestrava.6.gz ${docs}/changelog.gz
 add_custom_target(linux_docs ALL DEPENDS ${docs}/kestrava.6.gz ${docs}/changelog.gz)
 install(FILES ${docs}/kestrava.6.gz DESTINATION share/man/man6)
 install(FILES ${docs}/changelog.gz packaging/linux/copyright DESTINATION share/doc/kestrava)
+# The software-centre entry. Its screenshot is published beside the release under this name: the
+# package check takes it from the packaged client's login run.
+set(KESTRAVA_HOMEPAGE "https://kestrava.example.org/" CACHE STRING "The game's home page, where the release and its screenshot are published")
+set(KESTRAVA_APPSTREAM_ID org.example.kestrava)
+set(KESTRAVA_SCREENSHOT_NAME kestrava-${PROJECT_VERSION}-galaxy.png)
+set(KESTRAVA_SCREENSHOT_URL "${KESTRAVA_HOMEPAGE}screenshots/${KESTRAVA_SCREENSHOT_NAME}")
+string(TIMESTAMP KESTRAVA_RELEASE_DATE "%Y-%m-%d" UTC)
+configure_file(packaging/linux/kestrava.metainfo.xml.in ${docs}/kestrava.metainfo.xml @ONLY)
+install(FILES ${docs}/kestrava.metainfo.xml DESTINATION share/metainfo)
 
 # The Debian package holds the same tree under /usr: `cpack -G DEB` in the build folder (the
 # package.deb test does it) writes deb/kestrava_VERSION_ARCH.deb.
@@ -54,7 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libgl1")
 include(CPack)
 
 # ---- Windows: Kestrava.exe (the stripped release copy), res\, kestrava.ini and README.txt at the
-# top of the archive; SHA256SUMS beside it ----
+# top of the archive; the installer of the same files; SHA256SUMS of both beside them ----
 if(KESTRAVA_EXE AND TARGET kestrava_win32)
   set(KESTRAVA_ZIP ${CMAKE_BINARY_DIR}/Kestrava-win32.zip)
   set(stage ${CMAKE_BINARY_DIR}/package-win32)
@@ -75,10 +85,47 @@ if(KESTRAVA_EXE AND TARGET kestrava_win32)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/res/window ${stage}/res/window
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/package-texts/kestrava.ini ${CMAKE_BINARY_DIR}/package-texts/README.txt ${stage}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${KESTRAVA_ZIP} --format=zip Kestrava.exe res kestrava.ini README.txt
-    # In the format of sha256sum, so that `sha256sum -c SHA256SUMS` checks a download.
-    COMMAND ${CMAKE_COMMAND} -E sha256sum Kestrava-win32.zip > SHA256SUMS
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    BYPRODUCTS ${KESTRAVA_ZIP} ${CMAKE_BINARY_DIR}/SHA256SUMS
+    BYPRODUCTS ${KESTRAVA_ZIP}
     COMMENT "Packing Kestrava-win32.zip")
   add_dependencies(win32_zip kestrava_win32 art)
+
+  # The installer (CPack's NSIS generator, packaging/win32/NSIS.template.in): the program, res\ and
+  # README.txt from the zip's folder, and kestrava.ini, which it installs only where none is.
+  set(KESTRAVA_PUBLISHER "Kestrava developers")
+  set(KESTRAVA_COPYRIGHT "2026 the Kestrava developers")
+  set(KESTRAVA_INSTALLER_NAME Kestrava-win32-setup)
+  set(KESTRAVA_INSTALLER ${CMAKE_BINARY_DIR}/${KESTRAVA_INSTALLER_NAME}.exe)
+  set(KESTRAVA_NSIS_ICON ${CMAKE_BINARY_DIR}/res/kestrava.ico)
+  set(KESTRAVA_NSIS_INI ${CMAKE_BINARY_DIR}/package-texts/kestrava.ini)
+  set(installer_stage ${CMAKE_BINARY_DIR}/package-installer)
+  configure_file(packaging/win32/installer-config.cmake.in ${CMAKE_BINARY_DIR}/CPackInstallerConfig.cmake @ONLY)
+  find_program(KESTRAVA_MAKENSIS makensis)
+  set(sums Kestrava-win32.zip)
+  if(KESTRAVA_MAKENSIS)
+    add_custom_target(win32_installer ALL
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${installer_stage} ${CMAKE_BINARY_DIR}/installer
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${installer_stage}
+      COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E copy_directory res ${installer_stage}/res
+      COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E copy Kestrava.exe README.txt ${installer_stage}
+      COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackInstallerConfig.cmake
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/installer/${KESTRAVA_INSTALLER_NAME}.exe ${KESTRAVA_INSTALLER}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      BYPRODUCTS ${KESTRAVA_INSTALLER}
+      COMMENT "Packing ${KESTRAVA_INSTALLER_NAME}.exe")
+    add_dependencies(win32_installer win32_zip)
+    list(APPEND sums ${KESTRAVA_INSTALLER_NAME}.exe)
+  else()
+    message(WARNING "makensis (Debian's nsis) not found: the Windows installer is not built")
+  endif()
+  # In the format of sha256sum, so that `sha256sum -c SHA256SUMS` checks a download.
+  add_custom_target(win32_sums ALL
+    COMMAND ${CMAKE_COMMAND} -E sha256sum ${sums} > SHA256SUMS
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/SHA256SUMS
+    COMMENT "Writing SHA256SUMS")
+  add_dependencies(win32_sums win32_zip)
+  if(TARGET win32_installer)
+    add_dependencies(win32_sums win32_installer)
+  endif()
 endif()

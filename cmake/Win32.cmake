@@ -10,6 +10,8 @@ file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
 target_include_directories(platform_win32 PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_win32 PUBLIC opengl32 gdi32 winmm ws2_32 user32)
+# The log and the saved files open their files through platform/files.h.
+target_link_libraries(kestrava_wire PUBLIC platform_win32)
 
 # The resources: the icon (when the picture set made one), the manifest and the version.
 set(KESTRAVA_ICON_LINE "")

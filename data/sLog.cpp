@@ -2,10 +2,11 @@
 #include "data/sLog.h"
 
 #include <cstdarg>  // Required for: va_list
-#include <cstdio>   // Required for: std::FILE, std::vsnprintf, std::rename, std::remove
+#include <cstdio>   // Required for: std::FILE, std::vsnprintf, std::fwrite
 #include <mutex>    // Required for: std::mutex
 
 #include "data/sDataUnit.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ struct LogState {
 };
 LogState logState;
 
-bool OpenLocked() {
-    logState.file = std::fopen(logState.path.c_str(), "ab");
+// Appends, and never through a link planted at the log's name: the lines stay in a file of ours.
+bool OpenLocked(plat::FileOpen how, std::string* why) {
+    logState.file = plat::OpenFileForWriting(logState.path, how, why);
     if (logState.file == nullptr) return false;
     std::fseek(logState.file, 0, SEEK_END);
     const long at = std::ftell(logState.file);
@@ -28,14 +30,41 @@ bool OpenLocked() {
     return true;
 }
 
-// The current file becomes the older copy. remove first: rename does not replace on Windows.
+std::string FormatLine(const char* format, va_list args);
+
+std::string MakeLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLine(format, args);
+    va_end(args);
+    return line;
+}
+
+void WriteLocked(const std::string& line) {
+    // Flushed per line: the lines before a crash are the ones a player sends.
+    if (std::fwrite(line.data(), 1, line.size(), logState.file) == line.size()) logState.size += line.size();
+    std::fflush(logState.file);
+}
+
+// The current file becomes the older copy, replacing the one before in the same step. Where the
+// rename is refused (a folder whose files are writable but that takes no new entry, a second copy
+// of the program holding the file on Windows) the current file starts again from empty instead:
+// either way the next rotation is a whole limit away and the two files stay under twice the limit.
 void RotateLocked() {
     std::fclose(logState.file);
     logState.file = nullptr;
     const std::string older = logState.path + ".1";
-    std::remove(older.c_str());
-    std::rename(logState.path.c_str(), older.c_str());
-    OpenLocked();
+    std::string why;
+    if (plat::ReplaceFileEntry(logState.path, older, &why)) {
+        OpenLocked(plat::FileOpen::Append, nullptr);
+        return;
+    }
+    if (!OpenLocked(plat::FileOpen::Truncate, nullptr)) return;
+    const std::string line =
+        MakeLine("log: cannot rename %s to %s (%s): the earlier lines are dropped and the file starts again",
+                 logState.path.c_str(), older.c_str(), why.c_str());
+    if (logState.echo) std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteLocked(line);
 }
 
 std::string FormatLine(const char* format, va_list args) {
@@ -57,12 +86,17 @@ std::string FormatLine(const char* format, va_list args) {
 }  // namespace
 
 bool OpenLog(const std::string& path, size_t limit) {
-    std::lock_guard<std::mutex> guard(logState.lock);
-    if (logState.file != nullptr) std::fclose(logState.file);
-    logState.file = nullptr;
-    logState.path = path;
-    logState.limit = limit;
-    return OpenLocked();
+    std::string why;
+    {
+        std::lock_guard<std::mutex> guard(logState.lock);
+        if (logState.file != nullptr) std::fclose(logState.file);
+        logState.file = nullptr;
+        logState.path = path;
+        logState.limit = limit;
+        if (OpenLocked(plat::FileOpen::Append, &why)) return true;
+    }
+    LogEvent("log: cannot open %s for appending (%s): lines go to the terminal only", path.c_str(), why.c_str());
+    return false;
 }
 
 void CloseLog() {
@@ -89,7 +123,5 @@ void LogEvent(const char* format, ...) {
         RotateLocked();
         if (logState.file == nullptr) return;
     }
-    // Flushed per line: the lines before a crash are the ones a player sends.
-    if (std::fwrite(line.data(), 1, line.size(), logState.file) == line.size()) logState.size += line.size();
-    std::fflush(logState.file);
+    WriteLocked(line);
 }

@@ -8,12 +8,14 @@
 constexpr char kLogFileName[] = "kestrava.log";
 // A player mails the file: past the limit it becomes kLogFileName + ".1" (the one older copy,
 // replaced each time) and a fresh file starts, so the two together stay under twice the limit.
+// Where the folder refuses the rename, the file starts again from empty, with a line saying why.
 constexpr size_t kLogLimit = 1u << 20;
 // One event's text is cut here: no event needs more, and a line never runs away with the file.
 constexpr size_t kLogLineCap = 1024;
 
-// Opens the file to append (closing one already open). False when it cannot be opened; events are
-// then only echoed. Until a log is open, LogEvent writes to the echo alone.
+// Opens the file to append (closing one already open), never through a symbolic link at its name.
+// False when it cannot be opened, after a line on the echo that says why; events are then only
+// echoed. Until a log is open, LogEvent writes to the echo alone.
 bool OpenLog(const std::string& path = kLogFileName, size_t limit = kLogLimit);
 void CloseLog();
 // Every line also goes to stderr; app/ turns this on when stderr is a terminal.

@@ -4,23 +4,27 @@
 #include <chrono>  // Required for: std::chrono::system_clock
 #include <cmath>   // Required for: std::nearbyint
 #include <ctime>   // Required for: std::localtime
-#include <mutex>   // Required for: std::mutex
+
+#include "data/sLock.h"  // Required for: Mutex, LockGuard, GUARDED_BY
 
 namespace {
 
 struct ClockState {
-    std::mutex lock;  // guards the injected clock and std::localtime's shared buffer
-    LocalClock injected;
+    Mutex lock;  // guards the injected clock and std::localtime's shared buffer
+    LocalClock injected GUARDED_BY(lock);
 };
 ClockState clockState;
+
+// std::localtime fills one buffer shared by the whole process.
+const std::tm* LocalTimeLocked(const std::time_t& seconds) REQUIRES(clockState.lock) { return std::localtime(&seconds); }
 
 LocalClockReading ReadSystemClock() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     LocalClockReading reading;
-    std::lock_guard<std::mutex> guard(clockState.lock);
-    if (const std::tm* local = std::localtime(&seconds)) {
+    LockGuard guard(clockState.lock);
+    if (const std::tm* local = LocalTimeLocked(seconds)) {
         reading.day = local->tm_mday;
         reading.hour = local->tm_hour;
         reading.minute = local->tm_min;
@@ -35,14 +39,14 @@ LocalClockReading ReadSystemClock() {
 }  // namespace
 
 void SetLocalClock(LocalClock clock) {
-    std::lock_guard<std::mutex> guard(clockState.lock);
+    LockGuard guard(clockState.lock);
     clockState.injected = std::move(clock);
 }
 
 LocalClockReading ReadLocalClock() {
     LocalClock injected;
     {
-        std::lock_guard<std::mutex> guard(clockState.lock);
+        LockGuard guard(clockState.lock);
         injected = clockState.injected;
     }
     return injected ? injected() : ReadSystemClock();

@@ -17,8 +17,19 @@ constexpr int32_t kEditHeight = 21;
 void SetFrameColour() { glColor4f(0.265625f, 0.25390625f, 0.2890625f, 0.9f); }
 void SetTextGrey() { glColor4f(kTextGrey, kTextGrey, kTextGrey, 0.9f); }
 
+void DrawBacking(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2i(left, top);
+    glVertex2i(left, bottom);
+    glVertex2i(right, bottom);
+    glVertex2i(right, top);
+    glEnd();
+}
+
 void DrawPanel(int32_t left, int32_t top, int32_t width, int32_t height) {
     glDisable(GL_TEXTURE_2D);
+    DrawBacking(left, top, left + width, top + height);
     glColor4f(0.03515625f, 0.03515625f, 0.06640625f, 0.9f);
     glBegin(GL_QUADS);
     glVertex2i(left, top);
@@ -51,7 +62,7 @@ void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void DrawOption(int32_t left, int32_t top, bool lit) {
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[lit ? 20 : 19], left, top, 16, 16);
+    DrawPicture(WindowImages[lit ? picture::OptionOn : picture::OptionOff], left, top, 16, 16);
 }
 
 void PrintAt(int32_t x, int32_t y, const std::string& text) {

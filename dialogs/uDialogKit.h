@@ -17,7 +17,11 @@ inline bool Inside(int32_t mx, int32_t my, int32_t left, int32_t top, int32_t ri
     return mx >= left && mx <= right && my >= top && my <= bottom;
 }
 
-// Dark translucent fill, then the border (width 2) in the frame colour; leaves that colour set.
+// An opaque black quad: what a dialog draws first, so that no text of the layers under it shows
+// through its fields and labels. Over the black window its translucent fill looks as it always did.
+void DrawBacking(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The backing, the dark translucent fill, then the border (width 2) in the frame colour; leaves
+// that colour set.
 void DrawPanel(int32_t left, int32_t top, int32_t width, int32_t height);
 // A closed one-pixel rectangle in the current colour.
 void DrawFrame(int32_t left, int32_t top, int32_t right, int32_t bottom);

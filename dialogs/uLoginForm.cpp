@@ -52,8 +52,8 @@ void DrawLoginForm() {
 
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[9], X, Y, 512, 512);
-    const sPicture& box = ClientSettings.SavePassword != 0 ? WindowImages[20] : WindowImages[19];
+    DrawPicture(WindowImages[picture::LoginForm], X, Y, 512, 512);
+    const sPicture& box = ClientSettings.SavePassword != 0 ? WindowImages[picture::OptionOn] : WindowImages[picture::OptionOff];
     DrawPicture(box, X + 70, Y + 315, 16, 16);
     glDisable(GL_TEXTURE_2D);
 

@@ -14,7 +14,7 @@
 #include "game/sWorldModel.h"    // Required for: Stars, SearchResults, SearchStatus, MapLock
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: MousePos
-#include "map/sMapUnit.h"        // Required for: CenterViewOnStar, CenterViewAt
+#include "map/sMapUnit.h"        // Required for: CenterViewOnStarLocked, CenterViewAt
 #include "net/sMessageLog.h"     // Required for: ReportMessage
 #include "net/sMessages.h"       // Required for: kSearchRequest
 #include "net/sNetTread.h"       // Required for: SendCommand
@@ -52,10 +52,10 @@ std::string LatinUpper(const std::string& text) {
 }
 
 // Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
-void AddResultLocked(int32_t starIndex) {
+void AddResultLocked(int32_t starIndex) REQUIRES(MapLock) {
     if (SearchResults.empty()) SearchResults.emplace_back();
     SearchResults.push_back({Stars[starIndex].X, Stars[starIndex].Y});
-    CenterViewOnStar(starIndex);
+    CenterViewOnStarLocked(starIndex);
 }
 
 std::string ItemsFound(int32_t count) { return std::to_string(count) + " items found!!!"; }
@@ -69,7 +69,7 @@ struct StarsByNumber {
 };
 
 // The caller holds MapLock.
-StarsByNumber SortStarsByNumberLocked() {
+StarsByNumber SortStarsByNumberLocked() REQUIRES(MapLock) {
     constexpr size_t kNumbers = size_t{1} << 16;
     StarsByNumber sorted;
     sorted.first.assign(kNumbers + 1, 0);
@@ -262,7 +262,7 @@ void DrawSearchBox() {
 
     glColor4f(1, 1, 1, 0.9f);
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[18], X + 145, Y + 10, 128, 32);
+    DrawPicture(WindowImages[picture::SearchButton], X + 145, Y + 10, 128, 32);
     for (int32_t k = 1; k <= 6; ++k) DrawOption(X + 10, Y + 20 + 20 * k, k == SearchKind);
     glDisable(GL_TEXTURE_2D);
 

@@ -162,7 +162,7 @@ void DrawProbeDialog() {
 
     glColor4f(1, 1, 1, 0.9f);
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[25], X + 145, Y + 10, 128, 32);
+    DrawPicture(WindowImages[picture::SendButton], X + 145, Y + 10, 128, 32);
     glDisable(GL_TEXTURE_2D);
 
     // An open field covers the text drawn under it.

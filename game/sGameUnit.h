@@ -5,10 +5,12 @@
 #include <functional>  // Required for: std::function (the test seam of the walk)
 #include <string>      // Required for: std::string
 
+#include "game/sWorldModel.h"  // Required for: MapLock
+
 // ---- Map download ----
 // The request is claimed under MapLock (MapDay today, MapBuffer emptied) and sent after the lock
 // is released; the decision whether to ask and the claim share one lock section.
-void ClaimMapRequestLocked();                     // the caller holds MapLock
+void ClaimMapRequestLocked() REQUIRES(MapLock);
 void SendMapRequest();                            // loading state first, then (2,5)
 void RequestMap();                                // claim and send
 bool RequestMapOncePerDay();                      // the toolbar's reload: at most once a day of the month
@@ -28,6 +30,9 @@ void SetMapReadyHook(void (*hook)());
 // largest map a server can mean (10-byte names), so a server cannot make the client eat all
 // memory. Bytes past it are dropped and the map ends there, as a text that ends inside an entry.
 constexpr size_t kMapBufferCap = 4u << 20;
+// Star numbers are 16-bit, so a real map has at most this many entries: the parse keeps this many
+// records (entry 0 aside) and logs how many entries past them it dropped.
+constexpr size_t kMapStarCap = 65535;
 // Tests: called with the capacity asked for before each allocation of the star table during the
 // walk; it may throw std::bad_alloc to stand for an allocation that fails there.
 void SetMapWalkAllocHookForTest(std::function<void(size_t capacity)> hook);

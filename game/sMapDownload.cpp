@@ -34,9 +34,9 @@ constexpr uint8_t kNameEnd = 7;
 constexpr size_t kNameMax = 10;
 // The shortest entry: eight fixed bytes, one name byte and the terminator.
 constexpr size_t kShortestEntry = 10;
-// A real map has one entry per star number. Reserving for the shortest entries alone would ask
-// 92 MB of a 32-bit process for a 4 MiB text; past this the table grows like any vector.
-constexpr size_t kReservedStars = (size_t{1} << 16) + 1;  // with entry 0
+// A real map has one entry per star number, and the table never holds more (kMapStarCap), so
+// reserving for the shortest entries alone never asks more than this.
+constexpr size_t kReservedStars = kMapStarCap + 1;  // with entry 0
 const sStarRec kBlankStar{};
 std::function<void(size_t)> walkAllocHook;
 // Constant-initialised, so a registration made while statics are built finds it ready.
@@ -45,7 +45,7 @@ constinit MapParsedHook mapParsedHook = nullptr;
 using MapReadyHook = void (*)();
 constinit MapReadyHook mapReadyHook = nullptr;
 
-void ReserveStars(size_t capacity) {
+void ReserveStarsLocked(size_t capacity) REQUIRES(MapLock) {
     if (walkAllocHook) walkAllocHook(capacity);
     Stars.reserve(capacity);
 }
@@ -65,29 +65,46 @@ void SetFlags(sStarRec& star, uint8_t flags) {
     star.Kind = (flags & 4) ? 1 : (flags & 8) ? 2 : 0;
 }
 
+// The entries of a map text's remainder, walked as the parse would walk them (eight fixed bytes,
+// a first name byte, then up to the terminator); a last one cut off by the end counts too.
+size_t CountEntries(const uint8_t* bytes, size_t size) {
+    size_t entries = 0, at = 0;
+    while (at < size) {
+        ++entries;
+        if (size - at < 10) break;
+        const void* end = std::memchr(bytes + at + 9, kNameEnd, size - at - 9);
+        if (end == nullptr) break;
+        at = static_cast<size_t>(static_cast<const uint8_t*>(end) - bytes) + 1;
+    }
+    return entries;
+}
+
 // The walk itself; the caller holds MapLock. Stars is rebuilt from nothing. Whole entries are
 // taken a field block and a name at a time (the terminator found with memchr), which gives the
 // same stars as going byte by byte with a position counter, in one pass over the text. Each new
 // record is linked to the own planets as soon as its fields are set: the table is far larger than
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
-void WalkMapTextLocked(const std::string& text) {
+// Returns how many entries past kMapStarCap it dropped (counted by their terminators, a last one
+// cut off by the end of the text included).
+size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
     Stars.clear();
     if (text.empty()) {
         Stars.shrink_to_fit();
-        return;
+        return 0;
     }
     OwnPlanetLinks links;
     // An upper bound of the entry count of a real map, so its table never moves while it grows.
     // The capacity of the last map is kept, so a new download writes into memory the process
     // already has.
-    ReserveStars(std::min(text.size() / kShortestEntry + 2, kReservedStars));
+    ReserveStarsLocked(std::min(text.size() / kShortestEntry + 2, kReservedStars));
     Stars.emplace_back();  // entry 0, never shown
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     size_t at = 0;
     while (at < size) {
-        if (Stars.size() == Stars.capacity()) ReserveStars(std::min(Stars.capacity() * 2, size / kShortestEntry + 2));
+        // The one reservation above holds every entry up to the cap, so the table never moves.
+        if (Stars.size() > kMapStarCap) return CountEntries(bytes + at, size - at);
         // Copied from a blank record: value-initialising each 220-byte record in place cost
         // measurably more.
         sStarRec& star = Stars.emplace_back(kBlankStar);
@@ -103,8 +120,8 @@ void WalkMapTextLocked(const std::string& text) {
             if (left > 4) star.X = static_cast<uint16_t>(f[4] << 8);
             if (left > 5) star.X = static_cast<uint16_t>(star.X | f[5]);
             if (left > 6) star.Y = static_cast<uint16_t>(f[6] << 8);
-            if (links.Names(star.Number)) links.Link(HighIndex(Stars));
-            return;
+            if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
+            return 0;
         }
         const uint8_t* f = bytes + at;
         SetFlags(star, f[0]);
@@ -113,18 +130,19 @@ void WalkMapTextLocked(const std::string& text) {
         star.X = static_cast<uint16_t>(f[4] << 8 | f[5]);
         star.Y = static_cast<uint16_t>(f[6] << 8 | f[7]);
         // The blank record's Own is already false; only a star with an own planet needs linking.
-        if (links.Names(star.Number)) links.Link(HighIndex(Stars));
+        if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
         at += 8;
         // The first name byte is a character whatever its value; the terminator is searched
         // from the second on. A name cut off by the end of the text stays empty.
-        if (size - at < 2) return;
+        if (size - at < 2) return 0;
         const void* end = std::memchr(bytes + at + 1, kNameEnd, size - at - 1);
-        if (end == nullptr) return;
+        if (end == nullptr) return 0;
         const size_t nameLength = static_cast<size_t>(static_cast<const uint8_t*>(end) - (bytes + at));
         star.Name.length = static_cast<uint8_t>(std::min(nameLength, kNameMax));
         std::memcpy(star.Name.chars, bytes + at, star.Name.length);
         at += nameLength + 1;  // the new record's planet flags and stamp are already 0
     }
+    return 0;
 }
 
 }  // namespace
@@ -225,6 +243,7 @@ void ParseMap(const std::string& mapText) {
     ProcessingFlag processing;
     try {
         bool walked = true;
+        size_t dropped = 0;
         {
             LockGuard guard(MapLock);
             BusyState = eBusyState::LoadingMap;
@@ -232,7 +251,7 @@ void ParseMap(const std::string& mapText) {
             MapCamera.SelectedStar = 0;
             HoverStar = 0;
             try {
-                WalkMapTextLocked(mapText);  // links the own planets as it goes
+                dropped = WalkMapTextLocked(mapText);  // links the own planets as it goes
             } catch (const std::bad_alloc&) {
                 // No half-built table, and its memory back before anything else is tried.
                 std::vector<sStarRec>().swap(Stars);
@@ -240,6 +259,9 @@ void ParseMap(const std::string& mapText) {
             }
             StarsChangedLocked();
         }
+        if (dropped > 0)
+            LogEvent("map: more than %zu stars; the first %zu kept, %zu entries after them dropped", kMapStarCap,
+                     kMapStarCap, dropped);
         if (!walked) LogEvent("map parse ran out of memory on %zu bytes: the saved map is loaded instead", mapText.size());
         if (mapParsedHook != nullptr) mapParsedHook(walked);
     } catch (const std::exception& e) {

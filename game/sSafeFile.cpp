@@ -7,13 +7,20 @@
 #include <system_error>  // Required for: std::error_code
 
 #include "data/sLog.h"
+#include "platform/files.h"
 
 namespace {
 
 enum class eWriteResult { Written, CannotCreate, WriteFailed };
 
-eWriteResult WriteWhole(const std::string& fileName, const void* data, size_t size) {
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+// The temporary file is opened CreateNew after whatever had its name is removed (a stale copy,
+// or a link planted to make the save write elsewhere), so the bytes only ever reach a file this
+// save made. The overwrite in place refuses a link at the name as well. `why` says what the
+// system refused.
+eWriteResult WriteWhole(const std::string& fileName, plat::FileOpen how, const void* data, size_t size,
+                        std::string& why) {
+    if (how == plat::FileOpen::CreateNew) plat::RemoveFileEntry(fileName);  // a failure shows in the open
+    std::FILE* file = plat::OpenFileForWriting(fileName, how, &why);
     if (!file) return eWriteResult::CannotCreate;
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     // fflush and fclose report the write errors that buffering hid, a full disk among them.
@@ -27,28 +34,31 @@ eWriteResult WriteWhole(const std::string& fileName, const void* data, size_t si
 bool WriteFileSafely(const std::string& fileName, const void* data, size_t size) {
     const std::string tempName = fileName + ".tmp";
     std::error_code error;
-    switch (WriteWhole(tempName, data, size)) {
+    std::string why;
+    switch (WriteWhole(tempName, plat::FileOpen::CreateNew, data, size, why)) {
     case eWriteResult::Written:
         std::filesystem::rename(tempName, fileName, error);
         if (!error) return true;
         // Windows, with the file held open by another program.
         LogEvent("save %s: the rename over it was refused (%s), written in place", fileName.c_str(),
                  error.message().c_str());
-        std::filesystem::remove(tempName, error);
+        plat::RemoveFileEntry(tempName);
         break;
     case eWriteResult::CannotCreate:  // a folder whose files are writable but that takes no new entry
-        LogEvent("save %s: cannot create %s, written in place", fileName.c_str(), tempName.c_str());
+        LogEvent("save %s: cannot create %s (%s), written in place", fileName.c_str(), tempName.c_str(), why.c_str());
         break;
     case eWriteResult::WriteFailed:
         // A full disk, most likely: writing the file itself would lose the old one as well.
         LogEvent("save %s failed: writing %s failed (a full disk?), the old file is kept", fileName.c_str(),
                  tempName.c_str());
-        std::filesystem::remove(tempName, error);
+        plat::RemoveFileEntry(tempName);
         return false;
     }
     // No swap possible: the file is written in place, as a plain save would, rather than never.
-    if (WriteWhole(fileName, data, size) == eWriteResult::Written) return true;
-    LogEvent("save %s failed: it cannot be written in place either", fileName.c_str());
+    why.clear();
+    if (WriteWhole(fileName, plat::FileOpen::Truncate, data, size, why) == eWriteResult::Written) return true;
+    LogEvent("save %s failed: it cannot be written in place either (%s)", fileName.c_str(),
+             why.empty() ? "a write failed" : why.c_str());
     return false;
 }
 

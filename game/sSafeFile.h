@@ -5,7 +5,9 @@
 #include <cstddef>  // Required for: size_t
 #include <string>   // Required for: std::string
 
-// Writes the bytes to fileName + ".tmp" in the same folder and renames it over fileName. A write
+// Writes the bytes to fileName + ".tmp" in the same folder and renames it over fileName. The
+// temporary file is always made new (a stale one, or a link at its name, is removed first) and
+// neither it nor the overwrite in place ever writes through a symbolic link. A write
 // that fails (a short write, a full disk) removes the temporary file, leaves the old file as it
 // was and returns false. When the temporary file cannot be created or the rename is refused, the
 // file is overwritten in place instead; the result says whether that write succeeded.

@@ -5,6 +5,7 @@
 
 #include <cstddef>  // Required for: offsetof
 #include <cstring>  // Required for: std::memcpy
+#include <iterator>  // Required for: std::data
 
 #include "data/sDataUnit.h"
 #include "data/sLog.h"
@@ -39,12 +40,12 @@ void LoadAlliances() {
         LogEvent("load %s: %ld of %zu bytes, the entries past them left empty", kAlliancesFile, got, sizeof bytes);
     if (got <= 0) return;
     const size_t whole = static_cast<size_t>(got) / sizeof(sAllianceRec) * sizeof(sAllianceRec);
-    std::memcpy(&Alliances[1], bytes, whole);
+    std::memcpy(std::data(Alliances) + 1, bytes, whole);  // std::data: an access the lock check sees
 }
 
 void SaveAlliances() {
     LockGuard guard(MapLock);
-    WriteFileSafely(kAlliancesFile, &Alliances[1], kAlliancesBytes);
+    WriteFileSafely(kAlliancesFile, std::data(Alliances) + 1, kAlliancesBytes);
 }
 
 void LoadSettings() {

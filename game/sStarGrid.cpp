@@ -14,9 +14,9 @@ sStarGrid GridOf(int cellShift) {
     grid.cellShift = cellShift;
     return grid;
 }
-sStarGrid allStars = GridOf(kFineShift);
-sStarGrid flaggedStars = GridOf(kFlaggedShift);
-uint32_t starsGeneration = 1;  // the grids start stale
+sStarGrid allStars GUARDED_BY(MapLock) = GridOf(kFineShift);
+sStarGrid flaggedStars GUARDED_BY(MapLock) = GridOf(kFlaggedShift);
+uint32_t starsGeneration GUARDED_BY(MapLock) = 1;  // the grids start stale
 
 int32_t CellOf(const sStarGrid& grid, int32_t x, int32_t y) {
     return (y >> grid.cellShift) * grid.CellsPerSide() + (x >> grid.cellShift);
@@ -32,7 +32,8 @@ uint32_t CellIn(const sStarGrid& grid, uint32_t fine) {
 // Counting sort of the stars taken (every star, or those whose flag is set), from the compact list
 // of fine cells alone. The cursors of the fill are cellStart itself, shifted back by one cell
 // afterwards: no second index of the grid's size.
-void Build(sStarGrid& grid, const std::vector<uint32_t>& fineCells, const std::vector<uint8_t>* taken) {
+void BuildLocked(sStarGrid& grid, const std::vector<uint32_t>& fineCells, const std::vector<uint8_t>* taken)
+    REQUIRES(MapLock) {
     const size_t cells = size_t(grid.CellsPerSide()) * size_t(grid.CellsPerSide());
     grid.cellStart.assign(cells + 1, 0);
     grid.inOrder.clear();
@@ -59,14 +60,14 @@ void Build(sStarGrid& grid, const std::vector<uint32_t>& fineCells, const std::v
     grid.builtGeneration = starsGeneration;
 }
 
-bool Stale(const sStarGrid& grid) {
+bool StaleLocked(const sStarGrid& grid) REQUIRES(MapLock) {
     return grid.builtGeneration != starsGeneration || grid.builtData != Stars.data() ||
            grid.builtSize != Stars.size();
 }
 
 // One walk over the table (its records are 220 bytes, so every walk costs a pass over memory),
 // the rest from the compact list of cells, let go once both grids stand.
-void RebuildAll() {
+void RebuildAllLocked() REQUIRES(MapLock) {
     const size_t size = Stars.size();
     std::vector<uint32_t> fineCells(size, 0);
     std::vector<uint8_t> flagged(size, 0);
@@ -75,8 +76,8 @@ void RebuildAll() {
         fineCells[i] = static_cast<uint32_t>(CellOf(allStars, star.X, star.Y));
         flagged[i] = star.Flagged ? 1 : 0;
     }
-    Build(allStars, fineCells, nullptr);
-    Build(flaggedStars, fineCells, &flagged);
+    BuildLocked(allStars, fineCells, nullptr);
+    BuildLocked(flaggedStars, fineCells, &flagged);
 }
 
 bool Holds(const sStarBox& box, const sStarRec& star) {
@@ -86,12 +87,12 @@ bool Holds(const sStarBox& box, const sStarRec& star) {
 }  // namespace
 
 const sStarGrid& StarGridLocked() {
-    if (Stale(allStars)) RebuildAll();
+    if (StaleLocked(allStars)) RebuildAllLocked();
     return allStars;
 }
 
 const sStarGrid& FlaggedStarGridLocked() {
-    if (Stale(flaggedStars)) RebuildAll();
+    if (StaleLocked(flaggedStars)) RebuildAllLocked();
     return flaggedStars;
 }
 

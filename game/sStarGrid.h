@@ -38,13 +38,13 @@ struct sStarGrid {
 // Both follow Stars; call either only while holding MapLock. A stale grid is rebuilt first, so the
 // grids are rebuilt under MapLock after every change of the table, at their next use: a parse or a
 // load of the star cache does not pay for them, the next frame does (one pass over the table).
-const sStarGrid& StarGridLocked();
-const sStarGrid& FlaggedStarGridLocked();
+const sStarGrid& StarGridLocked() REQUIRES(MapLock);
+const sStarGrid& FlaggedStarGridLocked() REQUIRES(MapLock);
 
 // Says that Stars has changed (a new map, the star cache, the table freed, positions or flags
 // changed in place). The caller holds MapLock. A table replaced by one of another size or place in
 // memory is noticed without it.
-void StarsChangedLocked();
+void StarsChangedLocked() REQUIRES(MapLock);
 
 // The stars of the grid whose X and Y lie in the box, in index order, into out (emptied first).
-void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& box, std::vector<int32_t>& out);
+void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& box, std::vector<int32_t>& out) REQUIRES(MapLock);

@@ -13,7 +13,6 @@
 #include <utility>  // Required for: std::swap
 
 #include "data/sDataUnit.h"
-#include "data/sLog.h"  // Required for: LogEvent
 #include "game/sWorldModel.h"
 #include "net/sMessageLog.h"
 
@@ -77,7 +76,7 @@ void FillField17(sFlote_An_List& f, const TSepRec& rec) { f.Aux17 = NumberField(
 // The text up to and including the kListEntryCap-th record separator, when more records follow:
 // a list past the cap is cut there (and logged once), so neither the split nor the frame grows
 // with what the server sends. Otherwise the text as it stands.
-const std::string& FirstRecords(const std::string& text, const char* list, std::string& cut) {
+const std::string& FirstRecords(const std::string& text, std::string& cut) {
     size_t at = 0;
     for (int n = 0; n < kListEntryCap; ++n) {
         at = text.find(kRecordSep, at);
@@ -85,18 +84,18 @@ const std::string& FirstRecords(const std::string& text, const char* list, std::
         ++at;
     }
     if (text.find(kRecordSep, at) == std::string::npos) return text;
-    LogEvent("%s: more than %d entries in %zu bytes; the first %d kept", list, kListEntryCap, text.size(),
-             kListEntryCap);
+    ReportMessage("more than %d entries in %zu bytes of text; the first %d kept", kListEntryCap, text.size(), kListEntryCap);
     cut.assign(text, 0, at);
     return cut;
 }
 
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
-template <class Fleet>
-void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const char* name) {
+// list picks the table out of FleetTables, so the swap is an access the lock check sees.
+template <class Fleet, class Pick>
+void ApplyMovingFleets(const std::string& whole, Pick list) {
     std::string cut;
-    const std::string& text = FirstRecords(whole, name, cut);
+    const std::string& text = FirstRecords(whole, cut);
     TSepRec records, fields;
     SplitBySeparator(text, kRecordSep, records);
     std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
@@ -112,7 +111,7 @@ void ApplyMovingFleets(const std::string& whole, std::vector<Fleet>& list, const
     }
     {
         LockGuard guard(FleetLock);
-        std::swap(list, fresh);
+        std::swap(list(FleetTables), fresh);
     }
     if (skipped > 0)
         ReportMessage("%d of %d fleet records have fewer than 17 fields, left empty", skipped, records.Count - 1);
@@ -240,17 +239,17 @@ void ApplyAlliance(const std::string& text) {
 }
 
 void ApplyOwnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteOwnList, "own fleets (5,3)"); });
+    Guarded([&] { ApplyMovingFleets<sFlote_Own_List>(text, [](sFleetTables& t) -> auto& { return t.FloteOwnList; }); });
 }
 
 void ApplyAnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets(text, FloteAnList, "other fleets (5,5)"); });
+    Guarded([&] { ApplyMovingFleets<sFlote_An_List>(text, [](sFleetTables& t) -> auto& { return t.FloteAnList; }); });
 }
 
 void ApplyStandingFleets(const std::string& whole) {
     Guarded([&] {
         std::string cut;
-        const std::string& text = FirstRecords(whole, "standing fleets (5,7)", cut);
+        const std::string& text = FirstRecords(whole, cut);
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
         std::vector<sFlote_Dr_List> fresh(static_cast<size_t>(records.Count));
@@ -273,7 +272,7 @@ void ApplyStandingFleets(const std::string& whole) {
 void ApplyZondes(const std::string& whole) {
     Guarded([&] {
         std::string cut;
-        const std::string& text = FirstRecords(whole, "probes (5,11)", cut);
+        const std::string& text = FirstRecords(whole, cut);
         TSepRec records, fields;
         SplitBySeparator(text, kRecordSep, records);
         std::vector<sZondeRoute> fresh(static_cast<size_t>(records.Count));

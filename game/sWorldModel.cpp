@@ -6,18 +6,15 @@
 
 #include "game/sMapCamera.h"
 
-std::mutex MapLock;
+Mutex MapLock;
 sMapTables MapTables;
-std::mutex FleetLock;
+Mutex FleetLock;
 sFleetTables FleetTables;
-std::mutex ProcessingLock;
+Mutex ProcessingLock;
 sProcessingState Processing;
 sLoginState LoginState;
 
-namespace {
-// The one short lock shared by every SharedText; never held while anything else is taken.
-std::mutex sharedTextLock;
-}  // namespace
+Mutex SharedText::lock_;
 
 int32_t ReadMapProcessing() {
     LockGuard guard(ProcessingLock);
@@ -39,13 +36,13 @@ SharedText& SharedText::operator=(const SharedText& other) {
 void SharedText::Set(std::string text) {
     // Swap under the lock so the old text is freed after it is released.
     {
-        LockGuard guard(sharedTextLock);
+        LockGuard guard(lock_);
         text_.swap(text);
     }
 }
 
 std::string SharedText::Get() const {
-    LockGuard guard(sharedTextLock);
+    LockGuard guard(lock_);
     return text_;
 }
 
@@ -61,7 +58,7 @@ OwnPlanetLinks::OwnPlanetLinks() {
     }
 }
 
-void OwnPlanetLinks::Link(int32_t starIndex) {
+void OwnPlanetLinks::LinkLocked(int32_t starIndex) {
     sStarRec& star = Stars[starIndex];
     star.Own = false;
     // One bit settles nearly every star, so linking a whole map costs one step per star plus one
@@ -84,7 +81,7 @@ void LinkOwnPlanetsLocked() {
     OwnPlanetLinks links;
     for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
         Stars[i].Own = false;
-        if (links.Names(Stars[i].Number)) links.Link(i);  // the call only for a star with an own planet
+        if (links.Names(Stars[i].Number)) links.LinkLocked(i);  // the call only for a star with an own planet
     }
 }
 

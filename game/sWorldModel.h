@@ -6,11 +6,12 @@
 #include <cstddef>      // Required for: offsetof
 #include <cstdint>      // Required for: fixed-width integers
 #include <cstring>      // Required for: std::memcpy, std::memset
-#include <mutex>        // Required for: std::mutex, std::lock_guard
 #include <string>       // Required for: std::string
 #include <string_view>  // Required for: std::string_view
 #include <utility>      // Required for: std::pair
 #include <vector>       // Required for: std::vector
+
+#include "data/sLock.h"  // Required for: Mutex, LockGuard, GUARDED_BY
 
 // A 32-bit boolean as stored in the files: 0 false, -1 true; any non-zero value reads as true.
 struct LongBool {
@@ -186,8 +187,8 @@ int HighIndex(const std::vector<T>& table) {
 }
 
 // Shared state sits in one struct per lock, beside its lock. No code holds two of the locks at
-// once. A function that expects its caller to hold a lock ends in "Locked".
-using LockGuard = std::lock_guard<std::mutex>;
+// once. A function that expects its caller to hold a lock ends in "Locked" and says so to the
+// compiler (REQUIRES); each struct says which lock guards it (data/sLock.h).
 
 // ---- The map tables: MapLock, for every read and write ----
 // The socket thread's parsers write them, the main thread draws and searches them. Tables are
@@ -200,14 +201,14 @@ struct sMapTables {
     std::string MapBuffer;  // the map download so far
     uint8_t MapDay = 0;     // the day of the month of the last map request
 };
-extern std::mutex MapLock;
-extern sMapTables MapTables;
-inline auto& Stars = MapTables.Stars;
-inline auto& OwnPlanets = MapTables.OwnPlanets;
-inline auto& Alliances = MapTables.Alliances;
-inline auto& SearchResults = MapTables.SearchResults;
-inline auto& MapBuffer = MapTables.MapBuffer;
-inline auto& MapDay = MapTables.MapDay;
+extern Mutex MapLock;
+extern sMapTables MapTables GUARDED_BY(MapLock);
+inline auto& Stars GUARDED_BY(MapLock) = MapTables.Stars;
+inline auto& OwnPlanets GUARDED_BY(MapLock) = MapTables.OwnPlanets;
+inline auto& Alliances GUARDED_BY(MapLock) = MapTables.Alliances;
+inline auto& SearchResults GUARDED_BY(MapLock) = MapTables.SearchResults;
+inline auto& MapBuffer GUARDED_BY(MapLock) = MapTables.MapBuffer;
+inline auto& MapDay GUARDED_BY(MapLock) = MapTables.MapDay;
 
 // ---- The fleet tables: FleetLock, for every read and write ----
 // Each list is built apart by its parser and swapped in under the lock; the map draws them.
@@ -217,12 +218,12 @@ struct sFleetTables {
     std::vector<sFlote_Dr_List> FloteDrList;
     std::vector<sZondeRoute> Zondes;
 };
-extern std::mutex FleetLock;
-extern sFleetTables FleetTables;
-inline auto& FloteOwnList = FleetTables.FloteOwnList;
-inline auto& FloteAnList = FleetTables.FloteAnList;
-inline auto& FloteDrList = FleetTables.FloteDrList;
-inline auto& Zondes = FleetTables.Zondes;
+extern Mutex FleetLock;
+extern sFleetTables FleetTables GUARDED_BY(FleetLock);
+inline auto& FloteOwnList GUARDED_BY(FleetLock) = FleetTables.FloteOwnList;
+inline auto& FloteAnList GUARDED_BY(FleetLock) = FleetTables.FloteAnList;
+inline auto& FloteDrList GUARDED_BY(FleetLock) = FleetTables.FloteDrList;
+inline auto& Zondes GUARDED_BY(FleetLock) = FleetTables.Zondes;
 // The most entries the parsers keep in one of the four lists above: far more than any account
 // has, few enough that the frame stays quick. The records past it are ignored, and logged.
 constexpr int kListEntryCap = 20000;
@@ -231,9 +232,9 @@ constexpr int kListEntryCap = 20000;
 struct sProcessingState {
     int32_t MapProcessing = 0;  // -1 while a downloaded map is parsed
 };
-extern std::mutex ProcessingLock;
-extern sProcessingState Processing;
-inline auto& MapProcessing = Processing.MapProcessing;
+extern Mutex ProcessingLock;
+extern sProcessingState Processing GUARDED_BY(ProcessingLock);
+inline auto& MapProcessing GUARDED_BY(ProcessingLock) = Processing.MapProcessing;
 int32_t ReadMapProcessing();  // the flag, read briefly under ProcessingLock
 void SetMapProcessing(int32_t value);
 
@@ -265,7 +266,8 @@ public:
     std::string Get() const;
 
 private:
-    std::string text_;
+    static Mutex lock_;  // one short lock shared by every SharedText, never held while another is taken
+    std::string text_ GUARDED_BY(lock_);
 };
 struct sSharedTexts {
     SharedText StatusText;
@@ -281,7 +283,7 @@ inline auto& ProbeTargetText = SharedTexts.ProbeTargetText;
 
 // Recomputes Own and StarIndex and centres the view on the player's star (takes MapLock).
 void LinkOwnPlanets();
-void LinkOwnPlanetsLocked();
+void LinkOwnPlanetsLocked() REQUIRES(MapLock);
 
 // LinkOwnPlanets one star at a time, for a caller that builds Stars and links each record while
 // it is still in the cache. Built from OwnPlanets under MapLock. Links go in ascending star index,
@@ -289,8 +291,8 @@ void LinkOwnPlanetsLocked();
 // already false and Names does not know its number.
 class OwnPlanetLinks {
 public:
-    OwnPlanetLinks();
-    void Link(int32_t starIndex);
+    OwnPlanetLinks() REQUIRES(MapLock);
+    void LinkLocked(int32_t starIndex) REQUIRES(MapLock);
     // Whether some own planet is on a star with this number; nearly every star is someone else's.
     bool Names(uint16_t starNumber) const { return !hasNumber_.empty() && hasNumber_[starNumber]; }
 

@@ -76,6 +76,10 @@ void LoadTextures() {
         const BitmapAlpha rule = (n == 23 || n == 24) ? BitmapAlpha::Luminance : BitmapAlpha::Keyed;
         LoadPicture(WindowImages[n], "res/window/" + std::to_string(n) + ".bmp", rule, kWindowSizes[n]);
     }
+    // What hides a star behind the star panel is read from these pictures' alpha.
+    for (const int n : {picture::StarPanel, picture::PlanetBlock, picture::AsteroidBlock, picture::HyperGateBlock}) {
+        WindowImages[n].KeepPixels = true;
+    }
 }
 
 namespace {
@@ -167,7 +171,7 @@ void UploadPicture(const sPicture& picture) {
     picture.TextureContext = context;
     // The texture object holds the pixels now; a second copy of each backdrop in the heap was
     // most of the pictures' memory. The file gives them again for another context.
-    if (!picture.File.empty()) std::vector<uint8_t>().swap(picture.Pixels);
+    if (!picture.File.empty() && !picture.KeepPixels) std::vector<uint8_t>().swap(picture.Pixels);
 }
 
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {

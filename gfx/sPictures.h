@@ -27,13 +27,50 @@ struct sPicture {
     mutable unsigned DrawnInFrame = 0;  // the PictureFrame of its last draw
     std::string File;                   // where the pixels come from; empty for a picture made in memory, kept whole
     BitmapAlpha Alpha = BitmapAlpha::Keyed;
+    // Read after the upload (the star panel's hit test reads the alpha of its pictures): the buffer
+    // stays.
+    bool KeepPixels = false;
     // Every pixel's alpha is 255 (known for a picture read from a file): drawn in white it covers
     // what lies beneath, so blending it changes nothing.
     bool Opaque = false;
 };
 
 extern sPicture StarImages[7];     // str0..str6
-extern sPicture WindowImages[29];  // 1..28; element 0 unused
+extern sPicture WindowImages[29];  // 1..28; element 0 unused, indexed by picture:: below
+
+// What each window bitmap shows; the value is its file's number (res/window/N.bmp).
+namespace picture {
+enum eWindow : int {
+    TitleBar = 1,         // stretched left of the title buttons
+    TitleButtons = 2,     // no button lit
+    TitleCloseLit = 3,    // the close button lit
+    TitleMiddleLit = 4,   // the middle button lit
+    TitleMinimizeLit = 5, // the minimize button lit
+    Logo = 6,
+    Backdrop = 7,
+    PlanetBlock = 8,      // tinted by the planet's atmosphere
+    LoginForm = 9,
+    AsteroidBlock = 10,
+    HyperGateBlock = 11,
+    ToolReloadMap = 12,
+    ToolRefreshStar = 13,
+    OwnFleet = 14,
+    OtherFleet = 15,
+    StandingFleet = 16,
+    ToolRefreshFleets = 17,
+    SearchButton = 18,
+    OptionOff = 19,
+    OptionOn = 20,
+    SearchMarker = 21,
+    ToolSearchBox = 22,
+    StarPanel = 23,
+    Glow = 24,            // the turning backdrop, luminance alpha
+    SendButton = 25,
+    ToolProbeDialog = 26,
+    ToolMinimap = 27,
+    Badge = 28,
+};
+}  // namespace picture
 
 void LoadTextures();  // a missing or broken file is fatal: message box, then exit with a non-zero code
 void FreeTextures();

@@ -34,12 +34,12 @@ TitleButton ButtonAt(int x, int y) {
 // The title-bar bitmap for a pointer at (x, y): 2 none lit, 3 close, 4 middle, 5 minimize.
 int LitTitleBarBitmap(int x, int y) {
     switch (ButtonAt(x, y)) {
-    case TitleButton::Close: return 3;
-    case TitleButton::Middle: return 4;
-    case TitleButton::Minimize: return 5;
+    case TitleButton::Close: return picture::TitleCloseLit;
+    case TitleButton::Middle: return picture::TitleMiddleLit;
+    case TitleButton::Minimize: return picture::TitleMinimizeLit;
     case TitleButton::None: break;
     }
-    return 2;
+    return picture::TitleButtons;
 }
 
 }  // namespace
@@ -53,16 +53,16 @@ void DrawWindowChrome() {
     glEnable(GL_TEXTURE_2D);
     // An opaque backdrop covers the clear whole: without blending it gives the same pixels for
     // less of the software rasteriser's work (the largest quad of the frame).
-    const bool opaque = WindowImages[7].Opaque;
+    const bool opaque = WindowImages[picture::Backdrop].Opaque;
     if (opaque) glDisable(GL_BLEND);
-    DrawPicture(WindowImages[7], 0, 0, w, h);
+    DrawPicture(WindowImages[picture::Backdrop], 0, 0, w, h);
     if (opaque) glEnable(GL_BLEND);
 
     // The glow turns about (W/2 - 200, H/2 - 100); at angle 0 it covers (0, 0) to (W, H + 100).
     glPushMatrix();
     glTranslatef(w / 2 - 200, h / 2 - 100, 1);
     glRotatef(chrome.backdropAngle, 0, 0, 1);
-    DrawPicture(WindowImages[24], 200 - w / 2, 100 - h / 2, w, h + 100);
+    DrawPicture(WindowImages[picture::Glow], 200 - w / 2, 100 - h / 2, w, h + 100);
     glPopMatrix();
 
     // Per frame, not per second: the turn speed follows the frame rate.
@@ -71,7 +71,7 @@ void DrawWindowChrome() {
 
     // The button block's last 18 columns lie beyond the right edge.
     DrawPicture(WindowImages[LitTitleBarBitmap(MousePos.x, MousePos.y)], w - 110, 0, 128, 32);
-    DrawPicture(WindowImages[1], 0, 0, w - 110, 32);
+    DrawPicture(WindowImages[picture::TitleBar], 0, 0, w - 110, 32);
 
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 0.1f, 0.7f);
@@ -84,7 +84,7 @@ void DrawWindowChrome() {
 
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
-    DrawPicture(WindowImages[6], w - 257, 22, 256, 32);
+    DrawPicture(WindowImages[picture::Logo], w - 257, 22, 256, 32);
 
     glDisable(GL_TEXTURE_2D);
     glColor4f(0.55f, 0.55f, 1, 0.5f);

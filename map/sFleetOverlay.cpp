@@ -205,18 +205,18 @@ void DrawFleetsAndProbes() {
 
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
-    UploadPicture(WindowImages[14]);  // each list's picture once, before its loop
+    UploadPicture(WindowImages[picture::OwnFleet]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
     for (int i = 1; i <= HighIndex(FloteOwnList); ++i)
         DrawMovingFleet(FloteOwnList[i], view, scissor, region, clock, now, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
-    UploadPicture(WindowImages[15]);
+    UploadPicture(WindowImages[picture::OtherFleet]);
     for (int i = 1; i <= HighIndex(FloteAnList); ++i)
         DrawMovingFleet(FloteAnList[i], view, scissor, region, clock, now, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
-    UploadPicture(WindowImages[16]);
+    UploadPicture(WindowImages[picture::StandingFleet]);
     const int32_t zoom = MapCamera.MapZoom;
     const double k = view.k;
     // The pointer's map point; this conversion leaves out the viewport's left and top.

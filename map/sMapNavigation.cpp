@@ -33,7 +33,7 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberTextLocked(int32_t starIndex) { return std::to_string(Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) REQUIRES(MapLock) { return std::to_string(Stars[starIndex].Number); }
 
 void RefreshSelectedStar() {
     std::string number;
@@ -169,8 +169,6 @@ void MapDragEnd() {
     MapCamera.DragMoved = false;
 }
 
-bool InStarPanelColumn(int32_t x, int32_t y) { return x >= WindowWidth - kStarPanelWidth && y >= kStarPanelTop; }
-
 void MapButtonUp(int32_t x, int32_t y) {
     MapCamera.DragActive = false;
     if (MapCamera.MinimapVisible && InMinimap(x, y)) {
@@ -178,27 +176,26 @@ void MapButtonUp(int32_t x, int32_t y) {
         MapCamera.ViewCenterX = (x - kMinimapLeft - 5) * kMinimapUnitsPerPixel;
         MapCamera.ViewCenterY = (y - kMinimapTop - 5) * kMinimapUnitsPerPixel;
     } else if (!MapCamera.DragMoved) {
-        // The panel's column hides the stars behind it: a click there picks none of them.
-        if (!MapToolbarClick(x, y) && !InStarPanelColumn(x, y)) SelectStarAt();
+        if (!MapToolbarClick(x, y)) SelectStarAt();
     }
     MapCamera.DragMoved = false;
 }
 
 bool MapToolbarClick(int32_t x, int32_t y) {
     if (y < kToolbarTop || y > kToolbarBottom) return false;
-    int button = 0;
-    for (int b = 0; b < 6 && button == 0; ++b) {
+    eToolbarButton button = eToolbarButton::None;
+    for (int b = 0; b < 6 && button == eToolbarButton::None; ++b) {
         const int32_t left = WindowWidth - kToolbarLeftFromRight[b];
-        if (x >= left && x <= left + kToolbarButtonSpan) button = b + 1;
+        if (x >= left && x <= left + kToolbarButtonSpan) button = static_cast<eToolbarButton>(b + 1);
     }
     switch (button) {
-    case 1: RequestMapOncePerDay(); break;
-    case 2: RefreshSelectedStar(); break;
-    case 3: RefreshFleets(); break;
-    case 4: ToggleDialog(SearchBoxVisible, ProbeDialogVisible); break;
-    case 5: ToggleDialog(ProbeDialogVisible, SearchBoxVisible); break;
-    case 6: MapCamera.MinimapVisible = !MapCamera.MinimapVisible; break;
-    default: return false;
+    case eToolbarButton::ReloadMap: RequestMapOncePerDay(); break;
+    case eToolbarButton::RefreshStar: RefreshSelectedStar(); break;
+    case eToolbarButton::RefreshFleets: RefreshFleets(); break;
+    case eToolbarButton::SearchBox: ToggleDialog(SearchBoxVisible, ProbeDialogVisible); break;
+    case eToolbarButton::ProbeDialog: ToggleDialog(ProbeDialogVisible, SearchBoxVisible); break;
+    case eToolbarButton::Minimap: MapCamera.MinimapVisible = !MapCamera.MinimapVisible; break;
+    case eToolbarButton::None: return false;
     }
     return true;  // a hit is consumed even when its action does nothing
 }
@@ -208,9 +205,11 @@ void SelectStarAt() {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const sMapTransform view = CurrentMapTransform();
     const int32_t last = HighIndex(Stars);
+    // A click on the star info panel is the panel's, and the stars it hides are not candidates;
+    // the request and the probe target below follow the selection either way.
     if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kPickTop && my <= kViewportTop + view.height &&
-        last >= 1) {
-        const int32_t picked = PickStarLocked(view, mx, my);
+        last >= 1 && !StarPanelHidesLocked(mx, my)) {
+        const int32_t picked = PickStarLocked(view, mx, my, StarPanelHidesLocked);
         if (picked > 0) MapCamera.SelectedStar = picked;  // no candidate: the old selection stays
     }
     const int32_t selected = MapCamera.SelectedStar;
@@ -229,7 +228,7 @@ void AskPlanetsIfDueLocked(int32_t starIndex) {
     SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
-void CenterViewOnStar(int32_t starIndex) {
+void CenterViewOnStarLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
     MapCamera.ViewCenterX = Stars[starIndex].X;
     MapCamera.ViewCenterY = Stars[starIndex].Y;

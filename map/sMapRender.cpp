@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kSpriteKinds = 7;
 constexpr int32_t kCloseUpZoom = 1000;  // markers below this zoom only
-constexpr int kSearchMarkerImage = 21;
 constexpr double kFarthestShown = 80000;  // map units: nearer systems only in the status box
 
 GLuint minimapList = 0;
@@ -52,12 +51,12 @@ std::vector<GLshort> spriteTexCoords;
 // over the stars in view walks this list, so each still draws in index order.
 std::vector<int32_t> inView;
 
-void FindStarsInView(const sMapTransform& view) {
+void FindStarsInViewLocked(const sMapTransform& view) REQUIRES(MapLock) {
     const sMapCullBox box = view.CullBox();
     StarsInBoxLocked(StarGridLocked(), sStarBox{box.xLo, box.xHi, box.yLo, box.yHi}, inView);
 }
 
-void CollectSprites(const sMapTransform& view, int32_t h) {
+void CollectSpritesLocked(const sMapTransform& view, int32_t h) REQUIRES(MapLock) {
     for (SpritePass& pass : passes) pass.corners.clear();
     for (const int32_t i : inView) {
         const sStarRec& star = Stars[i];
@@ -102,8 +101,8 @@ void DrawPassArray(const SpritePass& pass) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawStarSprites(const sMapTransform& view, int32_t h) {
-    CollectSprites(view, h);
+void DrawStarSpritesLocked(const sMapTransform& view, int32_t h) REQUIRES(MapLock) {
+    CollectSpritesLocked(view, h);
     glEnable(GL_TEXTURE_2D);
     for (int kind = 1; kind <= kSpriteKinds; ++kind) {
         UploadPicture(StarImages[kind - 1]);  // once per pass, never per star
@@ -119,7 +118,7 @@ void DrawStarSprites(const sMapTransform& view, int32_t h) {
 // rasteriser; the 3 x 3 square around it is centred on the same pixel.
 void PointAt(GLint x, GLint y) { glVertex2f(x + 0.5f, y + 0.5f); }
 
-void DrawCloseUpMarkers(const sMapTransform& view) {
+void DrawCloseUpMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 1, 0.8f);
     for (const int32_t i : inView) {
@@ -144,7 +143,7 @@ void DrawCloseUpMarkers(const sMapTransform& view) {
     }
 }
 
-void DrawSelection(const sMapTransform& view, float s) {
+void DrawSelectionLocked(const sMapTransform& view, float s) REQUIRES(MapLock) {
     glColor4f(1, 1, 1, 1);
     const int32_t selected = MapCamera.SelectedStar;
     if (selected > 0 && selected <= HighIndex(Stars)) {
@@ -164,10 +163,10 @@ void DrawSelection(const sMapTransform& view, float s) {
 
 // Each marker stands above and to the left of its star: the star falls 30 pixels right of and
 // 32 below the image's top-left corner.
-void DrawSearchMarkers(const sMapTransform& view) {
+void DrawSearchMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
-    UploadPicture(WindowImages[kSearchMarkerImage]);
+    UploadPicture(WindowImages[picture::SearchMarker]);
     for (int32_t j = 1; j <= HighIndex(SearchResults); ++j) {
         const sViewOffset o = view.Apply(SearchResults[j].X, SearchResults[j].Y);
         const sViewOffset marker{o.ox - 30, o.oy - 32};
@@ -212,7 +211,7 @@ std::string SystemLine(const sStarRec& star, int32_t distance) {
 // The mouse's map point, the nearest own system and the nearest flagged one. The caller holds
 // MapLock. Distances are reals; the best is kept rounded, so a later candidate wins only when
 // strictly nearer than that whole unit.
-void DrawStatusLinesLocked(const sMapTransform& view) {
+void DrawStatusLinesLocked(const sMapTransform& view) REQUIRES(MapLock) {
     const double mx = MousePos.x, my = MousePos.y;
     // The shown point lies 4 pixels left of and below the exact inverse of the conversion.
     const int64_t X = int64_t{view.centerX} + RoundEven((mx - view.width / 2.0 + 16) / view.k);
@@ -243,7 +242,7 @@ void DrawStatusLinesLocked(const sMapTransform& view) {
 }
 
 // Compiled from Stars while the caller holds MapLock; drawn only by calling the list.
-void BuildMinimapListLocked() {
+void BuildMinimapListLocked() REQUIRES(MapLock) {
     if (minimapList == 0) minimapList = glGenLists(1);
     if (minimapList == 0) return;
     glNewList(minimapList, GL_COMPILE);
@@ -284,13 +283,13 @@ void DrawMapView() {
         s = (16.0f / MapCamera.MapZoom) * 500;
         if (s < 5) s = 5;
         if (s > 16) s = 16;
-        FindStarsInView(view);
-        DrawStarSprites(view, RoundEven(s / 2));
+        FindStarsInViewLocked(view);
+        DrawStarSpritesLocked(view, RoundEven(s / 2));
         glDisable(GL_TEXTURE_2D);
         glColor4f(0, 0, 1, 0.8f);
-        if (MapCamera.MapZoom < kCloseUpZoom) DrawCloseUpMarkers(view);
-        DrawSelection(view, s);
-        DrawSearchMarkers(view);
+        if (MapCamera.MapZoom < kCloseUpZoom) DrawCloseUpMarkersLocked(view);
+        DrawSelectionLocked(view, s);
+        DrawSearchMarkersLocked(view);
     }
     DrawFleetsAndProbes();
     DrawStatusBackground();

@@ -5,6 +5,7 @@
 #include <cstdint>  // Required for: int32_t, uint8_t
 #include <string>   // Required for: std::string
 
+#include "game/sWorldModel.h"  // Required for: MapLock, REQUIRES
 #include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
 
 // ---- Zoom limits ----
@@ -71,37 +72,52 @@ void MapWheel(bool zoomOut);
 // The drag ends without a click: its release went elsewhere (a dialog, the title strip, outside
 // the window), or a move came with the button up.
 void MapDragEnd();
+// The six toolbar buttons, from the left.
+enum class eToolbarButton { None, ReloadMap, RefreshStar, RefreshFleets, SearchBox, ProbeDialog, Minimap };
 bool MapToolbarClick(int32_t x, int32_t y);  // whether one of the six buttons took the click
 void SelectStarAt();                         // the star nearest MousePos
-void CenterViewOnStar(int32_t starIndex);    // centre and select; sends nothing
+void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);  // centre and select; sends nothing
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.
-void AskPlanetsIfDueLocked(int32_t starIndex);
+void AskPlanetsIfDueLocked(int32_t starIndex) REQUIRES(MapLock);
 
 // ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----
 // Each gives what a walk over the whole table in index order gives: a star replaces the candidate
 // only when nearer than the candidate's distance rounded to a whole number, so on a near tie the
 // lower index stays. 0: none.
+// Whether something drawn over the map hides the window pixel (x, y); the caller holds MapLock.
+// A star whose window position it hides is left out of a search, as if it were not in the table.
+using HiddenPixelLocked = bool (*)(int32_t x, int32_t y);
 // The star nearest the window point (mx, my), within 60000 pixels.
-int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my);
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden = nullptr)
+    REQUIRES(MapLock);
 // The same within 16 pixels: the star under a resting pointer.
-int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my);
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden = nullptr)
+    REQUIRES(MapLock);
 // The flagged star nearest the map point (x, y), within 80000 map units; distance: the rounded one.
-int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance);
+int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) REQUIRES(MapLock);
 
 // The star info panel's column, the fill from the right edge down from the viewport's top plus 20.
 constexpr int32_t kStarPanelWidth = 200, kStarPanelTop = 48;
-bool InStarPanelColumn(int32_t x, int32_t y);
+// Whether the star info panel hides the window pixel (x, y): its column, or a picture it draws
+// beside it (the header, the selected star's block pictures) where the picture covers at least
+// half of what lies behind. A star there cannot be seen, so neither a click nor the resting
+// pointer finds it, and a pointer there is on the panel, not on the map. The caller holds MapLock
+// (the block pictures follow the selected star's slots).
+bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock);
 
 // ---- Drawing (main thread) ----
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
-void DrawStarInfoPanel();    // the right-hand column and the toolbar; draws the planet list panel over it
+// The right-hand column and the toolbar; draws the planet list panel over the column's fill and
+// block pictures, under the toolbar icons and the two header lines.
+void DrawStarInfoPanel();
 // The planet list panel, after finding the star under the resting pointer (asking for its
-// planets when due). Takes MapLock; the Locked form is for a caller that holds it.
+// planets when due): above the star, or below it where the map's top edge leaves no room above.
+// Takes MapLock; the Locked form is for a caller that holds it.
 void DrawPlanetTooltip();
-void DrawPlanetTooltipLocked();
+void DrawPlanetTooltipLocked() REQUIRES(MapLock);
 // How the seven sprite passes reach GL: one client vertex array per pass, or the same quads one
 // vertex at a time. Both give the same pixels (the map tests compare them); the benchmark
 // measures both.
@@ -122,7 +138,7 @@ struct sPlanetSlot;
 std::string AtmosphereName(uint8_t code);  // "Vacuum", "Oxygen", ...; empty for an unknown code
 // "Owner [Alliance]". Asks the server for the alliance entry (3,3) when it is older than
 // refreshSeconds, stamping it as asked. The caller holds MapLock.
-std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds);
+std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) REQUIRES(MapLock);
 
 // ---- usermap.bin ----
 void LoadStarCache();

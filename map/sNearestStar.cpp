@@ -44,7 +44,7 @@ void Side(double lo, double hi, int32_t& outLo, int32_t& outHi) {
 // A search in one kind of distance: dist(i) of star i, and box(r) holding every star whose
 // dist is r or less (it may hold more).
 template <class Dist, class BoxFor>
-int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best, double reach, int32_t* distance) {
+int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best, double reach, int32_t* distance) REQUIRES(MapLock) {
     std::vector<int32_t> candidates;
     double limit = reach;  // the stars kept: dist <= limit
     bool strict = false;   // or dist < limit
@@ -76,11 +76,16 @@ int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best,
     return picked;
 }
 
-// Pixel distances from (mx, my) to the stars' window positions.
-int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach) {
-    auto dist = [&](int32_t i) {
+// Pixel distances from (mx, my) to the stars' window positions; a hidden star is out of every
+// reach, which leaves the walk's rule as it is for the stars that remain.
+int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach,
+                              HiddenPixelLocked hidden) REQUIRES(MapLock) {
+    auto dist = [&](int32_t i) REQUIRES(MapLock) {
         const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
-        return std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
+        const int64_t x = int64_t{kViewportLeft} + o.ox, y = int64_t{kViewportTop} + o.oy;
+        // Offsets are clamped to +-2^30, so a far star's position stays inside 32 bits.
+        if (hidden != nullptr && hidden(static_cast<int32_t>(x), static_cast<int32_t>(y))) return kNoReach;
+        return std::hypot(double(x) - mx, double(y) - my);
     };
     // A window position is Round(k * (v - centre)) + half + edge: within r pixels of the pointer
     // means within (r + 1/2) / k map units of the pointer's inverse; two pixels spare it rounding.
@@ -98,16 +103,16 @@ int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my,
 
 }  // namespace
 
-int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my) {
-    return NearestInPixelsLocked(view, mx, my, kFarthestPick, kNoReach);
+int32_t PickStarLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden) {
+    return NearestInPixelsLocked(view, mx, my, kFarthestPick, kNoReach, hidden);
 }
 
-int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my) {
-    return NearestInPixelsLocked(view, mx, my, 60000, kHoverRadius);
+int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my, HiddenPixelLocked hidden) {
+    return NearestInPixelsLocked(view, mx, my, 60000, kHoverRadius, hidden);
 }
 
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) {
-    auto dist = [&](int32_t i) { return std::hypot(double(x) - Stars[i].X, double(y) - Stars[i].Y); };
+    auto dist = [&](int32_t i) REQUIRES(MapLock) { return std::hypot(double(x) - Stars[i].X, double(y) - Stars[i].Y); };
     auto box = [&](double r) {
         sStarBox b;
         Side(double(x) - r - 1, double(x) + r + 1, b.xLo, b.xHi);

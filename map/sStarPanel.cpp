@@ -1,10 +1,12 @@
 // The star info panel: the right-hand column with the header picture, the six toolbar icons and
 // the selected star's five slots, and the owner label both star panels share. Pairs with
-// map/sMapUnit.h; the planet list panel it draws last, over the column, is in sPlanetPanel.cpp.
+// map/sMapUnit.h; the planet list panel it draws over the column, under the toolbar and the
+// header lines, is in sPlanetPanel.cpp.
 #include "map/sMapUnit.h"
 
-#include <cmath>   // Required for: std::fabs
-#include <string>  // Required for: std::string, std::to_string
+#include <algorithm>  // Required for: std::clamp
+#include <cmath>      // Required for: std::fabs, std::floor
+#include <string>     // Required for: std::string, std::to_string
 
 #include "data/sDataUnit.h"      // Required for: TimeStamp, DayOfMonth, RoundEven
 #include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
@@ -39,9 +41,10 @@ constexpr int32_t kOwnerRefreshSeconds = 180000;
 // Left edges and window bitmaps of the toolbar icons; the clicks are MapToolbarClick's.
 struct ToolbarIcon {
     int32_t fromRight;
-    int picture;
+    picture::eWindow image;
 };
-constexpr ToolbarIcon kToolbar[6] = {{195, 12}, {165, 13}, {135, 17}, {105, 22}, {75, 26}, {45, 27}};
+constexpr ToolbarIcon kToolbar[6] = {{195, picture::ToolReloadMap},  {165, picture::ToolRefreshStar}, {135, picture::ToolRefreshFleets},
+                                    {105, picture::ToolSearchBox},  {75, picture::ToolProbeDialog},  {45, picture::ToolMinimap}};
 
 void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
 
@@ -57,13 +60,13 @@ std::string RatingLine(const sPlanetSlot& slot) {
 }
 
 // The picture of a block (a 128 x 128 texture) in its square, shrunk by the inset on every side.
-void DrawBlockPicture(int picture, const Colour& tint, int32_t T, int32_t a) {
+void DrawBlockPicture(picture::eWindow image, const Colour& tint, int32_t T, int32_t a) {
     const int32_t W = WindowWidth;
     SetColour(tint);
     glEnable(GL_TEXTURE_2D);
     const float left = static_cast<float>(W - 260 + a), top = static_cast<float>(T + 20 + a);
     const float right = static_cast<float>(W - 132 - a), bottom = static_cast<float>(T + 148 - a);
-    DrawPicture(WindowImages[picture], left, top, right - left, bottom - top);
+    DrawPicture(WindowImages[image], left, top, right - left, bottom - top);
 }
 
 Colour AtmosphereTint(uint8_t atmosphere) {
@@ -76,7 +79,7 @@ Colour AtmosphereTint(uint8_t atmosphere) {
 }
 
 // Slot n's block, 100 pixels below slot n - 1's.
-void DrawSlotBlock(const sStarRec& star, int n) {
+void DrawSlotBlockLocked(const sStarRec& star, int n) REQUIRES(MapLock) {
     const sPlanetSlot& slot = star.Slots[n - 1];
     const int32_t W = WindowWidth;
     const int32_t T = 100 * n;
@@ -87,7 +90,7 @@ void DrawSlotBlock(const sStarRec& star, int n) {
         Text(kGreyText, W - 150, T + 63, "Fuel: " + std::to_string(slot.Amount));
         Text(kAmberText, W - 150, T + 76, OwnerLabelLocked(slot, kOwnerRefreshSeconds));
         Text(kAmberText, W - 150, T + 89, RatingLine(slot));
-        DrawBlockPicture(11, kWhite, T, 0);
+        DrawBlockPicture(picture::HyperGateBlock, kWhite, T, 0);
     } else if (slot.Atmosphere != 0) {  // a planet
         Text(kGreyText, W - 155, T + 50, title);
         Text(kGreyText, W - 150, T + 63, "Atmosphere: " + AtmosphereName(slot.Atmosphere));
@@ -101,16 +104,16 @@ void DrawSlotBlock(const sStarRec& star, int n) {
         }
         // The picture grows with the platforms: 255 fills the square, 0 leaves nothing.
         const int32_t size = RoundEven(static_cast<double>(slot.Amount) * 128.0 / 255.0);
-        DrawBlockPicture(8, AtmosphereTint(slot.Atmosphere), T, (128 - size) / 2);
+        DrawBlockPicture(picture::PlanetBlock, AtmosphereTint(slot.Atmosphere), T, (128 - size) / 2);
     } else {  // an asteroid field
         Text(kGreyText, W - 155, T + 50, title);
         Text(kGreyText, W - 150, T + 63, "raw mat.: " + std::to_string(slot.Amount));
-        DrawBlockPicture(10, kWhite, T, 0);
+        DrawBlockPicture(picture::AsteroidBlock, kWhite, T, 0);
     }
 
     if (slot.Badge != 0) {
         SetColour(kWhite);
-        DrawPicture(WindowImages[28], static_cast<float>(W - 180), static_cast<float>(T + 20), 32, 32);
+        DrawPicture(WindowImages[picture::Badge], static_cast<float>(W - 180), static_cast<float>(T + 20), 32, 32);
         glDisable(GL_TEXTURE_2D);
         Text(kBadgeText, W - 145, T + 37, std::to_string(slot.Badge));
     }
@@ -151,6 +154,57 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     return slot.Owner.Str();
 }
 
+namespace {
+
+// How much of the window pixel (x, y) a picture drawn over (left, top, size, size) lets through,
+// 0 to 1, sampled as the nearest filter samples it: at the pixel's centre.
+double SeenThrough(const sPicture& picture, int32_t left, int32_t top, int32_t size, int32_t x, int32_t y) {
+    if (size <= 0 || x < left || y < top || x >= left + size || y >= top + size) return 1;
+    if (picture.Width <= 0 || picture.Height <= 0) return 1;
+    // Texture coordinates at the pixel's centre: s from the left, t up from the bottom, where the
+    // buffer's first row is. A picture drawn at half its size samples exactly between two texels,
+    // and then, as the rasteriser does, the floor in these coordinates decides.
+    const auto texel = [size](double fromStart, int32_t texels) {
+        return std::clamp(static_cast<int32_t>(std::floor(fromStart * texels / size)), 0, texels - 1);
+    };
+    const int32_t column = texel(x - left + 0.5, picture.Width);
+    const int32_t row = texel(top + size - y - 0.5, picture.Height);
+    const size_t at = (static_cast<size_t>(row) * picture.Width + column) * 4 + 3;
+    if (at >= picture.Pixels.size()) return 1;
+    return 1 - picture.Pixels[at] / 255.0;
+}
+
+// The block picture of slot n and its inset, as DrawSlotBlockLocked draws them.
+const sPicture& BlockPicture(const sPlanetSlot& slot, int n, int32_t& inset) {
+    inset = 0;
+    if (n == 5) return WindowImages[picture::HyperGateBlock];
+    if (slot.Atmosphere == 0) return WindowImages[picture::AsteroidBlock];
+    inset = (128 - RoundEven(static_cast<double>(slot.Amount) * 128.0 / 255.0)) / 2;
+    return WindowImages[picture::PlanetBlock];
+}
+
+}  // namespace
+
+bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock) {
+    const int32_t W = WindowWidth;
+    // The column's fill (alpha 0.9) and everything on it.
+    if (x >= W - kStarPanelWidth && x < W && y >= kStarPanelTop && y < WindowHeight) return true;
+    double through = SeenThrough(WindowImages[picture::StarPanel], W - 256, 48, 256, x, y);
+    const int32_t selected = MapCamera.SelectedStar;
+    if (selected > 0 && selected <= HighIndex(Stars) && Stars[selected].PlanetsKnown) {
+        const sStarRec& star = Stars[selected];
+        for (int n = 1; n <= 5; ++n) {
+            const sPlanetSlot& slot = star.Slots[n - 1];
+            if (!slot.Present) continue;
+            int32_t a = 0;
+            const sPicture& picture = BlockPicture(slot, n, a);
+            through *= SeenThrough(picture, W - 260 + a, 100 * n + 20 + a, 128 - 2 * a, x, y);
+        }
+    }
+    // The badges lie inside the column.
+    return through <= 0.5;
+}
+
 void DrawStarInfoPanel() {
     LockGuard lock(MapLock);  // once for this panel and the planet list panel
 
@@ -169,29 +223,34 @@ void DrawStarInfoPanel() {
 
     glEnable(GL_TEXTURE_2D);
     SetColour(kWhite);
-    DrawPicture(WindowImages[23], static_cast<float>(W - 256), 48, 256, 256);
-
-    // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
-    const bool reloadSpent = MapDay == DayOfMonth();
-    for (int i = 0; i < 6; ++i) {
-        SetColour(i == 0 && reloadSpent ? kDimmedIcon : kIcon);
-        DrawPicture(WindowImages[kToolbar[i].picture], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
-    }
+    DrawPicture(WindowImages[picture::StarPanel], static_cast<float>(W - 256), 48, 256, 256);
     glDisable(GL_TEXTURE_2D);
 
     const int32_t selected = MapCamera.SelectedStar;
+    if (selected > 0 && Stars[selected].PlanetsKnown) {
+        SetColour(kWhite);
+        for (int n = 1; n <= 5; ++n) {
+            if (Stars[selected].Slots[n - 1].Present) DrawSlotBlockLocked(Stars[selected], n);
+        }
+    }
+    SetColour(kWhite);
+    // The planet list of a star beside the column lies over the column's blocks, but the toolbar
+    // and the two header lines, which the player reaches for, stay on top of it.
+    DrawPlanetTooltipLocked();
+
+    // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
+    glEnable(GL_TEXTURE_2D);
+    const bool reloadSpent = MapDay == DayOfMonth();
+    for (int i = 0; i < 6; ++i) {
+        SetColour(i == 0 && reloadSpent ? kDimmedIcon : kIcon);
+        DrawPicture(WindowImages[kToolbar[i].image], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
+    }
+    glDisable(GL_TEXTURE_2D);
+
     if (selected > 0) {
         const sStarRec& star = Stars[selected];
         Text(kAmberText, W - 195, 100, "system: " + star.Name.Str() + " (" + std::to_string(star.Number) + ")");
         Text(kAmberText, W - 195, 113, "position: " + std::to_string(star.X) + "-" + std::to_string(star.Y));
-        SetColour(kWhite);
-        if (star.PlanetsKnown) {
-            for (int n = 1; n <= 5; ++n) {
-                if (star.Slots[n - 1].Present) DrawSlotBlock(star, n);
-            }
-        }
     }
     SetColour(kWhite);
-    // Last, so that the list of a star near the right edge lies over the column, not under it.
-    DrawPlanetTooltipLocked();
 }

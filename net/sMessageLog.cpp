@@ -4,6 +4,8 @@
 #include <cstdarg>  // Required for: va_list
 #include <cstdio>   // Required for: std::vsnprintf
 
+#include "net/sMessages.h"  // Required for: msg::NameFromServer
+
 namespace {
 
 struct CurrentMessage {
@@ -34,7 +36,8 @@ void ReportMessage(const char* format, ...) {
         return;
     }
     current.reported = true;
-    LogEvent("message (%u,%u), %zu bytes: %s", current.type, current.subtype, current.length, text);
+    LogEvent("message (%u,%u) %s, %zu bytes: %s", current.type, current.subtype,
+             msg::NameFromServer({current.type, current.subtype}), current.length, text);
 }
 
 void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reason) {
@@ -42,5 +45,6 @@ void DropMessage(uint8_t type, uint8_t subtype, size_t length, const char* reaso
         if (current.reported) return;
         current.reported = true;
     }
-    LogEvent("message (%u,%u), %zu bytes: dropped: %s", type, subtype, length, reason);
+    LogEvent("message (%u,%u) %s, %zu bytes: dropped: %s", type, subtype, msg::NameFromServer({type, subtype}), length,
+             reason);
 }

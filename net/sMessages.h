@@ -8,6 +8,7 @@
 // means text cut with SplitBySeparator, every record (the last included) followed by r.
 #pragma once
 
+#include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: uint8_t
 
 struct MessageId {
@@ -75,6 +76,57 @@ inline constexpr MessageId kZondes{5, 11};
 inline constexpr MessageId kAuthFailure{255, 0};   // ignored; the server drops the connection
 inline constexpr MessageId kRepeatedAuth{255, 1};  // ignored; another login took the account
 inline constexpr MessageId kKeepAlive{255, 2};     // ignored; answered at once with kKeepAliveAnswer
+
+// One readable name per pair and direction, for every log line that names a message.
+struct MessageName {
+    MessageId id;
+    const char* name;
+};
+inline constexpr MessageName kNamesFromClient[] = {
+    {kLoginRequest, "login request"},
+    {kLoginReply, "login reply"},
+    {kOwnPlanetsRequest, "own planets request"},
+    {kMapRequest, "map request"},
+    {kPlanetListRequest, "planet list request"},
+    {kSearchRequest, "search request"},
+    {kAllianceRequest, "alliance request"},
+    {kProbeOrder, "probe order"},
+    {kOwnFleetsRequest, "own fleets request"},
+    {kAnFleetsRequest, "other fleets request"},
+    {kStandingFleetsRequest, "standing fleets request"},
+    {kZondesRequest, "probes request"},
+    {kKeepAliveAnswer, "keep-alive answer"},
+};
+inline constexpr MessageName kNamesFromServer[] = {
+    {kLoginAccepted, "login accepted"},
+    {kLoginChallenge, "login challenge"},
+    {kUnknownLogin, "unknown login"},
+    {kWrongDigest, "wrong digest"},
+    {kLoginBlocked, "login blocked"},
+    {kOwnPlanets, "own planets"},
+    {kMapChunk, "map chunk"},
+    {kPlanetList, "planet list"},
+    {kSearchReply, "search reply"},
+    {kAlliance, "alliance"},
+    {kProbeReply, "probe reply"},
+    {kOwnFleets, "own fleets"},
+    {kAnFleets, "other fleets"},
+    {kStandingFleets, "standing fleets"},
+    {kZondes, "probes"},
+    {kAuthFailure, "authentication failure"},
+    {kRepeatedAuth, "repeated authentication"},
+    {kKeepAlive, "keep-alive"},
+};
+template <size_t N>
+constexpr const char* NameIn(const MessageName (&names)[N], MessageId id) {
+    for (const MessageName& n : names) {
+        if (n.id == id) return n.name;
+    }
+    return "unknown";
+}
+// What the client receives, and what the server receives.
+constexpr const char* NameFromServer(MessageId id) { return NameIn(kNamesFromServer, id); }
+constexpr const char* NameFromClient(MessageId id) { return NameIn(kNamesFromClient, id); }
 
 // The separators of the "records r, fields f" texts above.
 inline constexpr char kRecordSep = '\x01';

@@ -77,6 +77,9 @@ void FocusEdit(EditHandle edit);
 void DestroyEdit(EditHandle edit);
 
 // ---- Modal message boxes (any thread; blocks the caller until closed) ----
+// No box appears once the program stops (from the destroy's delivery, a system close or a stop
+// signal on): the call returns at once with the answer that changes nothing (Ok, No) and the
+// backend reports the box it did not show.
 enum class MsgButtons { Ok, YesNo };
 enum class MsgResult { Ok, Yes, No };
 MsgResult ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons);

@@ -3,13 +3,13 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev libx11-dev libfreetype-dev fonts-liberation libosmesa6-dev libgl-dev
   xvfb xdotool x11-utils imagemagick faketime
   g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 iproute2 python3
-  dpkg-dev file desktop-file-utils lintian
+  dpkg-dev file desktop-file-utils lintian devscripts appstream nsis
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

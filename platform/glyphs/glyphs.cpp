@@ -127,7 +127,7 @@ struct TextTexture {
 } textTexture;  // main thread only, like every GL call
 
 // The glyphs side by side in rows, a clear texel between neighbours; white, opaque where a bit is set.
-void MakeTextTexture() {
+void MakeTextTexture(unsigned context) {
     const auto& set = Glyphs();
     TextTexture made;
     int x = 0, y = 0, rowHeight = 0;
@@ -175,15 +175,15 @@ void MakeTextTexture() {
     glPopClientAttrib();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     made.name = name;
-    made.context = plat::GLContextSerial();
+    made.context = context;
     textTexture = made;
 }
 
 }  // namespace
 
-void DrawText(int x, int baseline, const std::string& cp1251Text) {
+void DrawText(int x, int baseline, const std::string& cp1251Text, unsigned context) {
     const auto& set = Glyphs();
-    if (textTexture.name == 0 || textTexture.context != plat::GLContextSerial()) MakeTextTexture();
+    if (textTexture.name == 0 || textTexture.context != context) MakeTextTexture(context);
     // Put back by hand afterwards: a pushed attribute group costs the software GL a whole saved
     // state for each depth of the stack, kept as long as the context.
     const GLboolean textured = glIsEnabled(GL_TEXTURE_2D), alphaTested = glIsEnabled(GL_ALPHA_TEST);

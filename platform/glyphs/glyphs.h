@@ -26,6 +26,8 @@ unsigned LastListBase();                   // base of the last GLBuildFontLists,
 // downward, in the current colour: the pixels these glyphs' lists would give drawn from there, as
 // quads from one texture of the glyphs made once a context (a list a glyph made the software GL
 // build a bitmap texture for each glyph drawn). Bytes below 32 draw nothing and take no room.
-void DrawText(int x, int baseline, const std::string& cp1251Text);
+// context: the current context's plat::GLContextSerial (the backend's own, which this library
+// is linked beneath), so a new context gets a texture of its own.
+void DrawText(int x, int baseline, const std::string& cp1251Text, unsigned context);
 
 }  // namespace glyphs

@@ -8,6 +8,7 @@
 // Does not support: a visible window, mouse or keyboard events (tests call the handlers themselves),
 // minimizing (only counted), more than one context.
 #include "platform/offscreen/offscreen.h"
+#include "platform/common/report.h"
 
 #include <GL/osmesa.h>  // Required for: OSMesaCreateContextExt, OSMesaMakeCurrent
 
@@ -41,6 +42,7 @@ struct OffscreenState {
     bool shown = false;
     bool paintPending = false;
     bool destroyPending = false;
+    bool stopping = false;  // from the destroy's delivery on: boxes are recorded, not shown
     bool quitPosted = false;
     int quitCode = 0;
     int destroyRequests = 0;
@@ -135,6 +137,7 @@ int RunMessageLoop() {
         void (*handler)() = nullptr;
         if (state.destroyPending) {
             state.destroyPending = false;
+            state.stopping = true;
             handler = state.events.OnDestroy;
         } else {
             state.paintPending = false;
@@ -278,7 +281,12 @@ void DestroyEdit(EditHandle edit) {
 
 MsgResult ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons) {
     Lock lock(state.mutex);
-    state.boxes.push_back({text, caption, buttons});
+    state.boxes.push_back({text, caption, buttons, state.stopping});
+    if (state.stopping) {
+        // As the real backends: nothing shown once the program stops, and said so.
+        plat::common::Report("message box not shown, the client is stopping: %s", text.c_str());
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
+    }
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     return state.answer == MsgResult::No ? MsgResult::No : MsgResult::Yes;
 }
@@ -297,6 +305,7 @@ void Reset() {
     state.invalidations = 0;
     state.paintPending = false;
     state.destroyPending = false;
+    state.stopping = false;
     state.quitPosted = false;
     state.quitCode = 0;
 }

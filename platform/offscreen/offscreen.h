@@ -20,6 +20,7 @@ struct RecordedBox {
     std::string text;  // Windows-1251, as the program passed it
     std::string caption;
     plat::MsgButtons buttons;
+    bool duringStop = false;  // asked after the destroy was delivered: not shown, the default answer given
 };
 std::vector<RecordedBox> MessageBoxes();
 void SetMessageBoxAnswer(plat::MsgResult answer);  // what the next boxes return (default Ok / Yes)

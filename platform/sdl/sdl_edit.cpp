@@ -113,7 +113,7 @@ void DrawField(const EditField& e, bool focused, int windowHeight) {
     const int textLeft = editfield::TextLeft(e);
     if (!shown.empty()) {
         glColor3ub(0, 0, 0);
-        glyphs::DrawText(textLeft, baseline, shown);
+        glyphs::DrawText(textLeft, baseline, shown, plat::GLContextSerial());
     }
     // The selection shows only in the focused field, as the control hides it otherwise: white
     // glyphs on the highlight, the caret at its moving end.
@@ -123,7 +123,7 @@ void DrawField(const EditField& e, bool focused, int windowHeight) {
         const int x1 = x0 + glyphs::TextWidth(shown.substr(from, to - from));
         Fill(x0, baseline - glyphs::Ascent(), x1, baseline + glyphs::Descent(), 0, 120, 215);
         glColor3ub(255, 255, 255);
-        glyphs::DrawText(x0, baseline, shown.substr(from, to - from));
+        glyphs::DrawText(x0, baseline, shown.substr(from, to - from), plat::GLContextSerial());
     }
     if (focused) {
         const int caretX = textLeft + glyphs::TextWidth(shown.substr(0, e.caret));

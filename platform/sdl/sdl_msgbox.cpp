@@ -12,6 +12,7 @@
 #include <algorithm>  // Required for: std::max, std::find_if
 
 #include "platform/common/cp1251.h"
+#include "platform/common/report.h"
 #include "platform/glyphs/glyphs.h"
 #include "platform/sdl/sdl_state.h"
 
@@ -284,7 +285,11 @@ MsgResult ShowMessageBox(const std::string& text, const std::string& caption, Ms
     {
         std::lock_guard<std::mutex> lock(state.boxMutex);
         // After the shutdown began nobody would answer: the caller must not wait for ever.
-        if (state.closing || !state.videoReady) return sdl::DefaultAnswer(buttons);
+        if (!state.videoReady) return sdl::DefaultAnswer(buttons);
+        if (state.closing) {
+            plat::common::Report("message box not shown, the client is stopping: %s", text.c_str());
+            return sdl::DefaultAnswer(buttons);
+        }
         id = state.nextBox++;
         state.waiting.emplace(id, request);
     }

@@ -97,7 +97,16 @@ void Dispatch(const SDL_Event& event);               // one event of the main lo
 void Paint();                                        // OnPaint now, if the window is shown and not destroyed
 
 // sdl_xerrors.cpp
-void InstallXErrorHandler();  // before SDL_Init, so that SDL's own handler passes errors on to it
+// The exit code of a client whose display went away (and of one that a stop signal could not stop).
+constexpr int kDisplayLostExitCode = 1;
+void InstallXErrorHandler();    // before SDL_Init, so that SDL's own handler passes errors on to it
+void InstallXIOErrorHandler();  // after SDL_Init as well: the loss of the display must end in _Exit
+
+// sdl_signals.cpp
+// After SDL_Init (SDL turns SIGTERM and SIGINT into SDL_QUIT): a watch that ends the process with
+// _Exit when the stop a signal asked for has not ended it within kStopSignalGraceMs, or at a second signal.
+constexpr int kStopSignalGraceMs = 5000;
+void InstallStopSignalWatch();
 
 // sdl_edit.cpp
 bool EditMouse(const SDL_Event& event);  // true when a mouse event belongs to an edit field

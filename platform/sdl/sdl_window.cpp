@@ -5,6 +5,7 @@
 // plat::WindowEvents (moves, left/right presses and releases, wheel, key down as a Windows virtual-key
 // code, characters as Windows-1251 bytes), merged repaints from any thread, posted destroy and minimize,
 // a system close (SDL_QUIT, window close, SIGINT/SIGTERM through SDL) running OnDestroy like WM_CLOSE,
+// SIGTERM and SIGINT answering any open box first (and ending the process if the stop stalls, sdl_signals.cpp),
 // input and the window's own close withheld while a message box is open (as an owned modal box disables
 // its owner), no mouse capture (moves and releases outside the window are dropped) except for an edit
 // field's drag.
@@ -210,6 +211,8 @@ bool EnsureVideo() {
         SDL_Quit();
         return false;
     }
+    InstallXIOErrorHandler();
+    InstallStopSignalWatch();
     state.mainThread = SDL_ThreadID();
     state.userEvent = SDL_RegisterEvents(1);
     if (state.userEvent == static_cast<Uint32>(-1)) return false;
@@ -244,6 +247,11 @@ void Dispatch(const SDL_Event& event) {
     }
     if (BoxEvent(event)) return;
     if (event.type == SDL_QUIT) {
+        // The system asks the process to end (SIGTERM, SIGINT): unlike the window's close, an open
+        // box does not hold it back. Every box gets its default answer, the one that changes
+        // nothing, and a box loop of the main thread returns, then runs the deferred destroy.
+        state.closing = true;
+        AnswerAllBoxes();
         RunDestroy();
         return;
     }

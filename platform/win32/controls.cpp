@@ -110,6 +110,11 @@ void DestroyEdit(EditHandle edit) {
 }
 
 MsgResult ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons) {
+    if (Win32.closing) {
+        // The stop must not wait for a player, nor show a box over a window that is going.
+        plat::common::Report("message box not shown, the client is stopping: %s", text.c_str());
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
+    }
     const UINT type = buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
     const int answer =
         MessageBoxW(Win32.window, plat::win32::Widen1251(text).c_str(), plat::win32::Widen1251(caption).c_str(), type);

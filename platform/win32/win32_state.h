@@ -4,6 +4,7 @@
 
 #include <windows.h>  // Required for: HINSTANCE, HWND, HDC, HGLRC, HFONT
 
+#include <atomic>  // Required for: std::atomic
 #include <string>  // Required for: std::string, std::wstring
 
 #include "platform/platform.h"
@@ -22,6 +23,8 @@ struct State {
     HFONT glyphFont = nullptr;  // selected into dc for the life of the program
     HFONT editFont = nullptr;   // lives until the process ends
     int fieldRepaints = 0;      // frames still to draw after an edit field appeared
+    // From WM_DESTROY on no message box is shown; read by the socket thread too.
+    std::atomic<bool> closing{false};
 };
 constexpr UINT_PTR kFieldRepaintTimer = 1;
 extern State Win32;

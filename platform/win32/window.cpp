@@ -36,6 +36,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (on.OnCreate) on.OnCreate();
         break;
     case WM_DESTROY:
+        Win32.closing = true;
         if (on.OnDestroy) on.OnDestroy();
         return 0;
     case WM_PAINT:

@@ -167,10 +167,14 @@ std::vector<std::string> drawnLayers;
 // Every layer replaced by a recorder of its name.
 sFrameLayers RecordingLayers() {
     return sFrameLayers{
-        [] { drawnLayers.push_back("chrome"); },       [] { drawnLayers.push_back("map"); },
-        [] { drawnLayers.push_back("star panel"); },   [] { drawnLayers.push_back("search box"); },
-        [] { drawnLayers.push_back("probe dialog"); }, [] { drawnLayers.push_back("login form"); },
-        [] { drawnLayers.push_back("overlay"); },      [] { drawnLayers.push_back("status line"); },
+        .DrawWindowChrome = [] { drawnLayers.push_back("chrome"); },
+        .DrawMapView = [] { drawnLayers.push_back("map"); },
+        .DrawStarInfoPanel = [] { drawnLayers.push_back("star panel"); },
+        .DrawSearchBox = [] { drawnLayers.push_back("search box"); },
+        .DrawProbeDialog = [] { drawnLayers.push_back("probe dialog"); },
+        .DrawLoginForm = [] { drawnLayers.push_back("login form"); },
+        .DrawMessageOverlay = [] { drawnLayers.push_back("overlay"); },
+        .DrawStatusLine = [] { drawnLayers.push_back("status line"); },
     };
 }
 

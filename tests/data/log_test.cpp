@@ -1,6 +1,9 @@
-// The log of data/sLog.h: one timed line per event, appending, the bound with its one older copy,
-// and whole lines from many threads.
+// The log of data/sLog.h: one timed line per event, appending, the bound with its one older copy
+// (also where the rename is refused), never through a link, and whole lines from many threads.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>  // Required for: waitpid
+#include <unistd.h>    // Required for: fork, setresuid, setresgid, _exit
 
 #include <filesystem>  // Required for: std::filesystem::temp_directory_path, file_size
 #include <fstream>     // Required for: std::ifstream, std::ofstream
@@ -130,5 +133,105 @@ TEST_F(Log, LinesFromManyThreadsArriveWhole) {
     const std::regex whole(R"(.{23} thread \d line \d+ abcdefghijklmnopqrstuvwxyz)");
     for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, whole)) << line;
 }
+
+TEST_F(Log, ALinkAtTheLogsNameIsNotFollowed) {
+    const std::filesystem::path target = folder_ / "elsewhere";
+    { std::ofstream(target, std::ios::binary) << "someone else's file\n"; }
+    std::filesystem::create_symlink(target, path_);
+    EXPECT_FALSE(OpenLog(path_.string()));
+    LogEvent("a line that must not reach the target");
+    CloseLog();
+    EXPECT_EQ(ReadAll(target), "someone else's file\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+}
+
+// Where the current file cannot become the older copy, it starts again from empty with a line that
+// says so, once per limit: not on every line, and the two files stay under twice the limit.
+enum class eRenameFault { OlderCopyIsAFolder, FolderTakesNoNewEntry };
+
+class LogRotationRefused : public Log, public ::testing::WithParamInterface<eRenameFault> {};
+
+constexpr size_t kSmallLimit = 1000;
+constexpr int kLinesWritten = 2000;
+
+// Writes the lines; in a child that drops root for the folder's mode to bind. Returns the child's
+// exit code, or -1 for a failure to run it.
+int WriteLinesUnder(eRenameFault fault, const std::filesystem::path& folder, const std::filesystem::path& path) {
+    using std::filesystem::perms;
+    if (fault == eRenameFault::FolderTakesNoNewEntry) {
+        std::filesystem::permissions(path, perms::owner_all | perms::group_all | perms::others_read |
+                                               perms::others_write);
+        std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::others_read |
+                                                 perms::others_exec);
+    }
+    const pid_t child = ::fork();
+    if (child == -1) return -1;
+    if (child == 0) {
+        if (fault == eRenameFault::FolderTakesNoNewEntry) {
+            if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(3);
+            if (std::FILE* probe = std::fopen((folder / "probe").c_str(), "wb")) {
+                std::fclose(probe);
+                ::_exit(4);
+            }
+        }
+        if (!OpenLog(path.string(), kSmallLimit)) ::_exit(5);
+        for (int i = 0; i < kLinesWritten; ++i) LogEvent("line %05d", i);
+        CloseLog();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::permissions(folder, perms::owner_all);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(LogRotationRefused, TheFileStartsAgainOncePerLimit) {
+    SetLocalClock([] { return LocalClockReading{1, 0, 0, 0, 0, 2026, 1}; });
+    const std::filesystem::path older = folder_ / (std::string(kLogFileName) + ".1");
+    { std::ofstream(path_, std::ios::binary) << "earlier run\n"; }
+    if (GetParam() == eRenameFault::OlderCopyIsAFolder) {
+        std::filesystem::create_directories(older / "keep");  // a rename onto a folder fails, root or not
+    } else {
+        { std::ofstream(older, std::ios::binary) << std::string(kSmallLimit - 1, 'o') << '\n'; }
+    }
+    const int code = WriteLinesUnder(GetParam(), folder_, path_);
+    ASSERT_NE(code, 3) << "the child could not drop root";
+    ASSERT_NE(code, 4) << "the folder took a new file, so it does not refuse the rename";
+    ASSERT_EQ(code, 0);
+
+    const std::string text = ReadAll(path_);
+    const std::vector<std::string> lines = Lines(text);
+    EXPECT_LE(text.size(), kSmallLimit);
+    const uintmax_t olderSize = std::filesystem::is_regular_file(older) ? std::filesystem::file_size(older) : 0;
+    EXPECT_EQ(olderSize, GetParam() == eRenameFault::OlderCopyIsAFolder ? 0u : kSmallLimit) << "the older copy changed";
+    EXPECT_LT(text.size() + olderSize, 2 * kSmallLimit);
+    // The file that started again: the line that says why, then the newest lines in order. Each
+    // line is 35 bytes; started again only when the next line would pass the limit, the file holds
+    // the lines since the last such point, which this walk over the sizes finds.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("log: cannot rename"), std::string::npos) << lines[0];
+    const size_t whyLine = lines[0].size() + 1;
+    size_t size = std::string("earlier run\n").size();
+    int lastStart = 0;
+    for (int i = 0; i < kLinesWritten; ++i) {
+        if (size + 35 > kSmallLimit) {
+            size = whyLine;
+            lastStart = i;
+        }
+        size += 35;
+    }
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kLinesWritten - lastStart + 1)) << text;
+    for (int i = lastStart; i < kLinesWritten; ++i)
+        EXPECT_EQ(lines[static_cast<size_t>(i - lastStart + 1)],
+                  "2026-01-01 00:00:00.000 line " + std::to_string(i + 100000).substr(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFaults, LogRotationRefused,
+                         ::testing::Values(eRenameFault::OlderCopyIsAFolder, eRenameFault::FolderTakesNoNewEntry),
+                         [](const ::testing::TestParamInfo<eRenameFault>& info) {
+                             return info.param == eRenameFault::OlderCopyIsAFolder ? "OlderCopyIsAFolder"
+                                                                                   : "FolderTakesNoNewEntry";
+                         });
 
 }  // namespace

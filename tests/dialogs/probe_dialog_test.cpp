@@ -248,6 +248,12 @@ TEST_F(ProbeDialog, DrawsThePanelTheSendButtonAndTheChosenOptionLit) {
     ExpectColourLeftWhite();
 }
 
+// Nothing of the layers under the dialog shows through it.
+TEST_F(ProbeDialog, OpaqueOverWhatLiesUnderIt) {
+    ProbeTargetText.Set("456");
+    EXPECT_EQ(ShowingThrough(DrawProbeDialog, X + 1, Y + 1, X + 249, Y + 169), 0);  // the dialog is 250 x 170
+}
+
 // The words, through the print hook: each text at its raster position.
 TEST_F(ProbeDialog, TheLabelsFieldTextsAndStatusAreTheseWordsAtTheirPlaces) {
     ProbeTargetText.Set("456");

@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Empty", "", "Server error!! No data!!", true, {}, 0},
         ReplyCase{"NotKindFive", std::string("4x\x03\x09", 4), "0 items found!!!", true, {}, 0},
         ReplyCase{"OddByteIgnored", std::string("5x\x03\x09\x00", 5), "1 items found!!!", false, {777}, 777},
+        // 0x7B alone is 123, a star's number: an odd last byte is still not read.
+        ReplyCase{"OddByteNamingAStarIgnored", std::string("5x\x03\x09\x7B", 5), "1 items found!!!", false, {777}, 777},
+        ReplyCase{"LoneOddByteIgnored", std::string("5x\x7B", 3), "0 items found!!!", false, {}, 0},
         ReplyCase{
             "TwoStarsViewOnLast", std::string("5x\x03\x09\x00\x7B", 6), "2 items found!!!", false, {777, 123}, 123},
         ReplyCase{
@@ -307,6 +310,14 @@ TEST_F(SearchBox, DrawsThePanelTheButtonAndTheLitOptionInTheirPlaces) {
     // The border and the separator in the frame colour (68, 65, 74)/256 at 0.9.
     EXPECT_TRUE(Near(PixelAt(pixels, X + 100, Y + 165), Rgb{61, 58, 66}));
     ExpectColourLeftWhite();
+}
+
+// Nothing of the layers under the box shows through it (the map's coordinates box lies right
+// under its field), while over the black window it looks as its translucent fill always did.
+TEST_F(SearchBox, OpaqueOverWhatLiesUnderIt) {
+    SearchStatus.Set("Moved to 100-200");
+    EXPECT_EQ(ShowingThrough(DrawSearchBox, X + 1, Y + 1, X + 249, Y + 194), 0);
+    EXPECT_GT(ShowingThrough(DrawSearchBox, X + 252, Y + 100, X + 260, Y + 110), 0) << "beside the box the scene shows";
 }
 
 TEST_F(SearchBox, TheStatusAndTheFieldTextShowOnTheirLines) {

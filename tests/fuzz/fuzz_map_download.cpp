@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<sStarRec> downloaded = Stars;
     // The shortest entry has ten bytes; only the last one may be cut shorter.
     FUZZ_CHECK(HighIndex(downloaded) <= static_cast<int>(expected.size() / 10 + 1));
+    FUZZ_CHECK(HighIndex(downloaded) <= static_cast<int>(kMapStarCap));  // one record per 16-bit star number
     for (const sStarRec& star : downloaded) FUZZ_CHECK(star.Name.length <= 10);
     const std::string cache = fuzz::ReadBytes("usermap.bin");
     FUZZ_CHECK(cache.size() == static_cast<size_t>(HighIndex(downloaded)) * sizeof(sStarRec));

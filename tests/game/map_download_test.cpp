@@ -1,11 +1,13 @@
 // The map download: the walk over the map text, chunks, the buffer cap, and the states around it.
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
 
 #include "support/game_test_support.h"
+#include "support/test_log.h"
 #include "game/sGameUnit.h"
 #include "platform/offscreen/offscreen.h"
 #include "server/sGalaxy.h"  // Required for: CompressText, the chunks as the server sends them
@@ -164,8 +166,8 @@ TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack) {
         const char* where;
         size_t failAtCall;  // the allocation of the walk that fails, from 1
     };
-    // The second allocation is the table growing past its first reservation.
-    for (const Case& c : {Case{"first reservation", 1}, Case{"growing past the reservation", 2}}) {
+    // The walk allocates once: its reservation holds every entry the cap lets in.
+    for (const Case& c : {Case{"the reservation", 1}}) {
         gametest::ResetWorld();
         OwnPlanets.resize(2);
         OwnPlanets[1].StarNumber = 258;
@@ -193,8 +195,8 @@ TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack) {
     }
 }
 
-TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndGrowsPastIt) {
-    // A 4 MiB text of shortest entries: the first reservation is what 65,536 star numbers need
+TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndHoldsNoMore) {
+    // A 4 MiB text of shortest entries: the first reservation is what 65,535 star numbers need
     // (about 14 MB), not one record for every 10 bytes (92 MB). Stopped there.
     std::vector<size_t> asked;
     {
@@ -205,22 +207,52 @@ TEST_F(GameFilesTest, TheTableIsReservedForARealMapAndGrowsPastIt) {
         ParseMap(ShortEntries(kMapBufferCap / 10));
     }
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_LE(asked[0], (size_t{1} << 16) + 1);
-    EXPECT_GE(asked[0], (size_t{1} << 16));
+    EXPECT_EQ(asked[0], kMapStarCap + 1);
+}
 
-    // Past it the table grows, never beyond what the text can hold, and every star is there.
-    asked.clear();
+// Star numbers are 16-bit: a server that sends more entries than there are numbers gets the first
+// 65,535 kept, saved and drawn, and the rest counted in the log.
+struct sStarCapCase {
+    size_t entries;
+    std::string tail;  // after the entries: nothing, or an entry cut off by the end of the text
+    size_t dropped;    // 0: no line about the cap
+};
+
+void PrintTo(const sStarCapCase& c, std::ostream* os) { *os << c.entries << " entries, a tail of " << c.tail.size(); }
+
+class StarCapTest : public GameFilesTest, public ::testing::WithParamInterface<sStarCapCase> {};
+
+TEST_P(StarCapTest, KeepsAtMostOneRecordPerStarNumber) {
+    const sStarCapCase& c = GetParam();
+    testsupport::TestLog log{"star-cap"};
+    ASSERT_TRUE(log.Opened());
+    std::vector<size_t> asked;
     {
         WalkAllocHook hook([&](size_t capacity) { asked.push_back(capacity); });
-        ParseMap(ShortEntries(100000));
+        ParseMap(ShortEntries(c.entries) + c.tail);
     }
-    ASSERT_EQ(HighIndex(Stars), 100000);
-    EXPECT_EQ(Stars[100000].Number, 99999 & 0xFFFF);
-    EXPECT_EQ(Stars[70000].Number, 69999 & 0xFFFF);
-    ASSERT_GE(asked.size(), 2u);
-    EXPECT_LE(asked.back(), 100000u + 2);
-    EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 100000 * sizeof(sStarRec));
+    const size_t kept = std::min(c.entries + (c.tail.empty() ? 0 : 1), kMapStarCap);
+    ASSERT_EQ(static_cast<size_t>(HighIndex(Stars)), kept);
+    EXPECT_EQ(Stars[kMapStarCap].Number, kMapStarCap - 1);
+    ASSERT_EQ(asked.size(), 1u) << "the table moved while it was filled";
+    EXPECT_LE(asked[0], kMapStarCap + 1);
+    EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), kept * sizeof(sStarRec));
+    const std::string text = log.Text();
+    const std::string line = "map: more than 65535 stars; the first 65535 kept, " + std::to_string(c.dropped) +
+                             " entries after them dropped";
+    if (c.dropped == 0) {
+        EXPECT_EQ(text.find("map: more than"), std::string::npos) << text;
+    } else {
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, StarCapTest,
+    ::testing::Values(sStarCapCase{kMapStarCap, "", 0}, sStarCapCase{kMapStarCap + 1, "", 1},
+                      sStarCapCase{100000, "", 100000 - kMapStarCap},
+                      sStarCapCase{100000, Bytes({0, 0, 1, 2, 0, 1, 0, 2, 'c'}), 100000 - kMapStarCap + 1},
+                      sStarCapCase{kMapStarCap, Bytes({1, 2, 3}), 1}));
 
 TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
     const std::string text =

@@ -212,4 +212,77 @@ TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo) {
         EXPECT_FALSE(std::filesystem::exists(name)) << name;
 }
 
+// Each of the three saves, with what a hostile hand may leave at its temporary file's name or at
+// the file's own: the bytes reach the program's own file and nothing else.
+enum class ePlanted { LinkAtTemporary, DanglingLinkAtTemporary, StaleTemporary, LinkAtFileAndFolderNoTemporary };
+
+struct sPlantedCase {
+    const char* file;
+    ePlanted planted;
+};
+
+void PrintTo(const sPlantedCase& c, std::ostream* os) { *os << c.file << " " << static_cast<int>(c.planted); }
+
+class PlantedSaveTest : public GameFilesTest, public ::testing::WithParamInterface<sPlantedCase> {};
+
+void SaveAll() {
+    SaveSettings();
+    SaveStarCache();
+}
+
+TEST_P(PlantedSaveTest, TheSaveNeverWritesThroughALink) {
+    const std::string file = GetParam().file;
+    const std::string temporary = file + ".tmp";
+    MapDay = 9;
+    Stars.assign(3, sStarRec{});
+    Stars[2].Number = 4321;
+    WriteBytes("victim", "not the game's");
+    switch (GetParam().planted) {
+    case ePlanted::LinkAtTemporary: std::filesystem::create_symlink("victim", temporary); break;
+    case ePlanted::DanglingLinkAtTemporary: std::filesystem::create_symlink("made-by-the-save", temporary); break;
+    case ePlanted::StaleTemporary: WriteBytes(temporary, std::string(5000, 's')); break;
+    case ePlanted::LinkAtFileAndFolderNoTemporary:
+        // The swap cannot happen (the temporary name is a folder), so the file is written in place:
+        // not through the link at its name either.
+        std::filesystem::create_symlink("victim", file);
+        std::filesystem::create_directory(temporary);
+        break;
+    }
+    SaveAll();
+    EXPECT_EQ(ReadBytes("victim"), "not the game's");
+    EXPECT_FALSE(std::filesystem::exists("made-by-the-save"));
+    if (GetParam().planted == ePlanted::LinkAtFileAndFolderNoTemporary) {
+        EXPECT_TRUE(std::filesystem::is_symlink(file)) << "refused, the link stays as it was";
+        return;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << "the temporary file stays";
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    // What was saved reads back.
+    MapDay = 0;
+    Stars.clear();
+    LoadSettings();
+    LoadStarCache();
+    EXPECT_EQ(MapDay, 9);
+    ASSERT_EQ(Stars.size(), 3u);
+    EXPECT_EQ(Stars[2].Number, 4321);
+}
+
+std::vector<sPlantedCase> PlantedCases() {
+    std::vector<sPlantedCase> cases;
+    for (const char* file : {"client.bin", "alliances.bin", "usermap.bin"})
+        for (ePlanted planted : {ePlanted::LinkAtTemporary, ePlanted::DanglingLinkAtTemporary, ePlanted::StaleTemporary,
+                                 ePlanted::LinkAtFileAndFolderNoTemporary})
+            cases.push_back(sPlantedCase{file, planted});
+    return cases;
+}
+
+std::string PlantedCaseName(const ::testing::TestParamInfo<sPlantedCase>& info) {
+    static const char* const kPlanted[] = {"LinkAtTemporary", "DanglingLinkAtTemporary", "StaleTemporary",
+                                           "LinkAtFileAndFolderNoTemporary"};
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.')) + "_" + kPlanted[static_cast<int>(info.param.planted)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, PlantedSaveTest, ::testing::ValuesIn(PlantedCases()), PlantedCaseName);
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "data/sLog.h"
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
+#include "net/sMessageLog.h"
+#include "net/sMessages.h"
 
 namespace {
 
@@ -108,15 +110,19 @@ TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine) {
 // A list longer than the cap keeps its first kListEntryCap entries and says so in one log line; a
 // list of exactly the cap, with a text after its last separator, is whole and not logged.
 struct CapCase {
-    const char* name;
+    MessageId id;
     std::function<void(const std::string&)> parse;
     std::function<size_t()> size;
     std::function<int32_t()> lastId;  // the first field of the last entry kept
-    std::string Record(int id) const {
-        const std::string n = std::to_string(id);
-        if (std::string(name) == "probes (5,11)") return ::Record({n, "2", "3", "4", "", "", "", "", "90"});
-        if (std::string(name) == "standing fleets (5,7)") return ::Record({n, "2", "3", "4", "N", "6", "7"});
-        return Fleet(n, "120", "600");
+    std::string Record(int n) const {
+        const std::string s = std::to_string(n);
+        if (id == msg::kZondes) return ::Record({s, "2", "3", "4", "", "", "", "", "90"});
+        if (id == msg::kStandingFleets) return ::Record({s, "2", "3", "4", "N", "6", "7"});
+        return Fleet(s, "120", "600");
+    }
+    void Parse(const std::string& text) const {
+        HandlingMessage handling(id.type, id.subtype, text.size());
+        parse(text);
     }
 };
 
@@ -125,20 +131,20 @@ TEST_F(GameFilesTest, EachListKeepsAtMostTheCapAndLogsTheRestOnce) {
     std::filesystem::remove(log);
     ASSERT_TRUE(OpenLog(log.string()));
     const CapCase cases[] = {
-        {"own fleets (5,3)", ApplyOwnFleets, [] { return FloteOwnList.size(); }, [] { return FloteOwnList.back().Id; }},
-        {"other fleets (5,5)", ApplyAnFleets, [] { return FloteAnList.size(); }, [] { return FloteAnList.back().Id; }},
-        {"standing fleets (5,7)", ApplyStandingFleets, [] { return FloteDrList.size(); },
+        {msg::kOwnFleets, ApplyOwnFleets, [] { return FloteOwnList.size(); }, [] { return FloteOwnList.back().Id; }},
+        {msg::kAnFleets, ApplyAnFleets, [] { return FloteAnList.size(); }, [] { return FloteAnList.back().Id; }},
+        {msg::kStandingFleets, ApplyStandingFleets, [] { return FloteDrList.size(); },
          [] { return FloteDrList.back().Id; }},
-        {"probes (5,11)", ApplyZondes, [] { return Zondes.size(); }, [] { return Zondes.back().FromX; }},
+        {msg::kZondes, ApplyZondes, [] { return Zondes.size(); }, [] { return Zondes.back().FromX; }},
     };
     for (const CapCase& c : cases) {
         std::string text;
         for (int id = 1; id <= kListEntryCap; ++id) text += c.Record(id);
-        c.parse(text + "unclosed");
-        EXPECT_EQ(c.size(), size_t(kListEntryCap) + 1) << c.name;
-        c.parse(text + c.Record(kListEntryCap + 1) + c.Record(kListEntryCap + 2));
-        EXPECT_EQ(c.size(), size_t(kListEntryCap) + 1) << c.name;
-        EXPECT_EQ(c.lastId(), kListEntryCap) << c.name;
+        c.Parse(text + "unclosed");
+        EXPECT_EQ(c.size(), size_t(kListEntryCap) + 1) << msg::NameFromServer(c.id);
+        c.Parse(text + c.Record(kListEntryCap + 1) + c.Record(kListEntryCap + 2));
+        EXPECT_EQ(c.size(), size_t(kListEntryCap) + 1) << msg::NameFromServer(c.id);
+        EXPECT_EQ(c.lastId(), kListEntryCap) << msg::NameFromServer(c.id);
     }
     CloseLog();
     std::ifstream in(log);
@@ -146,8 +152,11 @@ TEST_F(GameFilesTest, EachListKeepsAtMostTheCapAndLogsTheRestOnce) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_NE(lines[i].find(std::string(cases[i].name) + ": more than 20000 entries in "), std::string::npos)
-            << lines[i];
+        const MessageId id = cases[i].id;
+        const std::string named = "message (" + std::to_string(id.type) + "," + std::to_string(id.subtype) + ") " +
+                                  msg::NameFromServer(id) + ", ";
+        EXPECT_NE(lines[i].find(named), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find("more than 20000 entries in "), std::string::npos) << lines[i];
     }
     std::filesystem::remove(log);
 }

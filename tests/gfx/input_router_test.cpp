@@ -31,44 +31,44 @@ void Note(const char* what) {
 
 sRouterTargets Recorders() {
     return sRouterTargets{
-        [] {
+        .ProbeDialogMouseDown = [] {
             Note("probe-down");
             return rec.probeTakes;
         },
-        [] {
+        .ProbeDialogMouseUp = [] {
             Note("probe-up");
             return rec.probeTakes;
         },
-        [] {
+        .SearchBoxMouseDown = [] {
             Note("search-down");
             return rec.searchTakes;
         },
-        [] {
+        .SearchBoxMouseUp = [] {
             Note("search-up");
             return rec.searchTakes;
         },
-        [] {
+        .ChromeClick = [] {
             Note("chrome");
             rec.chromeSaw = MousePos;
         },
-        [](int32_t x, int32_t y) {
+        .MapMouseMove = [](int32_t x, int32_t y) {
             Note("map-move");
             rec.argX = x, rec.argY = y;
         },
-        [](int32_t x, int32_t y) {
+        .MapButtonDown = [](int32_t x, int32_t y) {
             Note("map-down");
             rec.argX = x, rec.argY = y;
         },
-        [](int32_t x, int32_t y) {
+        .MapButtonUp = [](int32_t x, int32_t y) {
             Note("map-up");
             rec.argX = x, rec.argY = y;
         },
-        [] { Note("drag-end"); },
-        [](bool zoomOut) {
+        .MapDragEnd = [] { Note("drag-end"); },
+        .MapWheel = [](bool zoomOut) {
             Note("map-wheel");
             rec.zoomOut = zoomOut;
         },
-        [](int32_t x, int32_t y) {
+        .LoginFormClick = [](int32_t x, int32_t y) {
             Note("login");
             rec.argX = x, rec.argY = y;
         },

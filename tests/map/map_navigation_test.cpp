@@ -14,7 +14,9 @@
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "game/sProgramState.h"
+#include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
+#include "gfx/sPictures.h"
 #include "gfx/uGLDrive.h"
 #include "map/sMapUnit.h"
 #include "support/net_test_support.h"
@@ -65,9 +67,13 @@ protected:
         SetLocalClock(nullptr);
         ResetState();
     }
+    // Announced, as every writer of the table does: a table of the same size in the same place is
+    // otherwise the star grid's old one.
     static void SetStars(const std::vector<sStarRec>& stars) {
+        LockGuard guard(MapLock);
         Stars.assign(1, sStarRec{});
         Stars.insert(Stars.end(), stars.begin(), stars.end());
+        StarsChangedLocked();
     }
     // A press and release at one place, as the router hands them over.
     static void Click(int x, int y) {
@@ -208,6 +214,51 @@ TEST_F(MapNavigation, DragMovesTheCentreByTheMouseDistanceInMapUnits) {
     EXPECT_EQ(MapCamera.ViewCenterX, kCx + 40);
 }
 
+// At the 32-bit edges the centre stops where it is instead of wrapping to the other side.
+TEST_F(MapNavigation, ADragStopsAtTheEdgesOf32BitsInsteadOfWrapping) {
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        int32_t from;
+        int dx;  // pixels, one map unit each
+        int32_t to;
+    };
+    const Case cases[] = {
+        {kMax, -100, kMax},       // the map follows left: the centre would pass the top of int32
+        {kMax, -1, kMax},         // one unit past it
+        {kMax, 100, kMax - 100},  // away from the edge
+        {kMax - 50, -100, kMax},  // part of the way still counts, up to the edge
+        {kMin, 100, kMin},        // the bottom of int32
+        {kMin, -100, kMin + 100},
+    };
+    MapCamera.MapZoom = kOnePixelZoom;
+    for (const Case& c : cases) {
+        MapCamera.ViewCenterX = c.from;
+        MapCamera.ViewCenterY = c.from;
+        MousePos = {500, 300};
+        MapButtonDown(500, 300);
+        MapMouseMove(500 + c.dx, 300 + c.dx);
+        EXPECT_EQ(MapCamera.ViewCenterX, c.to) << c.from << " by " << c.dx;
+        EXPECT_EQ(MapCamera.ViewCenterY, c.to) << c.from << " by " << c.dx;
+        MapDragEnd();
+    }
+}
+
+// A point landing exactly halfway between two pixels goes to the even one, on both sides of the
+// centre and on both axes (two map units a pixel make every odd difference a half).
+TEST_F(MapNavigation, AHalfPixelPositionRoundsToTheEvenNeighbour) {
+    MapCamera.MapZoom = 2128;
+    struct Case {
+        int32_t units;  // from the centre
+        int32_t pixels;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 2}, Case{5, 2}, Case{7, 4}, Case{-1, 0}, Case{-3, -2}, Case{-5, -2},
+                         Case{2, 1}, Case{33, 16}, Case{31, 16}}) {
+        const sViewOffset o = MapToViewport(kCx + c.units, kCy + c.units);
+        EXPECT_EQ(o.ox - 532, c.pixels) << c.units;
+        EXPECT_EQ(o.oy - 340, c.pixels) << c.units;
+    }
+}
+
 TEST_F(MapNavigation, ADragOfMoreThanTenPixelsOnEitherAxisKeepsTheReleaseFromSelecting) {
     MapCamera.MapZoom = kOnePixelZoom;
     struct Case {
@@ -267,6 +318,52 @@ TEST_F(MapNavigation, AClickOnTheStarPanelColumnSelectsNothing) {
     SearchBoxVisible = false;
     Click(W - 90, 68);  // toolbar button 4, inside the column
     EXPECT_TRUE(SearchBoxVisible);
+}
+
+// A click on the panel skips only the pick: the selected star is still asked for when due and
+// the probe dialog aimed at it, as for a click above the picking band.
+TEST_F(MapNavigation, AClickOnTheStarPanelStillAsksForTheSelectedStarAndAimsTheProbe) {
+    MapCamera.MapZoom = kOnePixelZoom;
+    sStarRec selected = StarAt(300, 300, 4321);
+    selected.PlanetsAsked = kNow - 700;
+    SetStars({selected, StarAt(W - 100, 400, 99)});
+    MapCamera.SelectedStar = 1;
+    ProbeTargetText.Set("55");
+    Click(W - 100, 400);
+    EXPECT_EQ(MapCamera.SelectedStar, 1);
+    EXPECT_EQ(sent, (std::vector<Message>{{2, 7, "4321"}}));
+    EXPECT_EQ(ProbeTargetText.Get(), "4321");
+}
+
+// The stars the panel hides are not candidates: a click beside the column takes the nearest star
+// that shows, and a click on a block picture left of the column is the panel's.
+TEST_F(MapNavigation, StarsThePanelHidesAreNotPicked) {
+    const sPicture savedAsteroid = WindowImages[10];
+    sPicture opaque{128, 128, std::vector<uint8_t>(128 * 128 * 4, 255)};
+    WindowImages[10] = opaque;
+    MapCamera.MapZoom = kOnePixelZoom;
+    struct Case {
+        const char* what;
+        int x, y;
+        bool known;  // the selected star's planets are known: its asteroid picture is drawn
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"beside the column, a hidden star nearer", W - 203, 400, false, 2},
+        {"on the block picture", W - 250, 200, true, 1},
+        {"on the same place without the picture", W - 250, 200, false, 3},
+        {"just left of the block picture: the star under it is hidden", W - 261, 200, true, 2},
+    };
+    for (const Case& c : cases) {
+        sStarRec first = StarAt(100, 600, 1);
+        first.PlanetsKnown = c.known;
+        first.Slots[0].Present = true;  // an asteroid field: its picture over W-260..W-133, 120..247
+        SetStars({first, StarAt(W - 215, 400, 2), StarAt(W - 250, 200, 3), StarAt(W - 196, 400, 4)});
+        MapCamera.SelectedStar = 1;
+        Click(c.x, c.y);
+        EXPECT_EQ(MapCamera.SelectedStar, c.selected) << c.what;
+    }
+    WindowImages[10] = savedAsteroid;
 }
 
 TEST_F(MapNavigation, TheMinimapJumpIsTheInverseOfItsPointsAndSelectsNothing) {
@@ -536,7 +633,7 @@ TEST_F(MapNavigation, SearchAndProbeButtonsToggleAndCloseEachOther) {
 
 TEST_F(MapNavigation, CenteringMovesTheViewAndOnlyTheStarVersionSelects) {
     SetStars({StarAt(0, 0, 1), StarAt(700, 650, 2)});
-    CenterViewOnStar(2);
+    CenterViewOnStarLocked(2);
     EXPECT_EQ(MapCamera.ViewCenterX, Stars[2].X);
     EXPECT_EQ(MapCamera.ViewCenterY, Stars[2].Y);
     EXPECT_EQ(MapCamera.SelectedStar, 2);

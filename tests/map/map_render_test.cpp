@@ -146,6 +146,35 @@ TEST_F(MapRender, TheCameraCentreLandsAtTheWindowMiddleAndTheBandUnderTheTopIsCu
     EXPECT_EQ(ExtentOf(frame, kKindColour[1], 380, 20, 420, 80).Width(), 8);
 }
 
+// The cull test includes its right end: at one unit a pixel, the map's last column (X 65535) with
+// the centre 512 units left of it lands on offset 1044 = -20 + 1064 and is drawn, at window x
+// 1024, so the left half of its sprite shows in the window's last columns; one unit farther it
+// is culled.
+TEST_F(MapRender, TheMapsLastColumnIsDrawnOnTheCullTestsRightEnd) {
+    struct Case {
+        int32_t centerX;
+        bool drawn;
+    };
+    for (const Case c : {Case{65023, true}, Case{65022, false}}) {
+        MapCamera.MapZoom = kOnePixelZoom;
+        MapCamera.ViewCenterX = c.centerX;
+        MapCamera.ViewCenterY = kCy;
+        {
+            LockGuard guard(MapLock);
+            Stars.assign(2, sStarRec{});
+            Stars[1].X = 65535;
+            Stars[1].Y = static_cast<uint16_t>(kCy);
+        }
+        EXPECT_EQ(MapToViewport(65535, kCy).ox, c.drawn ? 1044 : 1045) << c.centerX;
+        // A sprite of 8 around x 1024 covers columns 1020..1027: four of them are in the window.
+        const Extent e = ExtentOf(MapFrame(), kKindColour[1], 980, 340, 1023, 400);
+        EXPECT_EQ(e.Width(), c.drawn ? 4 : 0) << c.centerX;
+        if (c.drawn) {
+            EXPECT_EQ(e.left, 1020) << c.centerX;
+        }
+    }
+}
+
 TEST_F(MapRender, SpriteSizeFollowsTheZoom) {
     struct Case {
         int32_t zoom;

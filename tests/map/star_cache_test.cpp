@@ -89,7 +89,7 @@ TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile) {
 
     // While another thread holds MapLock (a save replacing the file, say), the load must not have
     // the file open: it could read the copy that save is about to replace.
-    std::unique_lock<std::mutex> held(MapLock);
+    std::unique_lock<Mutex> held(MapLock);
     std::thread loader([] { LoadStarCache(); });
     bool openedUnderTheLock = false;
     for (int i = 0; i < 200 && !openedUnderTheLock; ++i) {

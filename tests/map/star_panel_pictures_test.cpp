@@ -1,6 +1,7 @@
 // The star info panel with the real picture set from res/: no picture reaches into a text line,
-// the header's rule passes clear of the header lines, and the planet list panel of a star near
-// the right edge lies over the column.
+// the header's rule passes clear of the header lines, the planet list panel of a star near the
+// right edge lies over the column, and what hides a star is what the panel draws.
+#include <cstdlib>     // Required for: std::abs
 #include <filesystem>  // Required for: std::filesystem::current_path, exists
 #include <sstream>     // Required for: std::ostringstream
 
@@ -145,12 +146,14 @@ TEST_F(StarPanelPictures, HeaderRulePassesClearOfTheHeaderLines) {
 
 TEST_F(StarPanelPictures, PlanetListOfAStarNearTheRightEdgeLiesOverTheColumn) {
     OnePixelPerUnit();
+    // Just left of everything the panel draws (its pictures reach W - 258 at most), so the star
+    // shows and can be hovered.
     sStarRec near = Stars[1];
-    near.X = uint16_t(MapXAt(W - 120));
+    near.X = uint16_t(MapXAt(W - 270));
     near.Y = uint16_t(MapYAt(400));
     Stars.push_back(near);
     MapCamera.SelectedStar = 1;
-    MousePos = {uint16_t(W - 120), 400};
+    MousePos = {uint16_t(W - 270), 400};
     // The rest: a first frame notes the place, one 0.6 s later hovers the star.
     Panel();
     ClockAt(700);
@@ -158,10 +161,46 @@ TEST_F(StarPanelPictures, PlanetListOfAStarNearTheRightEdgeLiesOverTheColumn) {
     ASSERT_EQ(HoverStar, 2);
     // The list's outline along its top edge (y 290) crosses the column: grey at 0.9 where the
     // column would otherwise be its dark fill or the header's glow.
-    for (const int x : {W - 130, W - 100, W - 60, W - 30}) {
+    for (const int x : {W - 190, W - 150, W - 110, W - 80}) {
         int grey = 0;
         for (int y = 288; y <= 292; ++y) grey = std::max(grey, At(f, x, y).g);
         EXPECT_GT(grey, 100) << "no outline over the column at x " << x;
+    }
+}
+
+// What hides a star from the click and the resting pointer is what the panel draws: a pixel is
+// hidden exactly where the panel lets half or less of what lies behind it through. The panel is
+// drawn over white and over black; their difference is what comes through.
+TEST_F(StarPanelPictures, WhatHidesAStarIsWhatThePanelDraws) {
+    struct Case {
+        const char* what;
+        int32_t planetAmount;  // slot 2's platforms: its picture's size
+    };
+    for (const Case c : {Case{"full-size pictures", 255}, Case{"a half-size planet", 127}}) {
+        Stars[1].Slots[1].Amount = c.planetAmount;
+        glClearColor(1, 1, 1, 1);
+        const Frame white = Panel();
+        glClearColor(0, 0, 0, 1);
+        const Frame black = Panel();
+        LockGuard guard(MapLock);
+        int mismatches = 0, hidden = 0, leftmost = W;
+        std::ostringstream where;
+        for (int y = 40; y < WindowHeight; ++y) {
+            for (int x = W - 300; x < W; ++x) {
+                const double through = (At(white, x, y).g - At(black, x, y).g) / 255.0;
+                const bool hides = StarPanelHidesLocked(x, y);
+                hidden += hides;
+                if (hides) leftmost = std::min(leftmost, x);
+                // Within the blend's rounding of one half the pixel can go either way.
+                if (std::abs(through - 0.5) < 3 / 255.0) continue;
+                if (hides != (through <= 0.5) && mismatches++ < 5)
+                    where << " (" << x << "," << y << ": " << through << (hides ? " hidden)" : " shown)");
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << c.what << ":" << where.str();
+        EXPECT_GT(hidden, 200 * 600) << c.what;
+        EXPECT_LT(leftmost, W - 200) << c.what << ": the block pictures reach left of the column";
+        EXPECT_FALSE(StarPanelHidesLocked(W - 261, 180)) << c.what;
     }
 }
 

@@ -1,5 +1,8 @@
 // The star info panel: the column, header and toolbar icons, the header lines of the selected
 // star, the five slot blocks with their pictures and badges, and the owner label's requests.
+#include <algorithm>  // Required for: std::find, std::find_if
+
+#include "game/sStarGrid.h"
 #include "support/panel_scene.h"
 
 namespace {
@@ -111,9 +114,8 @@ TEST_F(StarPanel, SlotBlocksInTheirBands) {
     sol.Slots[4].Rating = 5;
 
     const Frame f = Panel();
-    const std::vector<std::string> expected = {"system: Sol (258)",
-                                               "position: 33000-32300",
-                                               "Sol 1",
+    // The blocks first: the header lines are drawn last, over the planet list panel.
+    const std::vector<std::string> expected = {"Sol 1",
                                                "Atmosphere: Oxygen",
                                                "Temp: -5-45\xB0"
                                                "C",
@@ -131,7 +133,9 @@ TEST_F(StarPanel, SlotBlocksInTheirBands) {
                                                "Sol 5",
                                                "Fuel: 900",
                                                "",
-                                               "Rat: 5 (war: 0)"};
+                                               "Rat: 5 (war: 0)",
+                                               "system: Sol (258)",
+                                               "position: 33000-32300"};
     EXPECT_EQ(Texts(), expected);
     ExpectPrinted("Sol 1", W - 155, 150, kGrey);
     ExpectPrinted("Temp: -5-45\xB0"
@@ -144,7 +148,7 @@ TEST_F(StarPanel, SlotBlocksInTheirBands) {
     ExpectPrinted("Platforms: 0", W - 150, 489, kGrey);
     ExpectPrinted("Sol 5", W - 150, 550, kGrey);
     ExpectPrinted("Rat: 5 (war: 0)", W - 150, 589, kAmber);
-    EXPECT_EQ(printed[17].y, 576);  // the hypergate's empty owner label keeps its line
+    EXPECT_EQ(printed[15].y, 576);  // the hypergate's empty owner label keeps its line
     EXPECT_TRUE(sent.empty());
 
     EXPECT_EQ(At(f, W - 258, 122), (Rgb{0, 255, 0})) << "slot 1: a green planet, full size";
@@ -154,6 +158,55 @@ TEST_F(StarPanel, SlotBlocksInTheirBands) {
     EXPECT_EQ(At(f, W - 164, 336), (Rgb{0, 255, 0})) << "slot 3: the badge";
     EXPECT_TRUE(Near(At(f, W - 196, 484), kFill)) << "slot 4: a picture of no size";
     EXPECT_EQ(At(f, W - 258, 522), (Rgb{50, 100, 200})) << "slot 5: the hypergate picture";
+}
+
+// The planet list of a star beside the column lies over the column's fill and block pictures,
+// but under the toolbar icons and the two header lines.
+TEST_F(StarPanel, PlanetListOverTheBlocksUnderTheToolbarAndTheHeaderLines) {
+    OnePixelPerUnit();
+    SelectSol().Slots[0] = Planet(1, 20, 255, "Ann");  // green, over W-260..W-133, 120..247
+    struct Case {
+        int y;  // the hovered star's window row, W - 300 across: its list spans W-320..W-100
+    };
+    for (const Case c : {Case{300}, Case{170}}) {
+        ResetHoverRest();
+        HoverStar = 0;
+        Stars.resize(2);
+        sStarRec near;
+        near.Number = 77;
+        near.Name.Assign("Vega");
+        near.X = uint16_t(MapXAt(W - 300));
+        near.Y = uint16_t(MapYAt(c.y));
+        {
+            LockGuard guard(MapLock);
+            Stars.push_back(near);
+            StarsChangedLocked();  // the star grid follows the table
+        }
+        MousePos = {uint16_t(W - 300), uint16_t(c.y)};
+        ClockAt(0);
+        Panel();
+        ClockAt(700);
+        const Frame f = Panel();
+        ASSERT_EQ(HoverStar, 2) << c.y;
+        const std::vector<std::string> texts = Texts();
+        const auto list =
+            std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Vega", 0) == 0; });
+        const auto header = std::find(texts.begin(), texts.end(), "system: Sol (258)");
+        ASSERT_NE(list, texts.end()) << c.y;
+        ASSERT_NE(header, texts.end()) << c.y;
+        EXPECT_LT(list - texts.begin(), header - texts.begin()) << "the header lines are drawn after the list";
+        if (c.y == 300) {
+            // Rows 190..290: the list's fill (0.9) lies over the green planet, a tenth of it through.
+            EXPECT_TRUE(Near(At(f, W - 200, 220), Rgb{kFill.r, kFill.g + 26, kFill.b})) << At(f, W - 200, 220);
+        } else {
+            // Rows 60..160: icon 1 (white at 0.8) over the list; the header line's amber over it too.
+            EXPECT_GT(At(f, W - 180, 70).g, 190) << At(f, W - 180, 70);
+            int amber = 0;
+            for (int y = 88; y <= 101; ++y)
+                for (int x = W - 195; x < W - 120; ++x) amber += Near(At(f, x, y), kAmber, 30);
+            EXPECT_GT(amber, 20) << "the first header line shows over the list";
+        }
+    }
 }
 
 TEST_F(StarPanel, PlanetPictureShrinksWithItsPlatforms) {
@@ -209,8 +262,8 @@ TEST_F(StarPanel, OwnerLabelWithItsAlliance) {
         sent.clear();
         SelectSol().Slots[0] = Planet(1, 0, 10, "Ann", c.alliance);
         Panel();
-        EXPECT_EQ(printed.at(6).text, c.label) << c.alliance;
-        EXPECT_EQ(printed.at(6).y, 202);
+        EXPECT_EQ(printed.at(4).text, c.label) << c.alliance;
+        EXPECT_EQ(printed.at(4).y, 202);
         EXPECT_EQ(sent, c.sent) << c.alliance << " " << c.stampAgo;
         // Stamped when asked: the next frames ask nothing more.
         Panel();
@@ -235,7 +288,7 @@ TEST_F(StarPanel, NeverFilledAllianceEntryIsAskedForEarlyInTheMonth) {
         sent.clear();
         SelectSol().Slots[0] = Planet(1, 0, 10, "Ann", 7);
         Panel();
-        EXPECT_EQ(printed.at(6).text, "Ann []");
+        EXPECT_EQ(printed.at(4).text, "Ann []");
         EXPECT_EQ(sent, (std::vector<SentCommand>{{3, 3, "7"}})) << c.stamp;
         EXPECT_EQ(Alliances[7].Stamp, c.stamp);
         Panel();

@@ -73,8 +73,9 @@ TEST_F(MessageLog, AMalformedMessageLeavesOneLineNamingItsPairAndLength) {
     for (const Case& c : cases) {
         ProcessServerMessage(c.type, c.subtype, c.payload);
         const std::vector<std::string> lines = log.LinesSince(mark);
-        const std::string pair = "message (" + std::to_string(c.type) + "," + std::to_string(c.subtype) + "), " +
-                                 std::to_string(c.payload.size()) + " bytes: ";
+        const std::string pair = "message (" + std::to_string(c.type) + "," + std::to_string(c.subtype) + ") " +
+                                 msg::NameFromServer({c.type, c.subtype}) + ", " + std::to_string(c.payload.size()) +
+                                 " bytes: ";
         ASSERT_EQ(lines.size(), 1u) << pair << c.why;
         EXPECT_NE(lines[0].find(pair), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
@@ -120,7 +121,7 @@ TEST_F(MessageLog, AConnectionThatEndsInsideAMessageNamesIt) {
     }));
     EXPECT_TRUE(nettest::EndLinkAndResetState());
     const std::string text = log.Text();
-    EXPECT_NE(text.find("message (2,5), 300 bytes: dropped: the connection ended after 10 of its bytes"),
+    EXPECT_NE(text.find("message (2,5) map chunk, 300 bytes: dropped: the connection ended after 10 of its bytes"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("connection lost: closed by the server, 14 bytes received"), std::string::npos) << text;

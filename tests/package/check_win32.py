@@ -4,12 +4,14 @@
 The Kestrava.exe inside must be stripped (no symbol table, no debug sections), name its symbols
 file through a debuglink whose checksum matches the file kept in the build folder, and carry the
 icon, the manifest (Common Controls 6, the supported Windows versions, asInvoker, DPI unaware) and
-a version resource with the project's version. SHA256SUMS beside the zip must match it.
+a version resource with the project's version. SHA256SUMS beside the zip must name it with its
+digest, and every file it names must match.
 Registered as package.win32 by tests/CMakeLists.txt.
 
 usage: check_win32.py ZIP SHA256SUMS SYMBOLS VERSION
 """
 import hashlib
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -136,7 +138,15 @@ def main():
 
     digest = hashlib.sha256(blob).hexdigest()
     lines = open(sums_path).read().splitlines()
-    expect(lines == ["%s  Kestrava-win32.zip" % digest], "SHA256SUMS names the archive with its digest")
+    expect("%s  Kestrava-win32.zip" % digest in lines, "SHA256SUMS names the archive with its digest")
+    # The installer's line is checked with the installer (package.win32.installer); each line must
+    # name a file beside it with that file's digest.
+    folder = os.path.dirname(os.path.abspath(sums_path))
+    for line in lines:
+        want, _, name = line.partition("  ")
+        path = os.path.join(folder, name)
+        got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.isfile(path) else "no file"
+        expect(got == want, "SHA256SUMS: %s (%s)" % (name, "digest matches" if got == want else got))
 
     pe = Pe(exe)
     expect(pe.machine == 0x14C and pe.magic == 0x10B, "Kestrava.exe is 32-bit x86")

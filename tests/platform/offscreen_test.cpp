@@ -111,7 +111,7 @@ TEST_F(OffscreenGL, TextFromTheGlyphTextureLightsThePixelsOfTheLists) {
             if (lists) {
                 Print(x, y, text);
             } else {
-                glyphs::DrawText(x, y, text);
+                glyphs::DrawText(x, y, text, plat::GLContextSerial());
             }
             glEnable(GL_BLEND);
         }
@@ -121,7 +121,7 @@ TEST_F(OffscreenGL, TextFromTheGlyphTextureLightsThePixelsOfTheLists) {
         if (lists) {
             Print(20, 200, "Scissored");
         } else {
-            glyphs::DrawText(20, 200, "Scissored");
+            glyphs::DrawText(20, 200, "Scissored", plat::GLContextSerial());
         }
         glDisable(GL_SCISSOR_TEST);
         return offscreen::ReadPixels();

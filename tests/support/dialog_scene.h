@@ -81,6 +81,27 @@ protected:
         SetPrintHookForTest(nullptr);
         return texts;
     }
+    // The pixels of the rectangle (inclusive) that differ when DRAW is drawn over a white window
+    // instead of a black one: what shows through from the layers under it.
+    template <class Draw>
+    static int ShowingThrough(Draw draw, int left, int top, int right, int bottom) {
+        const std::vector<uint8_t> overBlack = Frame(draw);
+        const std::vector<uint8_t> overWhite = Frame([&] {
+            glDisable(GL_TEXTURE_2D);
+            glColor4f(1, 1, 1, 1);
+            glBegin(GL_QUADS);
+            glVertex2i(0, 0);
+            glVertex2i(0, WindowHeight);
+            glVertex2i(WindowWidth, WindowHeight);
+            glVertex2i(WindowWidth, 0);
+            glEnd();
+            draw();
+        });
+        int differing = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) differing += !(PixelAt(overBlack, x, y) == PixelAt(overWhite, x, y));
+        return differing;
+    }
     // A dialog leaves the colour white and opaque for whatever the frame draws next.
     static void ExpectColourLeftWhite() {
         GLfloat colour[4];

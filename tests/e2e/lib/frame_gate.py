@@ -8,6 +8,8 @@ byte for byte. From the server to the client it reads the frames (length high, l
 subtype, payload); an empty (2,5), which ends a map download, is held until GATE_DIR/release
 exists, and GATE_DIR/held is created while it waits. So a test can look at the client while it
 still shows "Loading map... ", without racing a download that takes milliseconds on loopback.
+When GATE_DIR/repeat_map holds a number N, every non-empty (2,5) goes to the client N times, as a
+hostile server would send a map of more entries than there are star numbers.
 """
 import os
 import socket
@@ -42,6 +44,14 @@ def recv_exactly(sock, n):
     return data
 
 
+def map_repeats(gate_dir):
+    try:
+        with open(os.path.join(gate_dir, "repeat_map")) as f:
+            return max(1, int(f.read().strip()))
+    except (OSError, ValueError):
+        return 1
+
+
 def server_to_client(server, client, gate_dir):
     try:
         while True:
@@ -56,7 +66,10 @@ def server_to_client(server, client, gate_dir):
                 open(os.path.join(gate_dir, "held"), "w").close()
                 while not os.path.exists(os.path.join(gate_dir, "release")):
                     time.sleep(0.05)
-            client.sendall(header + payload)
+            copies = 1
+            if header[2:4] == b"\x02\x05" and length > 0:
+                copies = map_repeats(gate_dir)
+            client.sendall((header + payload) * copies)
     except OSError:
         pass
     for s in (client, server):

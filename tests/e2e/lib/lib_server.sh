@@ -49,8 +49,8 @@ GATE_DIR="$E2E_TEMP/gate"
 DEMO_LOGIN=demo
 DEMO_PASSWORD=demo1234
 
-# e2e_start_server [--gate|--flood]: kestrava-server on 127.0.0.1:443 with a small demo galaxy and
-# the one account DEMO_LOGIN / DEMO_PASSWORD. With --gate the server listens on 4443 behind
+# e2e_start_server [--gate|--flood]: kestrava-server on 127.0.0.1:443 with a small demo galaxy
+# (E2E_STARS stars, 600 unless set) and the one account DEMO_LOGIN / DEMO_PASSWORD. With --gate the server listens on 4443 behind
 # frame_gate.py on 443, which holds the end of a map download until e2e_release_map; with --flood
 # behind flood_peer.py, which floods the client after its map download (its files in GATE_DIR).
 e2e_start_server() {
@@ -68,7 +68,7 @@ e2e_start_server() {
     printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"
     : >"$SERVER_LOG"
     "$KESTRAVA_BUILD/kestrava-server" --listen 127.0.0.1 --port "$port" --accounts "$E2E_TEMP/accounts.txt" \
-        --seed 7 --stars 600 --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
+        --seed 7 --stars "${E2E_STARS:-600}" --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
     SERVER_PID=$!
     E2E_PIDS+=("$SERVER_PID")
     e2e_wait_event '^listening ' 30 >/dev/null

@@ -1,7 +1,8 @@
-# Scenario: in game, the search box (toolbar 4) finds stars by name and, after the price box, on
-# the server; the probe dialog (toolbar 5) sends a probe to the star last clicked, and a dispatch
-# from a planet that is not the player's is refused. A full field takes no more characters. Closing
-# the window while the price box is open does nothing, also once the box is answered.
+# Scenario: in game, the search box (toolbar 4), opaque over the map's coordinates box, finds
+# stars by name and, after the price box, on the server; the probe dialog (toolbar 5) sends a
+# probe to the star last clicked, and a dispatch from a planet that is not the player's is refused.
+# A full field takes no more characters. Closing the window while the price box is open does
+# nothing, also once the box is answered.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -29,6 +30,11 @@ labels_before=$(search_labels)
 click_at "$TOOLBAR_SEARCH"
 shot_until dialogs_search_open "the search box does not open" search_box_shown
 [ "$(search_labels)" -gt "$((labels_before + 200))" ] || e2e_fail "the search labels were there before (see $SHOT)"
+
+e2e_log "the box is opaque: the coordinates box under it does not show through the empty field"
+# Inside the field's frame the box's dark fill only, whatever the coordinates box under it says.
+through=$(e2e_count_where "$SHOT" 120x16+23+67 'r+g+b>0.16')
+[ "$through" = 0 ] || e2e_fail "$through pixels of the layer under the box show in its empty field (see $SHOT)"
 
 e2e_log "search by name; the field opens over the scene"
 click_at "$SEARCH_KIND_NAME"

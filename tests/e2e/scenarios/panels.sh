@@ -110,15 +110,16 @@ asked=$(e2e_server_events | grep -c '^request 2,7$' || true)
 [ "$asked" = 1 ] || e2e_fail "the resting pointer asked for planets $asked times, not once"
 
 e2e_log "drag star $other_number next to the star panel and rest on it: its planet list lies over the column"
-edge_x=880
+# Just left of what the panel draws (its pictures reach x 766): a star behind the panel is not hovered.
+edge_x=754
 xdotool mousemove --sync $((WIN_X + other_x)) $((WIN_Y + other_y)) mousedown 1
 for i in 1 2 3 4 5; do
     xdotool mousemove --sync $((WIN_X + other_x + (edge_x - other_x) * i / 5)) $((WIN_Y + other_y))
     sleep 0.05
 done
 xdotool mouseup 1
-# The list's grey outline along its top edge, across the column (x 900 to 1000).
-outline="100x3+900+$((other_y - 111))"
+# The list's grey outline along its top edge, across the column (x 885 to 945; it ends at 954).
+outline="60x3+885+$((other_y - 111))"
 outline_over_column() { [ "$(e2e_count_where "$SHOT" "$outline" 'abs(r-g)<0.05 && abs(g-b)<0.05 && g>0.38 && g<0.56')" -gt 60 ]; }
 shot_until panels_list_over_column "the planet list panel lies under the star panel" outline_over_column
 
