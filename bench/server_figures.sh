@@ -13,7 +13,9 @@ server=$build/kestrava-server
 attacks=$build/bench/server_attacks
 STARS=65535
 SESSIONS=1000
-PARTS=${SERVER_FIGURES:-idle1 idle400 slowloris guess tasks flood load}  # a few of them, to look at one
+PARTS=${SERVER_FIGURES:-idle1 idle400 slowloris stall guess tasks flood flood10 load}  # a few of them, to look at one
+DEADLINE_MS=5000      # the server's login deadline, as by default
+FLOOD10_LOG_MB=8      # the log limit of the 10-minute flood, so that it rotates a few times
 want() { [[ " $PARTS " == *" $1 "* ]]; }
 
 work=$(mktemp -d)
@@ -89,10 +91,18 @@ want slowloris && say "1,000 slowloris senders from 40 addresses" && start slowl
     figure slowloris_held "$(pick 's/.*the server held \([0-9]*\) open before.*/\1/p' <"$work/slowloris.out")"
     stop
 }
-want guess && say "a password-guessing loop: 8 guessers at the good session's own account" && start guess && {
-    attack guess --attack guess --count 8 --sources 1 --rounds 61
+want stall && say "peers that stop reading: 20 logged in, 20 without an account, keep-alives every second" &&
+    start stall --keepalive-ms 1000 --login-deadline-ms "$DEADLINE_MS" && {
+    attack stall --attack stall --count 20 --sources 20 --rounds 61
+    figure stall_idle_cut_s "$(pick 's/^idle connection cut after \([0-9.]*\) s$/\1/p' <"$work/stall.out")"
+    figure stall_deadline_s "$(awk -v d="$DEADLINE_MS" 'BEGIN { printf "%.1f", d / 1000 }')"
+    stop
+}
+want guess && say "a password-guessing loop at the good session's own account: 10 addresses, 32 guessers each" && start guess && {
+    attack guess --attack guess --count 320 --sources 10 --rounds 61
     figure guesses_per_second "$(pick 's/.*after the first 2 s (\([0-9.]*\) a second).*/\1/p' <"$work/guess.out")"
     figure guesses_accepted "$(pick 's/.* attempts in all, \([0-9]*\) accepted$/\1/p' <"$work/guess.out")"
+    figure guess_longest_ms "$(pick 's/^longest good session under guess: \([0-9.]*\) ms$/\1/p' <"$work/guess.out")"
     stop
 }
 
@@ -129,6 +139,20 @@ want flood && say "a 10 s flood of refused logins with 65,000-byte names, 8 thre
     stop
 }
 
+want flood10 && say "a 10-minute flood of refused logins from 100 addresses, the log limited to $FLOOD10_LOG_MB MB" &&
+    start flood10 --log-max-mb "$FLOOD10_LOG_MB" && {
+    "$attacks" --port "$PORT" --attack flood --count 16 --sources 100 --seconds 600 >"$work/flood10.out" 2>&1 || status=1
+    cat "$work/flood10.out" >&2
+    sleep 1
+    log="$work/logs/flood10.log"
+    figure flood10_log_mb "$(awk -v a="$(stat -c %s "$log")" -v b="$(stat -c %s "$log.1" 2>/dev/null || echo 0)" \
+        'BEGIN { printf "%.2f", (a + b) / 1e6 }')"
+    figure flood10_limit_mb "$FLOOD10_LOG_MB"
+    figure flood10_older_mb "$(awk -v b="$(stat -c %s "$log.1" 2>/dev/null || echo 0)" 'BEGIN { printf "%.2f", b / 1e6 }')"
+    figure flood10_sent "$(pick 's/.*: \([0-9]*\) refused logins.*/\1/p' <"$work/flood10.out")"
+    stop
+}
+
 fds() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 want load && say "$SESSIONS sessions at once, each of its own account, from 50 addresses" && start load && {
@@ -142,7 +166,7 @@ want load && say "$SESSIONS sessions at once, each of its own account, from 50 a
         [ "$(fds "$PID")" -le "$idle_fds" ] && break
         sleep 0.1
     done
-    sleep 2  # the server gives its freed memory back once it is idle
+    sleep 8  # the server gives its freed memory back within 6 s of being idle
     figure load_complete "$(pick 's/^[0-9]* sessions at once: \([0-9]*\) complete.*/\1/p' <"$work/load.out")"
     figure load_seconds "$(pick 's/.* complete in \([0-9.]*\) s$/\1/p' <"$work/load.out")"
     figure load_idle_fds "$idle_fds"

@@ -11,6 +11,8 @@ target_link_libraries(kestrava_wire PUBLIC ZLIB::ZLIB Threads::Threads)
 
 # The font every Linux backend renders its glyphs from (Arial-metric sans-serif, bold).
 set(KESTRAVA_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" CACHE FILEPATH "Bold sans-serif font")
+# The message boxes' text, regular as a system's message font is.
+set(KESTRAVA_BOX_FONT_FILE "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf" CACHE FILEPATH "Regular sans-serif font")
 
 # POSIX sockets and the Windows-1251 tables, shared by the SDL and offscreen backends and the server.
 file(GLOB PLATFORM_POSIX_SOURCES CONFIGURE_DEPENDS platform/posix/*.cpp platform/common/*.cpp)
@@ -26,7 +28,8 @@ add_library(platform_glyphs STATIC ${PLATFORM_GLYPHS_SOURCES})
 # No GL library here: the gl* symbols come from each backend's own library (libGL for SDL, libOSMesa
 # offscreen). A libOpenGL linked ahead of libOSMesa would take every call and drop it without a GLX context.
 target_link_libraries(platform_glyphs PUBLIC platform_posix PkgConfig::FREETYPE)
-target_compile_definitions(platform_glyphs PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}")
+target_compile_definitions(platform_glyphs PUBLIC KESTRAVA_FONT_FILE="${KESTRAVA_FONT_FILE}"
+  KESTRAVA_BOX_FONT_FILE="${KESTRAVA_BOX_FONT_FILE}")
 
 file(GLOB PLATFORM_SDL_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)
 add_library(platform_sdl STATIC ${PLATFORM_SDL_SOURCES})

@@ -72,6 +72,11 @@ public:
     bool WaitFor(std::condition_variable& signal, Duration timeout, Predicate done) {
         return signal.wait_for(lock_, timeout, done);
     }
+    // Until the timeout or a notification, whichever comes first.
+    template <class Duration>
+    void WaitFor(std::condition_variable& signal, Duration timeout) {
+        signal.wait_for(lock_, timeout);
+    }
 
 private:
     std::unique_lock<std::mutex> lock_;

@@ -3,25 +3,25 @@
 
 #include <cstdarg>  // Required for: va_list
 #include <cstdio>   // Required for: std::FILE, std::vsnprintf, std::fwrite
-#include <mutex>    // Required for: std::mutex
 
 #include "data/sDataUnit.h"
+#include "data/sLock.h"  // Required for: Mutex, LockGuard, GUARDED_BY
 #include "platform/files.h"
 
 namespace {
 
 struct LogState {
-    std::mutex lock;  // guards every field: lines from all threads are written whole, one at a time
-    std::FILE* file = nullptr;
-    std::string path;
-    size_t limit = kLogLimit;
-    size_t size = 0;  // bytes in the current file, so the bound needs no seek per line
-    bool echo = false;
+    Mutex lock;  // guards every field: lines from all threads are written whole, one at a time
+    std::FILE* file GUARDED_BY(lock) = nullptr;
+    std::string path GUARDED_BY(lock);
+    size_t limit GUARDED_BY(lock) = kLogLimit;
+    size_t size GUARDED_BY(lock) = 0;  // bytes in the current file, so the bound needs no seek per line
+    bool echo GUARDED_BY(lock) = false;
 };
 LogState logState;
 
 // Appends, and never through a link planted at the log's name: the lines stay in a file of ours.
-bool OpenLocked(plat::FileOpen how, std::string* why) {
+bool OpenLocked(plat::FileOpen how, std::string* why) REQUIRES(logState.lock) {
     logState.file = plat::OpenFileForWriting(logState.path, how, why);
     if (logState.file == nullptr) return false;
     std::fseek(logState.file, 0, SEEK_END);
@@ -40,7 +40,7 @@ std::string MakeLine(const char* format, ...) {
     return line;
 }
 
-void WriteLocked(const std::string& line) {
+void WriteLocked(const std::string& line) REQUIRES(logState.lock) {
     // Flushed per line: the lines before a crash are the ones a player sends.
     if (std::fwrite(line.data(), 1, line.size(), logState.file) == line.size()) logState.size += line.size();
     std::fflush(logState.file);
@@ -50,7 +50,7 @@ void WriteLocked(const std::string& line) {
 // rename is refused (a folder whose files are writable but that takes no new entry, a second copy
 // of the program holding the file on Windows) the current file starts again from empty instead:
 // either way the next rotation is a whole limit away and the two files stay under twice the limit.
-void RotateLocked() {
+void RotateLocked() REQUIRES(logState.lock) {
     std::fclose(logState.file);
     logState.file = nullptr;
     const std::string older = logState.path + ".1";
@@ -88,7 +88,7 @@ std::string FormatLine(const char* format, va_list args) {
 bool OpenLog(const std::string& path, size_t limit) {
     std::string why;
     {
-        std::lock_guard<std::mutex> guard(logState.lock);
+        LockGuard guard(logState.lock);
         if (logState.file != nullptr) std::fclose(logState.file);
         logState.file = nullptr;
         logState.path = path;
@@ -100,13 +100,13 @@ bool OpenLog(const std::string& path, size_t limit) {
 }
 
 void CloseLog() {
-    std::lock_guard<std::mutex> guard(logState.lock);
+    LockGuard guard(logState.lock);
     if (logState.file != nullptr) std::fclose(logState.file);
     logState.file = nullptr;
 }
 
 void SetLogEcho(bool toStderr) {
-    std::lock_guard<std::mutex> guard(logState.lock);
+    LockGuard guard(logState.lock);
     logState.echo = toStderr;
 }
 
@@ -116,7 +116,7 @@ void LogEvent(const char* format, ...) {
     const std::string line = FormatLine(format, args);
     va_end(args);
 
-    std::lock_guard<std::mutex> guard(logState.lock);
+    LockGuard guard(logState.lock);
     if (logState.echo) std::fwrite(line.data(), 1, line.size(), stderr);
     if (logState.file == nullptr) return;
     if (logState.size > 0 && logState.size + line.size() > logState.limit) {

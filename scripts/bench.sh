@@ -124,12 +124,24 @@ row "kestrava-server: good session, 10,000 idle from 400 addresses / none" "$(sf
     "$(sfig idle400_held) held; server peak $(mb "$(sfig idle400_peak_kb)")"
 row "kestrava-server: good session, 1,000 slowloris senders / none" "$(sfig ratio_slowloris)" "<=" 1.5 \
     "$(sfig slowloris_held) held"
+row "kestrava-server: good session, peers that stop reading / none" "$(sfig ratio_stall)" "<=" 1.5 \
+    "20 logged in asking for maps, 20 without an account asking for challenges"
+row "  idle connection cut meanwhile (s)" "$(sfig stall_idle_cut_s)" "<=" \
+    "$(awk -v d="$(sfig stall_deadline_s)" 'BEGIN { if (d != "") print d + 1 }')" "login deadline $(sfig stall_deadline_s) s + 1 s"
 row "kestrava-server: good session, password-guessing loop / none" "$(sfig ratio_guess)" "<=" 1.5 \
-    "$(sfig guesses_per_second) wrong digests answered a second, $(sfig guesses_accepted) accepted"
+    "10 addresses, 32 guessers each, at the good session's account; $(sfig guesses_accepted) accepted"
+row "  wrong digests answered a second for that account" "$(sfig guesses_per_second)" "<=" 1 \
+    "counted over 10 s after the first 2"
+row "  right password answered meanwhile, longest (ms)" "$(sfig guess_longest_ms)" "<=" 5000 \
+    "of 61 good sessions from the player's own address"
 row "kestrava-server: crashes under a 200-task limit" "$(sfig task_limit_crashes)" "<=" 0 \
     "$(sfig task_limit_no_thread) refused for want of a thread; after: $(sfig task_limit_good_after)"
 row "kestrava-server: log growth, 10 s flood of refused logins (MB)" "$(sfig flood_log_mb)" "<=" 3 \
     "$(sfig flood_sent) refused logins of 65,000-byte names"
+flood_limit=$(sfig flood10_limit_mb)
+row "kestrava-server: log after a 10-minute flood (MB)" "$(sfig flood10_log_mb)" "<=" \
+    "$([ -n "$flood_limit" ] && echo $((2 * flood_limit)))" \
+    "limit $flood_limit MB + one older file ($(sfig flood10_older_mb) MB); $(sfig flood10_sent) refused logins from 100 addresses"
 row "kestrava-server: of 1,000 sessions at once, complete" "$(sfig load_complete)" ">=" 1000 \
     "$(sfig load_seconds) s, separate accounts, from 50 addresses"
 idle_fds=$(sfig load_idle_fds) after_fds=$(sfig load_after_fds)
@@ -151,6 +163,7 @@ echo "map download 1.5, star cache 1.2 and click to map 3 are set here; the sear
 echo "(1.1), pick and hover (2 % of 30 ms) and the overlay at its cap (1.2) with the work that stopped their costs"
 echo "growing with the world. Figures vary with the machine's load:"
 echo "run it on an idle machine. The server's: 1.5 for the attacks as asked; the log's 3 MB stands for \"a few\", the"
-echo "memory's 1.1 for \"back to idle\"."
+echo "memory's 1.1 for \"back to idle\"; the idle cut (deadline + 1 s), the guesses (1 a second), the right password (5 s)"
+echo "and the log after the long flood (its limit and one older file) as asked."
 echo "logs: $logs; screenshots and memory maps: $build/artifacts/bench_*"
 exit "$status"

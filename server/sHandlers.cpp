@@ -1,12 +1,12 @@
 // The login exchange and the keep-alive answer of kestrava-server, one handler per message.
 // Pairs with sServer.h; the world data handlers register themselves in files of their own.
 #include <chrono>  // Required for: the guessing delay
-#include <random>  // Required for: the challenge text
 #include <thread>  // Required for: std::this_thread::sleep_for
 
-#include "net/sLoginDigest.h"  // Required for: LoginDigest
-#include "net/sMessages.h"     // Required for: msg::
-#include "server/sLimits.h"    // Required for: LogText
+#include "net/sLoginDigest.h"        // Required for: LoginDigest
+#include "net/sMessages.h"           // Required for: msg::
+#include "platform/posix/sockets.h"  // Required for: RandomBytes (the challenge)
+#include "server/sLimits.h"          // Required for: LogText
 #include "server/sServer.h"
 
 namespace {
@@ -14,18 +14,30 @@ namespace {
 using server::Session;
 using server::SessionState;
 
+// How long an attempt at an account whose turns are all taken holds its connection unanswered.
+constexpr int64_t kTurnsFullHoldMs = 10000;
+
+// 16 hex digits from the system's random source, so that no challenge tells the next; empty when
+// the source fails (then no login on this connection).
 std::string NewChallenge() {
-    static std::mutex lock;
-    static std::mt19937_64 generator{std::random_device{}()};
-    std::lock_guard<std::mutex> guard(lock);
+    unsigned char bytes[8];
+    if (!posix::RandomBytes(bytes, sizeof bytes)) return std::string();
     const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (uint64_t v = generator(), i = 0; i < 16; ++i, v >>= 4) text.push_back(digits[v & 15]);
+    for (const unsigned char b : bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 15]);
+    }
     return text;
 }
 
-void Refuse(Session& session, MessageId refusal, const std::string& login) {
-    server::LogEvent("refuse 1," + std::to_string(refusal.subtype) + " " + server::LogText(login));
+// A refusal of a known account is a security event, logged on its own budget.
+void Refuse(Session& session, MessageId refusal, const std::string& login, bool known) {
+    const std::string line = "refuse 1," + std::to_string(refusal.subtype) + " " + server::LogText(login);
+    if (known)
+        server::LogSecurityEvent(line);
+    else
+        server::LogEvent(line);
     session.Send(refusal, "");
     session.Close();
 }
@@ -39,13 +51,19 @@ void RefuseFailure(Session& session, MessageId refusal, const std::string& login
         server::LogEvent("slow " + std::to_string(session.Id()) + " " + std::to_string(delay) + " ms");
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
-    Refuse(session, refusal, login);
+    Refuse(session, refusal, login, account != nullptr);
 }
 
-// The login request, "3". Each one gets a new challenge.
+// The login request, "3". One challenge per connection: a repeated request gets the same one, so
+// that one connection cannot ask for a run of them.
 void OnLoginRequest(Session& session, const std::string&) {
     if (session.LoggedIn()) return;
-    session.challenge = NewChallenge();
+    if (session.challenge.empty()) session.challenge = NewChallenge();
+    if (session.challenge.empty()) {
+        server::LogEvent("no challenge: the random source failed");
+        session.Close();
+        return;
+    }
     session.SetState(SessionState::AwaitingReply);
     session.Send(msg::kLoginChallenge, session.challenge);
     server::LogEvent("challenge " + std::to_string(session.Id()));
@@ -54,6 +72,8 @@ void OnLoginRequest(Session& session, const std::string&) {
 // The login reply: login "#" digest "#0", digest = MD5(password ":" login "=" challenge "-" salt).
 void OnLoginReply(Session& session, const std::string& payload) {
     if (session.LoggedIn()) return;
+    // From here the peer is owed an answer, however long its turn and delay take.
+    session.answerPending = true;
     // The login may itself hold '#': the digest and the flag are the last two fields.
     const size_t flag = payload.rfind('#');
     const size_t digestStart =
@@ -69,29 +89,42 @@ void OnLoginReply(Session& session, const std::string& payload) {
         RefuseFailure(session, msg::kUnknownLogin, login, nullptr);
         return;
     }
+    // Its turn comes before the digest is looked at, so that a right one is not told sooner.
+    const int64_t turn = server::LoginTurn(session, login);
+    if (turn < 0) {
+        // No answer: it could not come in its turn. The connection is held a while first, so that
+        // a guesser's next attempt cannot follow at once.
+        server::LogSecurityEvent("turns full " + std::to_string(session.Id()) + " " + login);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTurnsFullHoldMs));
+        session.Close();
+        return;
+    }
+    if (turn > 0) {
+        server::LogEvent("turn " + std::to_string(session.Id()) + " " + std::to_string(turn) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(turn));
+    }
     // Without a challenge of this connection no digest can be right.
     const std::string expected = LoginDigest(login, account->password, session.challenge, server::LoginSalt());
     if (session.State() != SessionState::AwaitingReply || digest != expected) {
         RefuseFailure(session, msg::kWrongDigest, login, account);
         return;
     }
-    // A right password is answered at once, however many guesses came before it.
     server::LoginSucceeded(session, login);
-    server::LogEvent("digest ok " + login);
+    server::LogSecurityEvent("digest ok " + login);
     // Blocked is told only to whoever knows the password.
     if (account->blocked) {
-        Refuse(session, msg::kLoginBlocked, login);
+        Refuse(session, msg::kLoginBlocked, login, true);
         return;
     }
     session.SetLogin(login);
     session.SetState(SessionState::LoggedIn);
     if (const auto previous = server::ClaimAccount(session.shared_from_this())) {
         // The older session may have stopped reading: this login must not wait for it.
-        server::LogEvent("kick " + login + " " + std::to_string(previous->Id()));
+        server::LogSecurityEvent("kick " + login + " " + std::to_string(previous->Id()));
         previous->Kick(msg::kRepeatedAuth);
     }
     session.Send(msg::kLoginAccepted, "");
-    server::LogEvent("login ok " + login);
+    server::LogSecurityEvent("login ok " + login);
 }
 
 // The client's answer to our keep-alive; nothing more to do.

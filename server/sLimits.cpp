@@ -2,7 +2,7 @@
 // sLimits.h.
 #include "server/sLimits.h"
 
-#include <algorithm>  // Required for: std::min, std::max
+#include <algorithm>  // Required for: std::min, std::max, std::find
 
 namespace server {
 
@@ -24,7 +24,7 @@ void LineBudget::Refill(Bucket& bucket, double burst, double perSecond, int64_t 
 }
 
 bool LineBudget::Take(const std::string& peer, int64_t nowMs, uint64_t& skipped) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     auto [it, added] = peers_.try_emplace(peer);
     Bucket& mine = it->second;
     if (added) {
@@ -44,8 +44,19 @@ bool LineBudget::Take(const std::string& peer, int64_t nowMs, uint64_t& skipped)
     return true;
 }
 
+std::vector<std::pair<std::string, uint64_t>> LineBudget::TakeSkipped() {
+    LockGuard guard(lock_);
+    std::vector<std::pair<std::string, uint64_t>> untold;
+    for (auto& [peer, bucket] : peers_) {
+        if (bucket.skipped == 0) continue;
+        untold.emplace_back(peer, bucket.skipped);
+        bucket.skipped = 0;
+    }
+    return untold;
+}
+
 void LineBudget::Prune(int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     for (auto it = peers_.begin(); it != peers_.end();) {
         Refill(it->second, peerBurst_, peerPerSecond_, nowMs);
         // A full bucket with nothing untold is the state of an address never seen.
@@ -57,46 +68,85 @@ void LineBudget::Prune(int64_t nowMs) {
 }
 
 size_t LineBudget::Tracked() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockGuard guard(lock_);
     return peers_.size();
 }
 
-GuessThrottle::GuessThrottle(uint32_t freeFailures, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t forgetMs)
-    : freeFailures_(freeFailures), firstDelayMs_(firstDelayMs), ceilingMs_(ceilingMs), forgetMs_(forgetMs) {}
+// An account remembers this many addresses it was logged into from.
+constexpr size_t kKnownAddresses = 8;
 
-uint32_t GuessThrottle::Bump(std::map<std::string, Count>& counts, const std::string& key, int64_t nowMs) {
-    Count& count = counts[key];
-    if (count.failures > 0 && nowMs - count.lastMs > forgetMs_) count.failures = 0;
-    if (count.failures < 1000000) ++count.failures;
-    count.lastMs = nowMs;
-    return count.failures;
+GuessThrottle::GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,
+                             uint32_t queueMs, uint32_t forgetMs)
+    : freeAttempts_(freeAttempts), firstDelayMs_(firstDelayMs), ceilingMs_(ceilingMs), intervalMs_(intervalMs),
+      queueMs_(queueMs), forgetMs_(forgetMs) {}
+
+void GuessThrottle::AddAccounts(const std::vector<std::string>& accounts) {
+    LockGuard guard(lock_);
+    for (const std::string& account : accounts) accounts_[account].known.reserve(kKnownAddresses + 1);
+}
+
+int64_t GuessThrottle::Turn(const std::string& account, const std::string& peer, int64_t nowMs) {
+    LockGuard guard(lock_);
+    const auto it = accounts_.find(account);
+    if (it == accounts_.end()) return 0;
+    AccountTurns& turns = it->second;
+    if (turns.attempts > 0 && nowMs - turns.lastMs > forgetMs_) turns.attempts = 0;
+    turns.lastMs = nowMs;
+    if (std::find(turns.known.begin(), turns.known.end(), peer) != turns.known.end()) return 0;
+    // Counted when taken, not when refused: attempts in flight together share the free ones.
+    if (turns.attempts < freeAttempts_ || intervalMs_ == 0) {
+        ++turns.attempts;
+        return 0;
+    }
+    const int64_t turn = std::max(nowMs, turns.nextTurnMs);
+    if (turn - nowMs > queueMs_) return -1;
+    if (turns.attempts < 1000000) ++turns.attempts;
+    turns.nextTurnMs = turn + intervalMs_;
+    return turn - nowMs;
 }
 
 int64_t GuessThrottle::Failed(const std::string& account, const std::string& peer, int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
-    uint32_t failures = Bump(peers_, peer, nowMs);
-    if (!account.empty()) failures = std::max(failures, Bump(accounts_, account, nowMs));
-    if (failures <= freeFailures_ || firstDelayMs_ == 0) return 0;
+    LockGuard guard(lock_);
+    if (!account.empty()) {
+        // A wrong digest from a known address: it takes turns again, as any other.
+        auto it = accounts_.find(account);
+        if (it != accounts_.end()) std::erase(it->second.known, peer);
+    }
+    PeerCount& count = peers_[peer];
+    if (count.failures > 0 && nowMs - count.lastMs > forgetMs_) count.failures = 0;
+    if (count.failures < 1000000) ++count.failures;
+    count.lastMs = nowMs;
+    if (count.failures <= freeAttempts_ || firstDelayMs_ == 0) return 0;
     int64_t delay = firstDelayMs_;
-    for (uint32_t n = freeFailures_ + 1; n < failures && delay < ceilingMs_; ++n) delay *= 2;
+    for (uint32_t n = freeAttempts_ + 1; n < count.failures && delay < ceilingMs_; ++n) delay *= 2;
     return std::min<int64_t>(delay, ceilingMs_);
 }
 
 void GuessThrottle::Succeeded(const std::string& account, const std::string& peer) {
-    std::lock_guard<std::mutex> guard(lock_);
-    accounts_.erase(account);
+    LockGuard guard(lock_);
     peers_.erase(peer);
+    const auto it = accounts_.find(account);
+    if (it == accounts_.end()) return;
+    // The account's count stays: a player who logs in while others guess gives them no free attempts.
+    AccountTurns& turns = it->second;
+    std::erase(turns.known, peer);
+    turns.known.push_back(peer);
+    if (turns.known.size() > kKnownAddresses) turns.known.erase(turns.known.begin());
 }
 
 void GuessThrottle::Prune(int64_t nowMs) {
-    std::lock_guard<std::mutex> guard(lock_);
-    for (auto* counts : {&accounts_, &peers_})
-        std::erase_if(*counts, [&](const auto& entry) { return nowMs - entry.second.lastMs > forgetMs_; });
+    LockGuard guard(lock_);
+    std::erase_if(peers_, [&](const auto& entry) { return nowMs - entry.second.lastMs > forgetMs_; });
+    // The accounts are those of the accounts file, kept for good; what they count is forgotten.
+    for (auto& [account, turns] : accounts_)
+        if (nowMs - turns.lastMs > forgetMs_ && nowMs >= turns.nextTurnMs) turns.attempts = 0;
 }
 
 size_t GuessThrottle::Tracked() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return accounts_.size() + peers_.size();
+    LockGuard guard(lock_);
+    size_t counting = peers_.size();
+    for (const auto& [account, turns] : accounts_) counting += turns.attempts > 0 ? 1 : 0;
+    return counting;
 }
 
 }  // namespace server

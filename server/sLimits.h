@@ -7,8 +7,11 @@
 #include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: int64_t, uint32_t, uint64_t
 #include <map>      // Required for: the buckets and the failure counts by key
-#include <mutex>    // Required for: both are used from every session thread
 #include <string>   // Required for: std::string
+#include <utility>  // Required for: std::pair
+#include <vector>   // Required for: the skipped lines, the known addresses
+
+#include "data/sLock.h"  // Required for: Mutex, LockGuard, GUARDED_BY
 
 namespace server {
 
@@ -26,7 +29,10 @@ public:
     // True when a line of this peer may be written now; `skipped` then says how many of its lines
     // were not written since its last written one (the caller notes them first).
     bool Take(const std::string& peer, int64_t nowMs, uint64_t& skipped);
-    void Prune(int64_t nowMs);  // forgets the addresses whose bucket is full again
+    // The addresses with lines not written and not yet told, and how many each; their counts start
+    // again from 0, so that the timer can tell them and Prune can forget them.
+    std::vector<std::pair<std::string, uint64_t>> TakeSkipped();
+    void Prune(int64_t nowMs);  // forgets the addresses whose bucket is full again and nothing untold
     size_t Tracked() const;
 
 private:
@@ -38,18 +44,33 @@ private:
     static void Refill(Bucket& bucket, double burst, double perSecond, int64_t nowMs);
 
     const double peerBurst_, peerPerSecond_, allBurst_, allPerSecond_;
-    mutable std::mutex lock_;
-    std::map<std::string, Bucket> peers_;
-    Bucket all_;
+    mutable Mutex lock_;  // both classes are used from every session thread
+    std::map<std::string, Bucket> peers_ GUARDED_BY(lock_);
+    Bucket all_ GUARDED_BY(lock_);
 };
 
-// Counts failed logins per account and per peer address. After `freeFailures` of either, each
-// further refusal waits firstDelayMs, doubling with every failure up to ceilingMs; a count is
-// forgotten after forgetMs without failures, and a right password clears its account and peer.
-// The caller waits on the session's own thread, so no other session waits with it.
+// Slows password guessing, per account and per peer address.
+// - An account answers its attempts in turns: after `freeAttempts` since it was last quiet, each
+//   further attempt waits for the account's next turn, one every `intervalMs` whatever the
+//   addresses, before its digest is even looked at, so that neither a refusal nor an acceptance
+//   comes sooner than its turn (the time of an answer tells nothing). An attempt whose turn would
+//   be more than `queueMs` away is not taken. The addresses the account last logged in from take
+//   no turn until a wrong digest comes from them: the player keeps logging in while others guess.
+// - A peer address answers its failures (any account, known or not) at once `freeAttempts`
+//   times, then after firstDelayMs, doubling with every failure up to ceilingMs.
+// Counts are forgotten after forgetMs without attempts; a right password clears its address's. The caller waits on the
+// session's own thread, so no other session waits with it.
 class GuessThrottle {
 public:
-    GuessThrottle(uint32_t freeFailures, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t forgetMs);
+    GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,
+                  uint32_t queueMs, uint32_t forgetMs);
+    // The accounts there are, made once before the first session: their counts then live beside
+    // each other, and what the session threads record needs no memory of its own that would
+    // outlast them in the heap. An account not named here takes no turns.
+    void AddAccounts(const std::vector<std::string>& accounts);
+    // Before a digest for this known account is checked: how long the attempt waits for its turn,
+    // 0 for at once, -1 when it is not taken.
+    int64_t Turn(const std::string& account, const std::string& peer, int64_t nowMs);
     // Records one failure; `account` is empty when the login names no account (unknown names are
     // not kept, or a list of them could grow without end). Gives the delay before its refusal.
     int64_t Failed(const std::string& account, const std::string& peer, int64_t nowMs);
@@ -58,15 +79,21 @@ public:
     size_t Tracked() const;
 
 private:
-    struct Count {
+    struct PeerCount {
         uint32_t failures = 0;
         int64_t lastMs = 0;
     };
-    uint32_t Bump(std::map<std::string, Count>& counts, const std::string& key, int64_t nowMs);
+    struct AccountTurns {
+        uint32_t attempts = 0;  // since the account was last quiet or logged into
+        int64_t lastMs = 0;
+        int64_t nextTurnMs = 0;
+        std::vector<std::string> known;  // addresses it was last logged into from, newest last
+    };
 
-    const uint32_t freeFailures_, firstDelayMs_, ceilingMs_, forgetMs_;
-    mutable std::mutex lock_;
-    std::map<std::string, Count> accounts_, peers_;
+    const uint32_t freeAttempts_, firstDelayMs_, ceilingMs_, intervalMs_, queueMs_, forgetMs_;
+    mutable Mutex lock_;
+    std::map<std::string, AccountTurns> accounts_ GUARDED_BY(lock_);
+    std::map<std::string, PeerCount> peers_ GUARDED_BY(lock_);
 };
 
 }  // namespace server

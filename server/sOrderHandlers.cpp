@@ -3,10 +3,10 @@
 // galaxy, the clock, the sent probes) and sServer.h (registration, log).
 #include <cmath>   // Required for: std::hypot
 #include <map>     // Required for: sent probes by account
-#include <mutex>   // Required for: sessions run on threads of their own
 #include <vector>  // Required for: std::vector
 
 #include "data/sDataUnit.h"  // Required for: SplitBySeparator
+#include "data/sLock.h"      // Required for: Mutex, LockGuard, GUARDED_BY
 #include "net/sMessages.h"   // Required for: msg::
 #include "server/sLimits.h"  // Required for: LogText
 #include "server/sServer.h"
@@ -28,8 +28,8 @@ struct SentProbe {
 };
 
 struct OrderState {
-    std::mutex lock;
-    std::map<std::string, std::vector<SentProbe>> probes;  // by account
+    Mutex lock;  // sessions run on threads of their own
+    std::map<std::string, std::vector<SentProbe>> probes GUARDED_BY(lock);  // by account
 };
 OrderState orders;
 
@@ -103,7 +103,7 @@ void OnProbeOrder(Session& session, const std::string& payload) {
     std::string refusal = CheckOrder(session.Login(), fields, probe);
     if (refusal.empty()) {
         // Each account's list is bounded, so it stays small and its (5,11) reply one frame.
-        std::lock_guard<std::mutex> guard(orders.lock);
+        LockGuard guard(orders.lock);
         std::vector<SentProbe>& mine = orders.probes[session.Login()];
         DropArrived(mine, server::ServerSeconds());
         if (mine.size() >= server::ServerOptions().maxOrders)
@@ -113,7 +113,7 @@ void OnProbeOrder(Session& session, const std::string& payload) {
     }
     if (!refusal.empty()) {
         session.Send(msg::kProbeReply, "e " + refusal);
-        server::LogEvent("probe refused " + session.Login() + " " + server::LogText(payload) + " " + refusal);
+        server::LogSecurityEvent("probe refused " + session.Login() + " " + server::LogText(payload) + " " + refusal);
         return;
     }
     session.Send(msg::kProbeReply, "ok");
@@ -142,7 +142,7 @@ std::string NoOwnerSearchReply(const std::vector<GalaxyStar>& stars, size_t& fou
 }
 
 std::string SentProbes(const std::string& login, int64_t now, size_t room) {
-    std::lock_guard<std::mutex> guard(orders.lock);
+    LockGuard guard(orders.lock);
     const auto it = orders.probes.find(login);
     if (it == orders.probes.end()) return std::string();
     std::string out;

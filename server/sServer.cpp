@@ -4,6 +4,7 @@
 // the pair it answers.
 #include "server/sServer.h"
 
+#include <algorithm>           // Required for: std::sort, std::clamp
 #include <array>               // Required for: the handler table
 #include <chrono>              // Required for: timers
 #include <condition_variable>  // Required for: the timer thread's sleep
@@ -21,7 +22,7 @@
 #include "config/sSettings.h"        // Required for: LoadAppSettings, LoginSaltPlain
 #include "net/sFraming.h"            // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 #include "net/sMessages.h"           // Required for: msg::
-#include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SetSendTimeout, SocketShutdownSend, ...
+#include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SocketSendWithin, SocketShutdownSend, ...
 #include "server/sLimits.h"          // Required for: LineBudget, GuessThrottle, LogText
 
 namespace server {
@@ -30,11 +31,26 @@ namespace {
 
 // A peer that does not close its side this long after a refusal is cut off.
 constexpr int kClosingGraceSeconds = 10;
-constexpr int kSendTimeoutSeconds = 30;
-// Descriptors kept free of sessions: the listener, the log, the accounts and settings files.
-constexpr long kSpareDescriptors = 64;
+// A waiting send looks at its progress this often.
+constexpr int kSendSliceMs = 1000;
+// A payload longer than this is sent from where it lies rather than copied into its frame.
+constexpr size_t kCopiedPayloadBytes = 4096;
+// The receive buffer of a session, on its thread's stack: requests are short.
+constexpr size_t kSessionReceiveBytes = 16384;
+// What a sender that does not wait may leave queued: a few keep-alives.
+constexpr size_t kMaxQueuedBytes = 64;
+// Descriptors kept free of sessions beyond those open at the start (the listener, the log, the
+// standard streams): one connection being refused and the log's reopening at its rotation.
+constexpr long kDescriptorsInFlight = 4;
 // Failed logins are forgotten after this long without one.
 constexpr uint32_t kGuessForgetMs = 60000;
+// An attempt at an account whose turn is further off than this is not taken.
+constexpr uint32_t kGuessQueueMs = 30000;
+// When the heap is trimmed after the last session ended: at once, when the session threads have
+// gone, and when the log budget has forgotten their addresses (its burst refilled, 4 s).
+constexpr int64_t kTrimAfterIdleMs[] = {0, 1000, 6000};
+// At most this many addresses get a line of their own in the periodic note of skipped lines.
+constexpr size_t kSkippedAddressesTold = 20;
 // A logged event is cut here, after its wire texts were cut, as a last guard on the line length.
 constexpr size_t kMaxEventBytes = 1024;
 
@@ -43,24 +59,26 @@ struct ServerState {
     std::vector<Account> accounts;
     std::string salt;
 
-    std::mutex logLock;
-    std::FILE* log = stdout;
+    Mutex logLock;
+    std::FILE* log GUARDED_BY(logLock) = stdout;
+    uint64_t logBytes GUARDED_BY(logLock) = 0;  // in the current file, for its rotation
 
-    std::mutex sessionsLock;
-    std::vector<std::weak_ptr<Session>> sessions;           // every open connection
-    std::map<std::string, std::weak_ptr<Session>> byLogin;  // the logged-in one per account
+    Mutex sessionsLock;
+    std::vector<std::weak_ptr<Session>> sessions GUARDED_BY(sessionsLock);           // every open connection
+    std::map<std::string, std::weak_ptr<Session>> byLogin GUARDED_BY(sessionsLock);  // the logged-in one per account
 
     // The connections counted against the limits: those whose Session still exists, so that a
     // count is a descriptor. Its own lock, taken alone, as a Session may end on any thread.
-    std::mutex countsLock;
-    std::map<std::string, uint32_t> perAddress;
-    uint32_t open = 0;
-    uint32_t maxOpen = 0;  // maxConnections as the descriptor limit allows it
+    Mutex countsLock;
+    std::map<std::string, uint32_t> perAddress GUARDED_BY(countsLock);
+    uint32_t open GUARDED_BY(countsLock) = 0;
+    uint32_t maxOpen = 0;  // maxConnections as the descriptor limit allows it; set before the first connection
 
     std::unique_ptr<LineBudget> logBudget;
+    std::unique_ptr<LineBudget> securityBudget;  // the security events', apart from the other lines
     std::unique_ptr<GuessThrottle> guesses;
 
-    std::mutex timerLock;
+    Mutex timerLock;  // guards nothing: only the timer's sleep, which a stop cuts short
     std::condition_variable timerWake;
 };
 
@@ -89,13 +107,18 @@ std::string PairText(uint8_t type, uint8_t subtype) { return std::to_string(type
 // The session whose thread this is, for the peer of its log lines.
 thread_local const Session* currentSession = nullptr;
 
-std::string TimeText() {
+// std::gmtime fills one buffer shared by the whole process.
+const std::tm* GmTimeLocked(ServerState& state, const std::time_t& seconds) REQUIRES(state.logLock) {
+    return std::gmtime(&seconds);
+}
+
+std::string TimeTextLocked(ServerState& state) REQUIRES(state.logLock) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm utc{};
-    if (const std::tm* t = std::gmtime(&seconds)) utc = *t;  // under logLock: gmtime's buffer is shared
+    if (const std::tm* t = GmTimeLocked(state, seconds)) utc = *t;
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
@@ -120,15 +143,35 @@ std::string Escaped(const std::string& line) {
     return safe;
 }
 
-void WriteLine(const std::string& peer, const std::string& event) {
-    ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.logLock);
-    const std::string time = TimeText();
-    std::fprintf(state.log, "%s %s %s\n", time.c_str(), peer.c_str(), event.c_str());
+void WriteLineLocked(ServerState& state, const std::string& peer, const std::string& event) REQUIRES(state.logLock) {
+    const std::string time = TimeTextLocked(state);
+    const int written = std::fprintf(state.log, "%s %s %s\n", time.c_str(), peer.c_str(), event.c_str());
+    if (written > 0) state.logBytes += static_cast<uint64_t>(written);
     std::fflush(state.log);  // the tests wait for lines while the server runs
 }
 
-void LogLine(const Session* session, const std::string& line) {
+// Past its size limit the file becomes FILE.1, replacing the older one, and a new one starts.
+void RotateLogLocked(ServerState& state) REQUIRES(state.logLock) {
+    const std::string& name = state.options.logFile;
+    const std::string older = name + ".1";
+    std::fclose(state.log);
+    const bool renamed = std::rename(name.c_str(), older.c_str()) == 0;
+    // Without the rename the file starts over: the size limit is the promise that matters.
+    state.log = std::fopen(name.c_str(), renamed ? "a" : "w");
+    if (state.log == nullptr) state.log = stderr;
+    state.logBytes = 0;
+    WriteLineLocked(state, "-", renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
+}
+
+void WriteLine(const std::string& peer, const std::string& event) {
+    ServerState& state = State();
+    LockGuard guard(state.logLock);
+    WriteLineLocked(state, peer, event);
+    const uint64_t limit = static_cast<uint64_t>(state.options.logMaxMb) * 1000000;
+    if (state.log != stdout && state.log != stderr && state.logBytes >= limit) RotateLogLocked(state);
+}
+
+void LogLine(const Session* session, const std::string& line, bool security = false) {
     const std::string event = Escaped(line.size() > kMaxEventBytes ? line.substr(0, kMaxEventBytes) + "...(" +
                                                                          std::to_string(line.size()) + " bytes)"
                                                                    : line);
@@ -138,16 +181,40 @@ void LogLine(const Session* session, const std::string& line) {
     }
     ServerState& state = State();
     uint64_t skipped = 0;
-    if (state.logBudget && !state.logBudget->Take(session->PeerAddress(), NowMs(), skipped)) return;
+    LineBudget* budget = security ? state.securityBudget.get() : state.logBudget.get();
+    if (budget != nullptr && !budget->Take(session->PeerAddress(), NowMs(), skipped)) return;
     if (skipped > 0)
-        WriteLine(session->Peer(), "log skipped " + std::to_string(skipped) + " lines of " + session->PeerAddress());
+        WriteLine(session->Peer(), "log skipped " + std::to_string(skipped) + (security ? " security" : "") +
+                                       " lines of " + session->PeerAddress());
     WriteLine(session->Peer(), event);
+}
+
+// The lines the budgets skipped and no later line of the same address told: told now, so that
+// every address is told within the report period and then forgotten.
+void TellSkipped() {
+    ServerState& state = State();
+    for (LineBudget* budget : {state.logBudget.get(), state.securityBudget.get()}) {
+        const bool security = budget == state.securityBudget.get();
+        const std::string kind = security ? " security lines of " : " lines of ";
+        auto untold = budget->TakeSkipped();
+        std::sort(untold.begin(), untold.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        uint64_t rest = 0;
+        for (size_t i = 0; i < untold.size(); ++i) {
+            if (i < kSkippedAddressesTold)
+                WriteLine("-", "log skipped " + std::to_string(untold[i].second) + kind + untold[i].first);
+            else
+                rest += untold[i].second;
+        }
+        if (untold.size() > kSkippedAddressesTold)
+            WriteLine("-", "log skipped " + std::to_string(rest) + kind +
+                               std::to_string(untold.size() - kSkippedAddressesTold) + " more addresses");
+    }
 }
 
 // Counts a new connection against the limits; empty when it may stay, else why not.
 std::string Admit(Session& session) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.countsLock);
+    LockGuard guard(state.countsLock);
     if (state.open >= state.maxOpen) return std::to_string(state.open) + " open in all";
     uint32_t& mine = state.perAddress[session.PeerAddress()];
     if (mine >= state.options.maxPerAddress) return std::to_string(mine) + " open from " + session.PeerAddress();
@@ -159,7 +226,7 @@ std::string Admit(Session& session) {
 
 void Release(const std::string& address) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.countsLock);
+    LockGuard guard(state.countsLock);
     --state.open;
     auto it = state.perAddress.find(address);
     if (it != state.perAddress.end() && --it->second == 0) state.perAddress.erase(it);
@@ -187,13 +254,19 @@ void Serve(std::shared_ptr<Session> session) {
     currentSession = session.get();
     LogEvent("connect " + std::to_string(session->Id()));
     FrameReader reader;
-    ReadFrames(session->Socket(), reader, [&](uint8_t type, uint8_t subtype, const std::string& payload) {
+    const FrameReader::Handler handler = [&](uint8_t type, uint8_t subtype, const std::string& payload) {
         Dispatch(*session, type, subtype, payload);
-    });
+    };
+    char buffer[kSessionReceiveBytes];
+    for (;;) {
+        const long got = plat::SocketRecv(session->Socket(), buffer, sizeof buffer);
+        if (got <= 0) break;
+        reader.Feed(buffer, static_cast<size_t>(got), handler);
+    }
     const std::string login = session->Login();
     {
         ServerState& state = State();
-        std::lock_guard<std::mutex> guard(state.sessionsLock);
+        LockGuard guard(state.sessionsLock);
         auto it = state.byLogin.find(login);
         if (it != state.byLogin.end() && it->second.lock() == session) state.byLogin.erase(it);
     }
@@ -202,29 +275,33 @@ void Serve(std::shared_ptr<Session> session) {
     currentSession = nullptr;
 }
 
-// Sends the keep-alives, cuts off the connections past the login deadline and the peers that
-// ignore a close, and forgets what the limits no longer need.
+// Cuts off the connections past the login deadline, the peers that ignore a close and those
+// whose output has stalled, sends the keep-alives, and forgets what the limits no longer need.
+// It never waits on a session: a cut is a shutdown and a keep-alive a Post.
 void TimerLoop() {
     ServerState& state = State();
     const uint32_t keepalive = state.options.keepaliveMs;
     const uint32_t deadline = state.options.loginDeadlineMs;
+    const int64_t stall = state.options.stallMs;
     // A deadline is kept to a quarter of itself, so a short one in a test is short indeed.
-    const int64_t tick = deadline == 0 ? 1000 : std::clamp<int64_t>(deadline / 4, 10, 1000);
+    const int64_t tick = std::clamp<int64_t>(std::min<int64_t>(deadline == 0 ? 4000 : deadline, stall) / 4, 10, 1000);
     int64_t nextKeepalive = NowMs() + keepalive, nextPrune = NowMs() + 1000;
-    bool trimmed = true;
+    int64_t nextReport = NowMs() + state.options.logReportMs;
+    int64_t idleSinceMs = -1;
+    size_t trims = std::size(kTrimAfterIdleMs);  // nothing to give back before the first session
     while (true) {
         {
-            std::unique_lock<std::mutex> lock(state.timerLock);
+            UniqueLock lock(state.timerLock);
             const int64_t wait =
                 keepalive == 0 ? tick : std::min<int64_t>(tick, std::max<int64_t>(1, nextKeepalive - NowMs()));
-            state.timerWake.wait_for(lock, std::chrono::milliseconds(wait));
+            lock.WaitFor(state.timerWake, std::chrono::milliseconds(wait));
         }
         const int64_t now = NowMs();
         const bool sendNow = keepalive != 0 && now >= nextKeepalive;
         if (sendNow) nextKeepalive = now + keepalive;
         std::vector<std::shared_ptr<Session>> live;
         {
-            std::lock_guard<std::mutex> guard(state.sessionsLock);
+            LockGuard guard(state.sessionsLock);
             std::erase_if(state.sessions, [&](const std::weak_ptr<Session>& weak) {
                 auto s = weak.lock();
                 if (!s) return true;
@@ -232,29 +309,53 @@ void TimerLoop() {
                 return false;
             });
         }
+        // The cuts first, apart from any send.
         for (const auto& s : live) {
             if (s->cutOff) continue;
-            const bool late = deadline != 0 && s->Login().empty() && now - s->OpenedMs() >= deadline;
-            if (late || s->SecondsClosing() >= kClosingGraceSeconds) {
+            const bool late =
+                deadline != 0 && !s->answerPending && s->Login().empty() && now - s->OpenedMs() >= deadline;
+            const bool stalled = s->StalledMs(now) >= stall;
+            if (late || stalled || s->SecondsClosing() >= kClosingGraceSeconds) {
                 s->cutOff = true;
-                LogEvent(*s, (late ? "deadline " : "cut off ") + std::to_string(s->Id()));
+                LogEvent(*s, (late ? "deadline " : stalled ? "stalled " : "cut off ") + std::to_string(s->Id()));
+                // What is queued for a stalled peer is owed no more: its close resets the connection
+                // rather than leave the system holding it.
+                if (stalled) posix::SocketResetOnClose(s->Socket());
                 plat::SocketShutdown(s->Socket());
-            } else if (sendNow && s->State() != SessionState::Closing) {
-                s->Send(msg::kKeepAlive, "");
+            }
+        }
+        if (sendNow) {
+            for (const auto& s : live) {
+                if (s->cutOff || s->State() == SessionState::Closing) continue;
+                s->Post(msg::kKeepAlive);
                 LogEvent(*s, "keepalive " + std::to_string(s->Id()));
             }
+        }
+        if (now >= nextReport) {
+            nextReport = now + state.options.logReportMs;
+            TellSkipped();
         }
         if (now >= nextPrune) {
             nextPrune = now + 1000;
             state.logBudget->Prune(now);
+            state.securityBudget->Prune(now);
             state.guesses->Prune(now);
         }
         // Hundreds of session threads leave their freed buffers in the heap; give them back once
-        // the server is idle again.
+        // the server is idle again, a second later (when the threads of the last sessions have
+        // ended and handed back what they held), and after the log budget has forgotten them.
         const bool idle = live.empty();
         live.clear();
-        if (idle && !trimmed) posix::ReleaseFreeMemory();
-        trimmed = idle;
+        if (!idle) {
+            idleSinceMs = -1;
+            trims = 0;
+        } else if (idleSinceMs < 0) {
+            idleSinceMs = now;
+        }
+        if (idle && trims < std::size(kTrimAfterIdleMs) && now - idleSinceMs >= kTrimAfterIdleMs[trims]) {
+            posix::ReleaseFreeMemory();
+            ++trims;
+        }
     }
 }
 
@@ -278,10 +379,11 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& value) {
 int Usage(const char* problem) {
     std::cerr << "kestrava-server: " << problem << "\n"
               << "usage: kestrava-server [--listen ADDR] [--port N] [--accounts FILE] [--seed N] [--stars N]\n"
-              << "                       [--settings FILE] [--log FILE] [--keepalive-ms N] [--login-deadline-ms N]\n"
-              << "                       [--max-connections N] [--max-per-address N] [--guess-free N]\n"
-              << "                       [--guess-delay-ms N] [--guess-ceiling-ms N] [--log-lines-per-second N]\n"
-              << "                       [--max-orders N] [--max-probes N]\n";
+              << "                       [--settings FILE] [--log FILE] [--log-max-mb N] [--keepalive-ms N]\n"
+              << "                       [--login-deadline-ms N] [--stall-ms N] [--max-connections N]\n"
+              << "                       [--max-per-address N] [--guess-free N] [--guess-delay-ms N]\n"
+              << "                       [--guess-ceiling-ms N] [--guess-interval-ms N] [--log-lines-per-second N]\n"
+              << "                       [--log-report-ms N] [--max-orders N] [--max-probes N]\n";
     return 2;
 }
 
@@ -295,6 +397,10 @@ bool ParseLimit(const std::string& name, const char* value, Options& options, st
     };
     static const Limit limits[] = {
         {"--login-deadline-ms", &Options::loginDeadlineMs, 0, 3600000},
+        {"--stall-ms", &Options::stallMs, 100, 3600000},
+        {"--log-max-mb", &Options::logMaxMb, 1, 1000000},
+        {"--log-report-ms", &Options::logReportMs, 10, 60000},
+        {"--guess-interval-ms", &Options::guessIntervalMs, 0, 60000},
         {"--max-connections", &Options::maxConnections, 1, 1000000},
         {"--max-per-address", &Options::maxPerAddress, 1, 1000000},
         {"--guess-free", &Options::guessFreeFailures, 0, 1000},
@@ -360,8 +466,6 @@ int ParseOptions(int argc, char** argv, Options& options) {
 const Options& ServerOptions() { return State().options; }
 
 Session::Session(plat::Socket socket, int id) : socket_(socket), id_(id), openedMs_(NowMs()) {
-    // A client that stops reading (it may sit in a message box) must not hold a sender for ever.
-    posix::SetSendTimeout(socket_, kSendTimeoutSeconds);
     uint16_t port = 0;
     if (posix::SocketPeerAddress(socket_, peerAddress_, port)) {
         peer_ = peerAddress_ + ":" + std::to_string(port);
@@ -376,33 +480,84 @@ Session::~Session() {
 }
 
 void Session::Kick(MessageId notice) {
-    {
-        // A sender of this session may be blocked on a peer that does not read: then no notice,
-        // as it could not be put between that frame's bytes anyway.
-        std::unique_lock<std::mutex> guard(sendLock_, std::try_to_lock);
-        if (guard.owns_lock() && state_ != SessionState::Closing) {
-            const std::string frame = BuildFrame(notice.type, notice.subtype, "");
-            posix::SocketSendNoWait(socket_, frame.data(), frame.size());
-        }
-    }
+    // A sender of this session may be waiting on a peer that does not read: then the notice waits
+    // behind its frame, and the close ends both.
+    Post(notice);
     Close();  // also ends a send that waits, so that thread goes on to the end of the session
 }
 
+void Session::Post(MessageId id) {
+    const std::string frame = BuildFrame(id.type, id.subtype, "");
+    LockGuard out(outLock_);
+    if (state_ == SessionState::Closing || queued_.size() >= kMaxQueuedBytes) return;
+    queued_ += frame;
+    if (sending_) return;  // that sender puts it out after its frame
+    const long sent = posix::SocketSendNoWait(socket_, queued_.data(), queued_.size());
+    if (sent > 0) queued_.erase(0, static_cast<size_t>(sent));
+    if (queued_.empty())
+        waitingSinceMs_ = -1;
+    else if (waitingSinceMs_ < 0)
+        waitingSinceMs_ = NowMs();
+}
+
+bool Session::PutOut(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        // Waits in slices: the timer's shutdown of a frame that takes too long fails the next one.
+        const long n = posix::SocketSendWithin(socket_, bytes.data() + done, bytes.size() - done, kSendSliceMs);
+        if (n < 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done == bytes.size();
+}
+
 void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
-    const std::string frame = BuildFrame(type, subtype, payload);
-    if (frame.empty()) {
+    if (payload.size() > kMaxPayload) {
         LogEvent("oversize " + PairText(type, subtype));
         return;
     }
-    std::unique_lock<std::mutex> guard(sendLock_);
-    if (state_ == SessionState::Closing) return;
-    const bool sent = SendAll(socket_, frame);
-    guard.unlock();
+    // A long payload (a map chunk) goes out from where it lies, after its header: no copy of it
+    // per session to linger in the heap.
+    const bool apart = payload.size() > kCopiedPayloadBytes;
+    std::string frame = BuildFrame(type, subtype, apart ? std::string_view() : std::string_view(payload));
+    if (apart) {
+        frame[0] = static_cast<char>(payload.size() >> 8);
+        frame[1] = static_cast<char>(payload.size() & 0xFF);
+    }
+    LockGuard sender(sendLock_);
+    {
+        LockGuard out(outLock_);
+        if (state_ == SessionState::Closing) return;
+        sending_ = true;
+        frame.insert(0, queued_);  // the rest of a frame cut short, or keep-alives, go first
+        queued_.clear();
+    }
+    // Each frame is timed as a whole: bytes that trickle out do not restart its clock.
+    waitingSinceMs_ = NowMs();
+    bool sent = PutOut(frame) && (!apart || PutOut(payload));
+    for (;;) {
+        LockGuard out(outLock_);
+        if (!sent || queued_.empty()) {
+            sending_ = false;
+            queued_.clear();
+            waitingSinceMs_ = -1;
+            break;
+        }
+        frame.swap(queued_);  // what Post left meanwhile
+        queued_.clear();
+        waitingSinceMs_ = NowMs();
+        sent = PutOut(frame);
+    }
     if (!sent) {
-        // Part of a frame is out: nothing after it could be read right any more.
-        LogEvent("send failed " + std::to_string(id_));
+        // Part of a frame may be out: nothing after it could be read right any more.
+        LogEvent(*this, "send failed " + std::to_string(id_));
         Close();
     }
+}
+
+int64_t Session::StalledMs(int64_t nowMs) const {
+    const int64_t since = waitingSinceMs_;
+    return since < 0 ? 0 : nowMs - since;
 }
 
 void Session::Close() {
@@ -421,12 +576,12 @@ int Session::SecondsClosing() const {
 }
 
 std::string Session::Login() const {
-    std::lock_guard<std::mutex> guard(loginLock_);
+    LockGuard guard(loginLock_);
     return login_;
 }
 
 void Session::SetLogin(const std::string& login) {
-    std::lock_guard<std::mutex> guard(loginLock_);
+    LockGuard guard(loginLock_);
     login_ = login;
 }
 
@@ -438,6 +593,14 @@ void LogEvent(const std::string& line) { LogLine(currentSession, line); }
 
 void LogEvent(const Session& session, const std::string& line) { LogLine(&session, line); }
 
+void LogSecurityEvent(const std::string& line) { LogLine(currentSession, line, true); }
+
+void LogSecurityEvent(const Session& session, const std::string& line) { LogLine(&session, line, true); }
+
+int64_t LoginTurn(const Session& session, const std::string& account) {
+    return State().guesses->Turn(account, session.PeerAddress(), NowMs());
+}
+
 int64_t LoginFailed(const Session& session, const std::string& account) {
     return State().guesses->Failed(account, session.PeerAddress(), NowMs());
 }
@@ -448,14 +611,14 @@ void LoginSucceeded(const Session& session, const std::string& account) {
 
 std::shared_ptr<Session> FindSession(const std::string& login) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.sessionsLock);
+    LockGuard guard(state.sessionsLock);
     auto it = state.byLogin.find(login);
     return it == state.byLogin.end() ? nullptr : it->second.lock();
 }
 
 std::shared_ptr<Session> ClaimAccount(const std::shared_ptr<Session>& session) {
     ServerState& state = State();
-    std::lock_guard<std::mutex> guard(state.sessionsLock);
+    LockGuard guard(state.sessionsLock);
     std::weak_ptr<Session>& slot = state.byLogin[session->Login()];
     std::shared_ptr<Session> previous = slot.lock();
     slot = session;
@@ -495,13 +658,19 @@ int Configure(int argc, char** argv) {
 
     const double lines = options.logLinesPerSecond;
     state.logBudget = std::make_unique<LineBudget>(4 * lines, lines, 100 * lines, 20 * lines);
-    state.guesses = std::make_unique<GuessThrottle>(options.guessFreeFailures, options.guessDelayMs,
-                                                    options.guessCeilingMs, kGuessForgetMs);
+    state.securityBudget = std::make_unique<LineBudget>(4 * lines, lines, 100 * lines, 20 * lines);
+    state.guesses =
+        std::make_unique<GuessThrottle>(options.guessFreeFailures, options.guessDelayMs, options.guessCeilingMs,
+                                        options.guessIntervalMs, kGuessQueueMs, kGuessForgetMs);
     state.maxOpen = options.maxConnections;
     if (!options.logFile.empty()) {
+        LockGuard guard(state.logLock);
         // Appended to: a restart after a crash keeps the lines of the run that crashed.
         state.log = std::fopen(options.logFile.c_str(), "a");
         if (state.log == nullptr) return Usage(("cannot write " + options.logFile).c_str());
+        std::fseek(state.log, 0, SEEK_END);
+        const long size = std::ftell(state.log);
+        state.logBytes = size > 0 ? static_cast<uint64_t>(size) : 0;
     }
     if (!options.settingsFile.empty()) {
         std::string ignored;
@@ -516,6 +685,9 @@ int Configure(int argc, char** argv) {
         if (!ReadFile(options.accountsFile, text)) return Usage(("cannot read " + options.accountsFile).c_str());
         state.accounts = ParseAccounts(text);
     }
+    std::vector<std::string> logins;
+    for (const Account& account : state.accounts) logins.push_back(account.login);
+    state.guesses->AddAccounts(logins);
     return 0;
 }
 
@@ -542,10 +714,17 @@ int RunServer(int argc, char** argv) {
         return 1;
     }
     RunStartupHooks();
-    // Each connection is a descriptor: take what the system allows, and refuse before running out.
-    const long descriptors = posix::RaiseDescriptorLimit(static_cast<long>(options.maxConnections) + kSpareDescriptors);
-    state.maxOpen = static_cast<uint32_t>(
-        std::clamp<long>(descriptors - kSpareDescriptors, 1, static_cast<long>(options.maxConnections)));
+    // Each connection is a descriptor: take what the system allows, keep what the server itself
+    // has open and a few in flight, and refuse before running out.
+    const long used = posix::OpenDescriptors();
+    const long spare = (used < 0 ? 16 : used) + kDescriptorsInFlight;
+    const long descriptors = posix::RaiseDescriptorLimit(static_cast<long>(options.maxConnections) + spare);
+    state.maxOpen =
+        static_cast<uint32_t>(std::clamp<long>(descriptors - spare, 1, static_cast<long>(options.maxConnections)));
+    if (state.maxOpen < options.maxPerAddress)
+        LogEvent("warning: " + std::to_string(descriptors) + " descriptors allow " + std::to_string(state.maxOpen) +
+                 " connections in all, fewer than the " + std::to_string(options.maxPerAddress) +
+                 " of one address; raise the limit (ulimit -n)");
     LogEvent("accounts " + std::to_string(state.accounts.size()));
     LogEvent("limits connections " + std::to_string(state.maxOpen) + " per address " +
              std::to_string(options.maxPerAddress) + " login deadline " + std::to_string(options.loginDeadlineMs) +
@@ -567,7 +746,7 @@ int RunServer(int argc, char** argv) {
             continue;
         }
         {
-            std::lock_guard<std::mutex> guard(state.sessionsLock);
+            LockGuard guard(state.sessionsLock);
             state.sessions.push_back(session);
         }
         try {

@@ -7,10 +7,10 @@
 #include <atomic>   // Required for: Session state read by the keep-alive timer
 #include <cstdint>  // Required for: uint8_t, uint16_t, uint32_t
 #include <memory>   // Required for: std::shared_ptr
-#include <mutex>    // Required for: std::mutex
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
+#include "data/sLock.h"      // Required for: Mutex, GUARDED_BY, REQUIRES
 #include "net/sMessages.h"  // Required for: MessageId, msg::
 #include "platform/platform.h"
 
@@ -23,16 +23,20 @@ struct Options {
     uint32_t seed = 1;         // the galaxy
     uint32_t stars = 2000;
     std::string settingsFile;      // kestrava.ini for the salt and the scramble key; empty: defaults
-    std::string logFile;           // empty: stdout; a file is appended to, never emptied
+    std::string logFile;           // empty: stdout; a file is appended to, and rotated at logMaxMb
+    uint32_t logMaxMb = 64;        // past this the file becomes FILE.1 (replacing the older one) and a new one starts
     uint32_t keepaliveMs = 30000;  // 0: no keep-alives
     // What one peer may hold or cost; docs/kestrava-server.md says why each is what it is.
     uint32_t loginDeadlineMs = 5000;  // from the connection to the accepted login; 0: none
     uint32_t maxConnections = 16000;  // open at once in all, further bounded by the descriptor limit
     uint32_t maxPerAddress = 32;      // open at once from one IPv4 address
-    uint32_t guessFreeFailures = 3;   // failed logins of an account or an address before the delays
-    uint32_t guessDelayMs = 250;      // the first delay, doubling with each further failure
-    uint32_t guessCeilingMs = 4000;   // the longest delay
+    uint32_t guessFreeFailures = 3;   // login attempts at an account, or failures of an address, answered at once
+    uint32_t guessDelayMs = 250;      // an address's first delay, doubling with each further failure
+    uint32_t guessCeilingMs = 4000;   // its longest delay
+    uint32_t guessIntervalMs = 1000;  // an account's turns past the free attempts, whatever the addresses
+    uint32_t stallMs = 120000;        // a frame not out this long after its send began ends the session
     uint32_t logLinesPerSecond = 50;  // per address, after a burst of four seconds' worth
+    uint32_t logReportMs = 60000;     // lines skipped by the budget are told at least this often
     uint32_t maxOrders = 100;         // probe orders under way per account
     uint32_t maxProbes = 10000;       // probes in one order
 };
@@ -47,8 +51,15 @@ public:
     Session(plat::Socket socket, int id);
     ~Session();
 
-    void Send(uint8_t type, uint8_t subtype, const std::string& payload);  // no-op once closing
+    // Waits for a slow reader; a frame that has not gone out within the stall limit in all (bytes
+    // that trickle out do not restart it) is ended by the timer, and the session with it. A no-op
+    // once closing.
+    void Send(uint8_t type, uint8_t subtype, const std::string& payload);
     void Send(MessageId id, const std::string& payload) { Send(id.type, id.subtype, payload); }
+    // Never waits, from any thread (the timer's keep-alives): the frame goes out now as far as the
+    // socket takes it, or after the frame being sent; the rest of a frame cut short goes first
+    // next time. Dropped when the session is closing or much is already waiting.
+    void Post(MessageId id);
     // Stops sending and ends the connection gracefully: what was sent still arrives, then the
     // end of the stream; the thread ends when the client has closed its side.
     void Close();
@@ -56,6 +67,8 @@ public:
     // Before the login: a best-effort notice that never waits for the peer, then Close. For an
     // older session of an account that a new login replaces, which may have stopped reading.
     void Kick(MessageId notice);
+    // How long the frame being sent (or a posted one cut short) has waited to go out; 0 while none.
+    int64_t StalledMs(int64_t nowMs) const;
 
     int Id() const { return id_; }
     const std::string& PeerAddress() const { return peerAddress_; }  // dotted IPv4, "-" when unknown
@@ -75,7 +88,10 @@ public:
     int64_t OpenedMs() const { return openedMs_; }
     // Counted in the limits per address and in all until it is destroyed (set by the accept loop).
     void SetCounted() { counted_ = true; }
-    std::atomic<bool> cutOff{false};  // the timer shut it down (deadline or closing grace)
+    std::atomic<bool> cutOff{false};  // the timer shut it down (deadline, closing grace or stall)
+    // A login reply is being answered (its turn, its delay): the login deadline leaves it alone,
+    // so that a slow link gets its refusal rather than a cut.
+    std::atomic<bool> answerPending{false};
 
 private:
     plat::Socket socket_;
@@ -85,9 +101,14 @@ private:
     bool counted_ = false;
     std::atomic<SessionState> state_{SessionState::AwaitingRequest};
     std::atomic<int64_t> closedAtMs_{-1};
-    std::mutex sendLock_;  // one frame at a time
-    mutable std::mutex loginLock_;
-    std::string login_;
+    Mutex sendLock_;                                // one waiting sender at a time
+    bool PutOut(const std::string& bytes) REQUIRES(sendLock_);  // with sending_ set
+    mutable Mutex outLock_;                         // the two below; never held while waiting on the peer
+    bool sending_ GUARDED_BY(outLock_) = false;     // a waiting sender is putting out a frame
+    std::string queued_ GUARDED_BY(outLock_);       // what a sender that does not wait left for later
+    std::atomic<int64_t> waitingSinceMs_{-1};       // when the frame being put out began, -1 when none
+    mutable Mutex loginLock_;
+    std::string login_ GUARDED_BY(loginLock_);
 };
 
 // Called on the session thread for each complete message (type,subtype) whose handler is set,
@@ -116,9 +137,16 @@ struct StartupRegistration {
 // wire go through LogText (sLimits.h) first.
 void LogEvent(const std::string& line);
 void LogEvent(const Session& session, const std::string& line);  // from another thread
+// What an account's owner or the operator must be able to find later (a login accepted, a known
+// account refused, a kick, an order refused): limited by a budget of their own, which the
+// ordinary lines of the same peer cannot use up.
+void LogSecurityEvent(const std::string& line);
+void LogSecurityEvent(const Session& session, const std::string& line);
 
-// How long to wait before refusing a failed login of this session (the guessing throttle), and
-// the success that clears its counts.
+// The guessing throttle (sLimits.h): how long a login attempt at this known account waits for
+// its turn before its digest is looked at (-1: not taken); how long to wait before refusing a
+// failed login; and the success that clears the counts.
+int64_t LoginTurn(const Session& session, const std::string& account);
 int64_t LoginFailed(const Session& session, const std::string& account);
 void LoginSucceeded(const Session& session, const std::string& account);
 

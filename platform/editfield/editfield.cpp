@@ -6,7 +6,7 @@
 #include <cstdlib>  // Required for: std::abs
 #include <utility>  // Required for: std::move
 
-#include "platform/glyphs/glyphs.h"
+#include "platform/editfield/control_text.h"
 
 namespace editfield {
 
@@ -26,12 +26,41 @@ void MoveCaret(Field& f, size_t to, bool extend) {
 
 bool Blank(char c) { return c == ' '; }
 
+bool Letter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0xC0 || c == 0xA8 || c == 0xB8;
+}
+
+// A word begins at k: the line's start, or a character after blanks, or a letter after a hyphen
+// or a slash.
+bool WordStartsAt(const std::string& s, size_t k) {
+    if (k == 0) return true;
+    if (k >= s.size() || Blank(s[k])) return false;
+    const char before = s[k - 1];
+    return Blank(before) || ((before == '-' || before == '/') && Letter(static_cast<uint8_t>(s[k])));
+}
+
+int FieldAdvance(char c) { return controltext::Advance(controltext::Face::Field, static_cast<uint8_t>(c)); }
+
 }  // namespace
 
-std::string SelectedText(const Field& f) { return f.text.substr(SelectionStart(f), SelectionEnd(f) - SelectionStart(f)); }
+std::string SelectedText(const Field& f) {
+    return f.text.substr(SelectionStart(f), SelectionEnd(f) - SelectionStart(f));
+}
 
 bool TextFits(const std::string& shown, int fieldWidth) {
-    return glyphs::TextWidth(shown) + 1 <= fieldWidth - 2 * (kBorder + kMargin);
+    return controltext::TextWidth(controltext::Face::Field, shown) <= fieldWidth - 2 * kTextInset;
+}
+
+size_t WordStartBefore(const std::string& shown, size_t caret) {
+    size_t k = caret < shown.size() ? caret : shown.size();
+    while (k > 0 && !WordStartsAt(shown, --k)) {}
+    return k;
+}
+
+size_t WordStartAfter(const std::string& shown, size_t caret) {
+    size_t k = caret;
+    while (k < shown.size() && !WordStartsAt(shown, ++k)) {}
+    return k < shown.size() ? k : shown.size();
 }
 
 void Insert(Field& field, const std::string& cp1251Text) {
@@ -68,8 +97,20 @@ bool KeyDown(Field& f, Key key, bool shift, bool ctrl, const Clipboard& clipboar
         return true;
     };
     switch (key) {
-    case Key::Left: MoveCaret(f, f.caret > 0 ? f.caret - 1 : 0, shift); return true;
-    case Key::Right: MoveCaret(f, f.caret < length ? f.caret + 1 : length, shift); return true;
+    case Key::Left:
+        if (ctrl) {
+            MoveCaret(f, WordStartBefore(Shown(f.text, f.password), f.caret), shift);
+        } else {
+            MoveCaret(f, f.caret > 0 ? f.caret - 1 : 0, shift);
+        }
+        return true;
+    case Key::Right:
+        if (ctrl) {
+            MoveCaret(f, WordStartAfter(Shown(f.text, f.password), f.caret), shift);
+        } else {
+            MoveCaret(f, f.caret < length ? f.caret + 1 : length, shift);
+        }
+        return true;
     case Key::Home: MoveCaret(f, 0, shift); return true;
     case Key::End: MoveCaret(f, length, shift); return true;
     case Key::Backspace:
@@ -109,7 +150,13 @@ bool KeyDown(Field& f, Key key, bool shift, bool ctrl, const Clipboard& clipboar
     return false;
 }
 
-int TextLeft(const Field& f) { return f.x + kBorder + kMargin; }
+int TextLeft(const Field& f) { return f.x + kTextInset; }
+
+int TextTop(const Field& f) { return f.y + kBorder + kInset; }
+
+int CaretX(const Field& f) {
+    return TextLeft(f) + controltext::TextWidth(controltext::Face::Field, Shown(f.text, f.password).substr(0, f.caret));
+}
 
 size_t CaretFromX(const Field& f, int x) {
     const std::string shown = Shown(f.text, f.password);
@@ -117,9 +164,10 @@ size_t CaretFromX(const Field& f, int x) {
     int edge = TextLeft(f);
     int bestDistance = std::abs(x - edge);
     for (size_t k = 0; k < shown.size(); ++k) {
-        edge += glyphs::Advance(static_cast<uint8_t>(shown[k]));
+        edge += FieldAdvance(shown[k]);
         const int distance = std::abs(x - edge);
-        if (distance < bestDistance) {
+        // Exactly halfway across a character the caret goes after it, as the control puts it.
+        if (distance <= bestDistance) {
             bestDistance = distance;
             best = k + 1;
         }
@@ -137,7 +185,7 @@ void SelectWordAt(Field& f, int x) {
     // The character whose cell holds x; past the end, the last one.
     size_t at = 0;
     for (int edge = TextLeft(f); at + 1 < shown.size(); ++at) {
-        edge += glyphs::Advance(static_cast<uint8_t>(shown[at]));
+        edge += FieldAdvance(shown[at]);
         if (x < edge) break;
     }
     size_t start = at, end = at;

@@ -1,5 +1,5 @@
 // Glyphs rendered by FreeType from KESTRAVA_FONT_FILE at 11 px bold: as bitmap font lists like
-// wglUseFontBitmaps, as data for the client's glyph texture, and drawn from a texture of their own.
+// wglUseFontBitmaps, and as data for the client's glyph texture.
 // Pairs with glyphs.h and plat::GLBuildFontLists of platform/platform.h; used by the SDL and offscreen backends.
 // Supports: codes 32..255 of Windows-1251 mapped to Unicode, 1-bit hinted glyphs, baseline-left origin,
 // integer advances. Does not support: kerning, anti-aliasing, other sizes or faces.
@@ -8,7 +8,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H  // Required for: FT_Library, FT_Face, FT_Load_Char
 
-#include <algorithm>  // Required for: std::max, std::fill_n
 #include <array>   // Required for: std::array
 #include <cstdio>  // Required for: std::fprintf
 #include <mutex>   // Required for: std::once_flag
@@ -114,122 +113,6 @@ int Descent() {
 }
 
 unsigned LastListBase() { return font.listBase; }
-
-namespace {
-
-constexpr int kAtlasWidth = 256;
-
-struct TextTexture {
-    unsigned name = 0;
-    unsigned context = 0;  // plat::GLContextSerial it was made in
-    int height = 0;
-    std::array<int, kCodeCount> cellX{}, cellY{};
-} textTexture;  // main thread only, like every GL call
-
-// The glyphs side by side in rows, a clear texel between neighbours; white, opaque where a bit is set.
-void MakeTextTexture(unsigned context) {
-    const auto& set = Glyphs();
-    TextTexture made;
-    int x = 0, y = 0, rowHeight = 0;
-    for (int k = 0; k < kCodeCount; ++k) {
-        const Glyph& g = set[k];
-        if (g.rows.empty() || g.width > kAtlasWidth) continue;
-        if (x + g.width > kAtlasWidth) {
-            x = 0;
-            y += rowHeight + 1;
-            rowHeight = 0;
-        }
-        made.cellX[k] = x;
-        made.cellY[k] = y;
-        x += g.width + 1;
-        rowHeight = std::max(rowHeight, g.height);
-    }
-    made.height = 1;
-    while (made.height < y + rowHeight) made.height *= 2;
-    std::vector<uint8_t> texels(size_t(kAtlasWidth) * size_t(made.height) * 4, 0);
-    for (int k = 0; k < kCodeCount; ++k) {
-        const Glyph& g = set[k];
-        if (g.rows.empty() || g.width > kAtlasWidth) continue;
-        const size_t stride = (size_t(g.width) + 7) / 8;
-        for (int row = 0; row < g.height; ++row) {  // both bottom row first
-            const uint8_t* bits = g.rows.data() + stride * size_t(row);
-            uint8_t* out = texels.data() + (size_t(made.cellY[k] + row) * kAtlasWidth + size_t(made.cellX[k])) * 4;
-            for (int col = 0; col < g.width; ++col) {
-                if ((bits[col >> 3] >> (7 - (col & 7))) & 1) std::fill_n(out + size_t(col) * 4, 4, uint8_t{255});
-            }
-        }
-    }
-    GLuint name = 0;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGenTextures(1, &name);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasWidth, made.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    made.name = name;
-    made.context = context;
-    textTexture = made;
-}
-
-}  // namespace
-
-void DrawText(int x, int baseline, const std::string& cp1251Text, unsigned context) {
-    const auto& set = Glyphs();
-    if (textTexture.name == 0 || textTexture.context != context) MakeTextTexture(context);
-    // Put back by hand afterwards: a pushed attribute group costs the software GL a whole saved
-    // state for each depth of the stack, kept as long as the context.
-    const GLboolean textured = glIsEnabled(GL_TEXTURE_2D), alphaTested = glIsEnabled(GL_ALPHA_TEST);
-    GLint bound = 0, envMode = GL_MODULATE, alphaFunc = GL_ALWAYS;
-    GLfloat alphaRef = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
-    glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, textTexture.name);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    // Only set bits make fragments, as a bitmap's do, blended or not.
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0);
-    const float du = 1.0f / kAtlasWidth, dv = 1.0f / float(textTexture.height);
-    glBegin(GL_QUADS);
-    for (const char c : cp1251Text) {
-        const auto code = static_cast<uint8_t>(c);
-        if (code < kFirstCode) continue;
-        const int k = code - kFirstCode;
-        const Glyph& g = set[k];
-        if (!g.rows.empty() && g.width <= kAtlasWidth) {
-            // glBitmap's lower-left corner, (x + left, baseline + height - top) with y downward.
-            const float left = float(x + g.left), bottom = float(baseline + g.height - g.top);
-            const float right = left + float(g.width), top = bottom - float(g.height);
-            const float u0 = float(textTexture.cellX[k]) * du, u1 = float(textTexture.cellX[k] + g.width) * du;
-            const float v0 = float(textTexture.cellY[k]) * dv, v1 = float(textTexture.cellY[k] + g.height) * dv;
-            glTexCoord2f(u0, v0);
-            glVertex2f(left, bottom);
-            glTexCoord2f(u1, v0);
-            glVertex2f(right, bottom);
-            glTexCoord2f(u1, v1);
-            glVertex2f(right, top);
-            glTexCoord2f(u0, v1);
-            glVertex2f(left, top);
-        }
-        x += g.advance;
-    }
-    glEnd();
-    glAlphaFunc(static_cast<GLenum>(alphaFunc), alphaRef);
-    if (!alphaTested) glDisable(GL_ALPHA_TEST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    if (!textured) glDisable(GL_TEXTURE_2D);
-}
 
 }  // namespace glyphs
 

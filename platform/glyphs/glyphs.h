@@ -1,4 +1,4 @@
-// The bold 11 px glyph set of the Linux backends: metrics for the edit fields, the GL lists, and the
+// The bold 11 px glyph set of the Linux backends: metrics, the GL lists of the drawn scene, and the
 // glyphs as data for the client's glyph texture.
 // Pairs with glyphs.cpp (which also defines plat::GLBuildFontLists and plat::FontGlyphs).
 #pragma once
@@ -22,12 +22,5 @@ int TextWidth(const std::string& cp1251);  // sum of the advances; bytes below 3
 int Ascent();                              // the face's ascender at this size, in pixels
 int Descent();                             // the face's descender, in pixels (positive)
 unsigned LastListBase();                   // base of the last GLBuildFontLists, 0 before it
-// Text with its baseline-left point at (x, baseline), in a projection of one unit a pixel with y
-// downward, in the current colour: the pixels these glyphs' lists would give drawn from there, as
-// quads from one texture of the glyphs made once a context (a list a glyph made the software GL
-// build a bitmap texture for each glyph drawn). Bytes below 32 draw nothing and take no room.
-// context: the current context's plat::GLContextSerial (the backend's own, which this library
-// is linked beneath), so a new context gets a texture of its own.
-void DrawText(int x, int baseline, const std::string& cp1251Text, unsigned context);
 
 }  // namespace glyphs

@@ -1,16 +1,19 @@
 // POSIX TCP sockets (IPv4) behind the plat::Socket* calls of platform/platform.h.
 // Pairs with platform/platform.h; shared by the SDL and offscreen backends and the development server.
 // Supports: blocking connect/send/recv/accept on IPv4 dotted addresses, SO_REUSEADDR listeners,
-// shutdown that wakes a blocked recv, send timeouts, one send that does not wait, peer addresses,
-// connecting from a chosen local address, the descriptor limit, the heap (posix::). Does not support: host
-// names, IPv6, receive timeouts.
+// shutdown that wakes a blocked recv, send timeouts, one send that does not wait or waits a while,
+// peer addresses, connecting from a chosen local address, the descriptor limit and count, the
+// random source, the heap (posix::). Does not support: host names, IPv6, receive timeouts.
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 
 #include <arpa/inet.h>     // Required for: inet_pton, htons
 #include <cerrno>          // Required for: errno, EINTR
 #include <malloc.h>        // Required for: malloc_trim, mallopt (M_ARENA_MAX)
+#include <dirent.h>        // Required for: opendir (the open descriptors)
 #include <netinet/in.h>    // Required for: sockaddr_in
+#include <poll.h>          // Required for: poll (a send that waits a while)
+#include <sys/random.h>    // Required for: getrandom
 #include <sys/resource.h>  // Required for: getrlimit, setrlimit (RLIMIT_NOFILE)
 #include <sys/socket.h>    // Required for: socket, connect, send, recv, shutdown, MSG_NOSIGNAL, SOMAXCONN
 #include <sys/time.h>      // Required for: timeval (SO_SNDTIMEO)
@@ -134,6 +137,12 @@ void SocketShutdownSend(plat::Socket s) {
     if (s >= 0) ::shutdown(static_cast<int>(s), SHUT_WR);
 }
 
+void SocketResetOnClose(plat::Socket s) {
+    if (s < 0) return;
+    const linger now{1, 0};
+    ::setsockopt(static_cast<int>(s), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
 long SocketSendNoWait(plat::Socket s, const void* data, size_t length) {
     if (s < 0) return -1;
     ssize_t sent;
@@ -141,6 +150,20 @@ long SocketSendNoWait(plat::Socket s, const void* data, size_t length) {
         sent = ::send(static_cast<int>(s), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (sent < 0 && errno == EINTR);
     return static_cast<long>(sent);
+}
+
+long SocketSendWithin(plat::Socket s, const void* data, size_t length, int waitMs) {
+    if (s < 0) return -1;
+    pollfd room{static_cast<int>(s), POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&room, 1, waitMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return -1;
+    if (ready == 0) return 0;
+    const long sent = SocketSendNoWait(s, data, length);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return sent;
 }
 
 bool SocketPeerAddress(plat::Socket s, std::string& address, uint16_t& port) {
@@ -200,6 +223,30 @@ long RaiseDescriptorLimit(long wanted) {
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
     return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<long>(limit.rlim_cur);
+}
+
+long OpenDescriptors() {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) return -1;
+    long count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') ++count;
+    ::closedir(dir);
+    return count - 1;  // the directory's own descriptor
+}
+
+bool RandomBytes(void* out, size_t length) {
+    auto* bytes = static_cast<unsigned char*>(out);
+    while (length > 0) {
+        const ssize_t got = ::getrandom(bytes, length, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += got;
+        length -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 void ReleaseFreeMemory() { ::malloc_trim(0); }

@@ -2,22 +2,23 @@
 // Pairs with platform/platform.h (CreateEdit and the other edit calls), sdl_window.cpp (which offers them
 // every mouse and key event first) and platform/editfield/editfield.h (the record, geometry and editing
 // rules shared with the offscreen backend).
-// Supports, like a Windows Edit control without auto-scroll: white field, sunken border, steady caret,
-// the bold 11 px glyphs, typed text (UTF-8 from SDL converted to Windows-1251), Backspace, Delete, Left,
-// Right, Home, End, selection with Shift and those keys, with a mouse drag, with Shift+click and with a
-// double click (a word), Ctrl+A, the clipboard through SDL (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert,
-// Shift+Insert, Shift+Delete), typing and pasting over the selection, password masking with '*',
-// typing that stops when the text fills the field, clicks that never reach the program, keys only to
-// the focused field, and a repaint at once after every change (the frames come once a second while a
-// field is open).
-// Does not support: undo, word-wise caret moves, a blinking caret, horizontal scrolling, multiple lines.
+// Supports, like a Windows Edit control without auto-scroll: white field, the control's frame and
+// sunken edge, its text margins, steady caret, the smoothed bold 11 px field face of control_text.h,
+// typed text (UTF-8 from SDL converted to Windows-1251), Backspace, Delete, Left, Right, Home, End,
+// Ctrl+Left and Ctrl+Right by word, selection with Shift and those keys, with a mouse drag, with
+// Shift+click and with a double click (a word), Ctrl+A (not with Alt: AltGr+A), the clipboard through SDL (Ctrl+C,
+// Ctrl+X, Ctrl+V, Ctrl+Insert, Shift+Insert, Shift+Delete), typing and pasting over the selection, password masking
+// with '*', typing that stops when the text fills the field, clicks that never reach the program, keys only to the
+// focused field, and a repaint at once after every change (the frames come once a second while a field is open). Does
+// not support: undo, a blinking caret, horizontal scrolling, multiple lines.
 #include <algorithm>  // Required for: std::find_if
+#include <vector>     // Required for: std::vector
 
 #include "platform/gl.h"
 #include "platform/common/cp1251.h"
 #include "platform/common/report.h"
+#include "platform/editfield/control_text.h"
 #include "platform/editfield/editfield.h"
-#include "platform/glyphs/glyphs.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl {
@@ -84,7 +85,9 @@ const editfield::Clipboard kClipboard{[] {
 bool EditingKey(EditField& e, const SDL_Keysym& key) {
     if (KeypadDigitAsText(key)) return false;
     const bool shift = (key.mod & KMOD_SHIFT) != 0, ctrl = (key.mod & KMOD_CTRL) != 0;
-    return editfield::KeyDown(e, KeyOf(key.sym), shift, ctrl, kClipboard);
+    const bool alt = (key.mod & (KMOD_ALT | KMOD_MODE)) != 0;
+    const editfield::Key k = KeyOf(key.sym);
+    return editfield::KeyDown(e, k, shift, editfield::CtrlShortcut(k, ctrl, alt), kClipboard);
 }
 
 void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyte b) {
@@ -92,42 +95,91 @@ void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyt
     glRecti(left, top, right, bottom);
 }
 
+// A text in the field face, smoothed over what is under it; the baseline-left point at (x, baseline).
+// The glyphs are put into one image first: one pixel transfer per text, not one per glyph.
+void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte g, GLubyte b) {
+    using controltext::Face;
+    const std::vector<int> pens = controltext::Pens(Face::Field, shown);
+    int left = 0, right = 0, top = 0, bottom = 0;  // the image, relative to (x, baseline)
+    bool any = false;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const controltext::Glyph& glyph = controltext::GlyphOf(Face::Field, static_cast<uint8_t>(shown[k]));
+        if (glyph.coverage.empty()) continue;
+        const int l = pens[k] + glyph.left, t = -glyph.top;
+        left = any ? std::min(left, l) : l;
+        right = any ? std::max(right, l + glyph.width) : l + glyph.width;
+        top = any ? std::min(top, t) : t;
+        bottom = any ? std::max(bottom, t + glyph.height) : t + glyph.height;
+        any = true;
+    }
+    if (!any) return;
+    const int width = right - left, height = bottom - top;
+    std::vector<GLubyte> rgba(static_cast<size_t>(width) * height * 4, 0);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        rgba[p] = r;
+        rgba[p + 1] = g;
+        rgba[p + 2] = b;
+    }
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const controltext::Glyph& glyph = controltext::GlyphOf(Face::Field, static_cast<uint8_t>(shown[k]));
+        const int l = pens[k] + glyph.left - left, t = -glyph.top - top;
+        for (int row = 0; row < glyph.height; ++row) {
+            for (int col = 0; col < glyph.width; ++col) {
+                GLubyte& alpha = rgba[(static_cast<size_t>(t + row) * width + l + col) * 4 + 3];
+                alpha = std::max(alpha, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
+            }
+        }
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPixelZoom(1.0f, -1.0f);  // rows are stored top first and go down the window
+    glRasterPos2i(x + left, baseline + top);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelZoom(1.0f, 1.0f);
+    glDisable(GL_BLEND);
+    glPopClientAttrib();
+}
+
 void DrawField(const EditField& e, bool focused, int windowHeight) {
+    using controltext::Face;
     const int x0 = e.x, y0 = e.y, x1 = e.x + e.width, y1 = e.y + e.height;
-    // WS_BORDER frame, then the two rings of the sunken client edge (shadow top-left, light bottom-right).
-    Fill(x0, y0, x1, y1, 0, 0, 0);
+    // As the control draws WS_BORDER with WS_EX_CLIENTEDGE: a grey frame, a white ring, then the
+    // sunken ring (shadow top-left, light bottom-right).
+    Fill(x0, y0, x1, y1, 174, 174, 174);
     Fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 255, 255, 255);
-    Fill(x0 + 1, y0 + 1, x1 - 2, y1 - 2, 160, 160, 160);
     Fill(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 227, 227, 227);
-    Fill(x0 + 2, y0 + 2, x1 - 3, y1 - 3, 105, 105, 105);
+    Fill(x0 + 2, y0 + 2, x1 - 3, y1 - 3, 106, 106, 106);
     const int b = editfield::kBorder;
     const int left = x0 + b, top = y0 + b, right = x1 - b, bottom = y1 - b;
     if (right <= left || bottom <= top) return;
     Fill(left, top, right, bottom, 255, 255, 255);
 
-    const int lineHeight = glyphs::Ascent() + glyphs::Descent();
-    const int baseline = top + std::max(0, (bottom - top - lineHeight) / 2) + glyphs::Ascent();
+    const int lineTop = editfield::TextTop(e), lineBottom = lineTop + controltext::LineHeight(Face::Field);
+    const int baseline = lineTop + controltext::Ascent(Face::Field);
     const std::string shown = editfield::Shown(e.text, e.password);
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, windowHeight - bottom, right - left, bottom - top);
     const int textLeft = editfield::TextLeft(e);
-    if (!shown.empty()) {
-        glColor3ub(0, 0, 0);
-        glyphs::DrawText(textLeft, baseline, shown, plat::GLContextSerial());
-    }
+    DrawText(textLeft, baseline, shown, 0, 0, 0);
     // The selection shows only in the focused field, as the control hides it otherwise: white
     // glyphs on the highlight, the caret at its moving end.
     const size_t from = editfield::SelectionStart(e), to = editfield::SelectionEnd(e);
     if (focused && from < to) {
-        const int x0 = textLeft + glyphs::TextWidth(shown.substr(0, from));
-        const int x1 = x0 + glyphs::TextWidth(shown.substr(from, to - from));
-        Fill(x0, baseline - glyphs::Ascent(), x1, baseline + glyphs::Descent(), 0, 120, 215);
-        glColor3ub(255, 255, 255);
-        glyphs::DrawText(x0, baseline, shown.substr(from, to - from), plat::GLContextSerial());
+        const std::vector<int> pens = controltext::Pens(Face::Field, shown);
+        const int s0 = textLeft + pens[from], s1 = textLeft + pens[to];
+        Fill(s0, lineTop, s1, lineBottom, 0, 120, 215);
+        glScissor(s0, windowHeight - bottom, s1 - s0, bottom - top);
+        DrawText(textLeft, baseline, shown, 255, 255, 255);
+        glScissor(left, windowHeight - bottom, right - left, bottom - top);
     }
     if (focused) {
-        const int caretX = textLeft + glyphs::TextWidth(shown.substr(0, e.caret));
-        Fill(caretX, baseline - glyphs::Ascent(), caretX + 1, baseline + glyphs::Descent(), 0, 0, 0);
+        const int caretX = editfield::CaretX(e);
+        Fill(caretX, lineTop, caretX + 1, lineBottom, 0, 0, 0);
     }
     glDisable(GL_SCISSOR_TEST);
 }
@@ -223,7 +275,7 @@ namespace plat {
 using sdl::state;
 
 void CreateEditFont() {
-    glyphs::Ascent();  // loads the face now rather than on the first keystroke
+    controltext::Ascent(controltext::Face::Field);  // loads the face now rather than on the first keystroke
 }
 
 EditHandle CreateEdit(int x, int y, int width, int height, bool password) {

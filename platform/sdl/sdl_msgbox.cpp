@@ -1,19 +1,20 @@
 // Modal message boxes of the SDL backend: small windows of their own, drawn in software on the main thread.
 // Pairs with platform/platform.h (ShowMessageBox) and sdl_window.cpp (whose loop runs them); the text is
-// drawn with the glyphs of platform/glyphs/glyphs.cpp.
+// laid out, wrapped and smoothed by platform/editfield/control_text.h in its regular box face.
 // SDL_ShowMessageBox is not used: it must run on the main thread and blocks it, but the program shows boxes
 // from its socket thread while the main window keeps drawing, and its Yes/No box comes from the main thread
 // with frames going on behind it. So a box is a window handled by the main loop (or, for a caller on the
 // main thread, by a loop of its own, as a Windows modal box runs one) while the caller waits.
 // Supports: OK and Yes/No boxes from any thread, the caption as the window title (UTF-8), Windows-1251
-// text wrapped into lines, buttons by mouse, Enter/Space for the first button, Escape for OK, Y and N;
-// while a box is open the main window gets no input but keeps repainting. Does not support: icons, sounds,
-// Tab between buttons, closing a Yes/No box with its window's close button (as on Windows).
+// text wrapped into lines that fit the box, glyphs that never run into each other, buttons by mouse, Enter/Space for
+// the first button, Escape for OK, Y and N; while a box is open the main window gets no input but keeps repainting.
+// Does not support: icons, sounds, Tab between buttons, closing a Yes/No box with its window's close button (as on
+// Windows).
 #include <algorithm>  // Required for: std::max, std::find_if
 
 #include "platform/common/cp1251.h"
 #include "platform/common/report.h"
-#include "platform/glyphs/glyphs.h"
+#include "platform/editfield/control_text.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl {
@@ -21,68 +22,46 @@ namespace sdl {
 namespace {
 
 constexpr int kPadding = 14;
-constexpr int kMaxTextWidth = 420;
+constexpr int kMaxTextWidth = 220;  // the lines the Win32 build hands its boxes (win32/controls.cpp)
 constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonGap = 8;
 
-int LineHeight() { return glyphs::Ascent() + glyphs::Descent() + 3; }
+using controltext::Face;
 
-std::vector<std::string> WrapText(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string paragraph = text.substr(start, end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-        std::string line;
-        size_t k = 0;
-        while (k < paragraph.size()) {
-            size_t space = paragraph.find(' ', k);
-            if (space == std::string::npos) space = paragraph.size();
-            const std::string word = paragraph.substr(k, space - k);
-            const std::string joined = line.empty() ? word : line + " " + word;
-            if (!line.empty() && glyphs::TextWidth(joined) > kMaxTextWidth) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = joined;
-            }
-            k = space + 1;
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
+int LineHeight() { return controltext::LineHeight(Face::Box) + 2; }
 
 void FillRect(SDL_Surface* s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     SDL_Rect rect{x, y, w, h};
     SDL_FillRect(s, &rect, SDL_MapRGB(s->format, r, g, b));
 }
 
+// The text in the box face, each glyph's coverage blended from the paper to black.
 void DrawText(SDL_Surface* s, int x, int baseline, const std::string& text) {
-    const Uint32 ink = SDL_MapRGB(s->format, 0, 0, 0);
-    for (char c : text) {
-        const glyphs::Glyph& g = glyphs::Bitmap(static_cast<uint8_t>(c));
-        const int stride = (g.width + 7) / 8;
+    const std::vector<int> pens = controltext::Pens(Face::Box, text);
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const controltext::Glyph& g = controltext::GlyphOf(Face::Box, static_cast<uint8_t>(text[k]));
         for (int row = 0; row < g.height; ++row) {
-            // Rows are stored bottom first, for glBitmap.
-            const uint8_t* bits = g.rows.data() + static_cast<size_t>(g.height - 1 - row) * stride;
             for (int col = 0; col < g.width; ++col) {
-                if (!((bits[col >> 3] >> (7 - (col & 7))) & 1)) continue;
-                SDL_Rect dot{x + g.left + col, baseline - g.top + row, 1, 1};
-                SDL_FillRect(s, &dot, ink);
+                const uint8_t cover = g.coverage[static_cast<size_t>(row) * g.width + col];
+                if (cover == 0) continue;
+                const int px = x + pens[k] + g.left + col, py = baseline - g.top + row;
+                if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
+                Uint8 r, gr, b;
+                Uint32* pixel = static_cast<Uint32*>(s->pixels) + static_cast<ptrdiff_t>(py) * (s->pitch / 4) + px;
+                SDL_GetRGB(*pixel, s->format, &r, &gr, &b);
+                auto mix = [cover](Uint8 paper) { return static_cast<Uint8>(paper * (255 - cover) / 255); };
+                *pixel = SDL_MapRGB(s->format, mix(r), mix(gr), mix(b));
             }
         }
-        x += g.advance;
     }
+    SDL_UnlockSurface(s);
 }
 
 void Draw(const OpenBox& box) {
     SDL_Surface* s = SDL_GetWindowSurface(box.window);
     if (!s) return;
     FillRect(s, 0, 0, s->w, s->h, 240, 240, 240);
-    int baseline = kPadding + glyphs::Ascent();
+    int baseline = kPadding + controltext::Ascent(Face::Box);
     for (const std::string& line : box.lines) {
         DrawText(s, kPadding, baseline, line);
         baseline += LineHeight();
@@ -95,8 +74,9 @@ void Draw(const OpenBox& box) {
         FillRect(s, r.x + 2, r.y + 2, r.w - 3, r.h - 3, sunk ? 255 : 160, sunk ? 255 : 160, sunk ? 255 : 160);
         FillRect(s, r.x + 2, r.y + 2, r.w - 4, r.h - 4, 225, 225, 225);
         const std::string label = box.buttons[k].label;
-        DrawText(s, r.x + (r.w - glyphs::TextWidth(label)) / 2 + (sunk ? 1 : 0),
-                 r.y + (r.h + glyphs::Ascent() - glyphs::Descent()) / 2 + (sunk ? 1 : 0), label);
+        const int ascent = controltext::Ascent(Face::Box), descent = controltext::Descent(Face::Box);
+        DrawText(s, r.x + (r.w - controltext::TextWidth(Face::Box, label)) / 2 + (sunk ? 1 : 0),
+                 r.y + (r.h + ascent - descent) / 2 + (sunk ? 1 : 0), label);
     }
     SDL_UpdateWindowSurface(box.window);
     if (state.gl) SDL_GL_MakeCurrent(state.window, state.gl);  // the frames' context, whatever SDL did
@@ -152,7 +132,7 @@ void OpenBoxWindow(uintptr_t id) {
     }
     OpenBox box;
     box.request = request;
-    box.lines = WrapText(request->text);
+    box.lines = controltext::WrapLines(Face::Box, request->text, kMaxTextWidth);
     if (request->buttons == plat::MsgButtons::Ok) {
         box.buttons.push_back({{}, "OK", plat::MsgResult::Ok});
     } else {
@@ -160,7 +140,9 @@ void OpenBoxWindow(uintptr_t id) {
         box.buttons.push_back({{}, "No", plat::MsgResult::No});
     }
     int textWidth = 0;
-    for (const std::string& line : box.lines) textWidth = std::max(textWidth, glyphs::TextWidth(line));
+    for (const std::string& line : box.lines) textWidth = std::max(textWidth, controltext::TextWidth(Face::Box, line));
+    // A blank's width after the widest line, as the Win32 build's box keeps one (win32/box_text.h).
+    textWidth += controltext::Advance(Face::Box, ' ');
     const int count = static_cast<int>(box.buttons.size());
     const int buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
     const int width = std::max({textWidth, buttonsWidth, 160}) + 2 * kPadding;

@@ -4,17 +4,20 @@
 // Supports: the bold 11-pixel "MS Sans Serif" edit font; "Edit" children of the main window with
 // WS_EX_CLIENTEDGE and WS_CHILD | WS_VISIBLE | WS_BORDER (ES_PASSWORD when masked, no
 // ES_AUTOHSCROLL: typing stops at the visible width); text set and read as Windows-1251 through
-// UTF-16 so that Cyrillic is right on every locale; Ctrl+A selecting the whole text, which the
-// control of the older common controls lacks; focus; destroy; OK and Yes/No message boxes owned by
-// the main window, callable from any thread.
+// UTF-16 so that Cyrillic is right on every locale; Ctrl+A (with Alt up, so AltGr+A stays a letter)
+// selecting the whole text, which the control of the older common controls lacks; focus; destroy;
+// OK and Yes/No message boxes owned by the main window, callable from any thread, their text cut
+// into lines beforehand (box_text.h).
 // Does not support: edit fields on another thread than the main one, any other control class.
-#include <windows.h>  // Required for: CreateWindowExW, SendMessageW, MessageBoxW, CreateFontW
+#include <windows.h>  // Required for: CreateWindowExW, SendMessageW, MessageBoxW, CreateFontW, GetTextExtentPoint32W
 
 #include <string>  // Required for: std::string, std::wstring
 
 #include "platform/platform.h"
 #include "platform/common/cp1251.h"
 #include "platform/common/report.h"
+#include "platform/win32/box_text.h"
+#include "platform/win32/field_keys.h"
 #include "platform/win32/win32_state.h"
 
 using plat::win32::Win32;
@@ -47,14 +50,47 @@ namespace {
 WNDPROC editProc = nullptr;  // the class's own procedure, the same for every field
 
 // Ctrl+A selects all, as the player knows it from newer fields; its character (0x01) would only beep.
+// AltGr+A (Ctrl and Alt down) stays a letter.
 LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (message == WM_KEYDOWN && wParam == 'A' && ctrl) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    if (message == WM_KEYDOWN && plat::win32::SelectsAll(static_cast<uint32_t>(wParam), ctrl, alt)) {
         SendMessageW(edit, EM_SETSEL, 0, -1);
         return 0;
     }
-    if (message == WM_CHAR && wParam == 0x01) return 0;
+    if (message == WM_CHAR && plat::win32::SwallowedChar(static_cast<uint32_t>(wParam))) return 0;
     return CallWindowProcW(editProc, edit, message, wParam, lParam);
+}
+
+// The box's text in lines measured with the font the box writes in (box_text.h says why).
+std::wstring BoxText(const std::wstring& text) {
+    constexpr int kLineWidth = 220;  // narrower than any box wraps by itself
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        plat::common::Report("SystemParametersInfoW(SPI_GETNONCLIENTMETRICS) failed: %lu", GetLastError());
+        return text;
+    }
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    if (!font || !dc) {
+        plat::common::Report("no font or screen DC to measure a message box's text: %lu", GetLastError());
+        if (font) DeleteObject(font);
+        if (dc) ReleaseDC(nullptr, dc);
+        return text;
+    }
+    HGDIOBJ before = SelectObject(dc, font);
+    const std::wstring lines = plat::win32::BoxLines(
+        text,
+        [dc](const std::wstring& line) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+            return static_cast<int>(size.cx);
+        },
+        kLineWidth);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return lines;
 }
 
 }  // namespace
@@ -116,8 +152,8 @@ MsgResult ShowMessageBox(const std::string& text, const std::string& caption, Ms
         return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
     }
     const UINT type = buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
-    const int answer =
-        MessageBoxW(Win32.window, plat::win32::Widen1251(text).c_str(), plat::win32::Widen1251(caption).c_str(), type);
+    const int answer = MessageBoxW(Win32.window, BoxText(plat::win32::Widen1251(text)).c_str(),
+                                   plat::win32::Widen1251(caption).c_str(), type);
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     return answer == IDYES ? MsgResult::Yes : MsgResult::No;
 }

@@ -56,9 +56,8 @@ TEST_F(Log, EachEventIsOneLineThatStartsWithTheLocalTime) {
     LogEvent("connect to %s:%d", "127.0.0.1", 443);
     LogEvent("server text: %s", "two\r\nlines");
     CloseLog();
-    EXPECT_EQ(ReadAll(path_),
-              "2026-12-24 09:05:07.042 connect to 127.0.0.1:443\n"
-              "2026-12-24 09:05:07.042 server text: two  lines\n");
+    EXPECT_EQ(ReadAll(path_), "2026-12-24 09:05:07.042 connect to 127.0.0.1:443\n"
+                              "2026-12-24 09:05:07.042 server text: two  lines\n");
 }
 
 TEST_F(Log, TheRealClockGivesAFullDateAndTime) {
@@ -89,9 +88,9 @@ TEST_F(Log, PastTheLimitTheFileBecomesTheOneOlderCopy) {
     for (int i = 0; i < 8; ++i) LogEvent("%05d", i);
     CloseLog();
     const std::filesystem::path older = folder_ / (std::string(kLogFileName) + ".1");
-    EXPECT_EQ(Lines(ReadAll(older)), (std::vector<std::string>{"2026-01-01 00:00:00.000 00003",
-                                                                "2026-01-01 00:00:00.000 00004",
-                                                                "2026-01-01 00:00:00.000 00005"}));
+    EXPECT_EQ(Lines(ReadAll(older)),
+              (std::vector<std::string>{"2026-01-01 00:00:00.000 00003", "2026-01-01 00:00:00.000 00004",
+                                        "2026-01-01 00:00:00.000 00005"}));
     EXPECT_EQ(Lines(ReadAll(path_)),
               (std::vector<std::string>{"2026-01-01 00:00:00.000 00006", "2026-01-01 00:00:00.000 00007"}));
     EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(kLogFileName) + ".2")));
@@ -116,6 +115,29 @@ TEST_F(Log, ALongEventIsCutAndStaysOneLine) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LT(lines[0].size(), kLogLineCap + 40);
     EXPECT_EQ(lines[0].substr(lines[0].size() - 3), "...");
+}
+
+// At the cap an event is still whole: the cut and its mark start one byte past it.
+TEST_F(Log, AnEventUpToTheCapIsLoggedWholeWithoutTheCutMark) {
+    struct Case {
+        size_t length, kept;
+        bool marked;
+    };
+    for (const Case c : {Case{kLogLineCap - 1, kLogLineCap - 1, false}, Case{kLogLineCap, kLogLineCap, false},
+                         Case{kLogLineCap + 1, kLogLineCap, true}}) {
+        std::filesystem::remove(path_);
+        ASSERT_TRUE(OpenLog(path_.string()));
+        LogEvent("%s", (std::string(c.length - 1, 'z') + "E").c_str());
+        CloseLog();
+        const std::vector<std::string> lines = Lines(ReadAll(path_));
+        ASSERT_EQ(lines.size(), 1u) << c.length;
+        const size_t first = lines[0].find('z');
+        ASSERT_NE(first, std::string::npos) << c.length;
+        const std::string text = lines[0].substr(first);
+        EXPECT_EQ(text.size(), c.kept + (c.marked ? 3 : 0)) << c.length;
+        EXPECT_EQ(text.substr(text.size() - 3) == "...", c.marked) << c.length;
+        EXPECT_EQ(text.find('E') != std::string::npos, !c.marked) << "the event's last byte, " << c.length;
+    }
 }
 
 TEST_F(Log, LinesFromManyThreadsArriveWhole) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/editfield/editfield.h"
-#include "platform/glyphs/glyphs.h"
+#include "platform/editfield/control_text.h"
 
 namespace {
+
+int FieldWidth(const std::string& text) { return controltext::TextWidth(controltext::Face::Field, text); }
 
 struct TypingCase {
     const char* name;
@@ -114,12 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CopyWithoutASelectionKeepsTheClipboard", "abcd", 2, 2, K::C, false, true, "abcd", 2, 2},
         KeyCase{"CtrlXCuts", "abcd", 1, 3, K::X, false, true, "ad", 1, 1, "clip", "bc"},
         KeyCase{"ShiftDeleteCuts", "abcd", 3, 1, K::Delete, true, false, "ad", 1, 1, "clip", "bc"},
-        KeyCase{"ShiftDeleteWithoutASelectionTakesThePreviousCharacter", "abcd", 2, 2, K::Delete, true, false, "acd",
-                1, 1},
+        KeyCase{"ShiftDeleteWithoutASelectionTakesThePreviousCharacter", "abcd", 2, 2, K::Delete, true, false, "acd", 1,
+                1},
         KeyCase{"CtrlVPastesAtTheCaret", "abcd", 2, 2, K::V, false, true, "abclipcd", 6, 6},
         KeyCase{"ShiftInsertPastesOverTheSelection", "abcd", 1, 3, K::Insert, true, false, "aclipd", 5, 5},
         KeyCase{"PasteTakesTheFirstLineOnly", "ab", 2, 2, K::V, false, true, "abone", 5, 5, "one\r\ntwo", "one\r\ntwo"},
-        KeyCase{"PasteSkipsControlBytes", "", 0, 0, K::V, false, true, "ab", 2, 2, "a\tb", "a\tb"}),
+        KeyCase{"PasteSkipsControlBytes", "", 0, 0, K::V, false, true, "ab", 2, 2, "a\tb", "a\tb"},
+        KeyCase{"PasteEndsTheLineAtALoneCR", "", 0, 0, K::V, false, true, "ab", 2, 2, "ab\rcd", "ab\rcd"},
+        KeyCase{"PasteEndsTheLineAtLF", "", 0, 0, K::V, false, true, "ab", 2, 2, "ab\ncd", "ab\ncd"},
+        KeyCase{"PasteOfALeadingCRTakesNothing", "x", 1, 1, K::V, false, true, "x", 1, 1, "\rcd", "\rcd"},
+        // Ctrl with the arrows moves by word, as the control does ("abc def  ghi" from Wine's).
+        KeyCase{"CtrlRightGoesToTheNextWord", "abc def  ghi", 1, 1, K::Right, false, true, "abc def  ghi", 4, 4},
+        KeyCase{"CtrlRightSkipsTheBlanksAfterAWord", "abc def  ghi", 4, 4, K::Right, false, true, "abc def  ghi", 9, 9},
+        KeyCase{"CtrlRightFromTheLastWordGoesToTheEnd", "abc def  ghi", 9, 9, K::Right, false, true, "abc def  ghi", 12,
+                12},
+        KeyCase{"CtrlLeftGoesToTheWordsStart", "abc def  ghi", 11, 11, K::Left, false, true, "abc def  ghi", 9, 9},
+        KeyCase{"CtrlLeftFromAWordsStartGoesToThePrevious", "abc def  ghi", 9, 9, K::Left, false, true, "abc def  ghi",
+                4, 4},
+        KeyCase{"CtrlLeftFromBlanksGoesToTheWordBefore", "abc def  ghi", 8, 8, K::Left, false, true, "abc def  ghi", 4,
+                4},
+        KeyCase{"CtrlLeftAtTheStartStays", "abc", 0, 0, K::Left, false, true, "abc", 0, 0},
+        KeyCase{"CtrlShiftRightSelectsAWord", "abc def", 0, 0, K::Right, true, true, "abc def", 0, 4},
+        KeyCase{"CtrlShiftLeftSelectsBackToAWord", "abc def", 7, 7, K::Left, true, true, "abc def", 7, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditFieldKeys, APasswordFieldNeitherCopiesNorCuts) {
@@ -165,14 +183,14 @@ TEST(EditFieldTyping, APasteStopsAtTheFieldsWidth) {
     EXPECT_LT(pasted.text.size(), 40u);
 }
 
-// The glyph advances of the bold 11 px face decide where a click lands; a field at x 0 puts its
-// first character at kBorder + kMargin.
+// The field face's advances decide where a click lands; a field at x 0 puts its first character
+// at kTextInset.
 TEST(EditFieldMouse, PressDragAndDoubleClick) {
     editfield::Field field;
     field.width = 400;
     field.text = "alpha beta  gamma";
     const int left = editfield::TextLeft(field);
-    auto xOf = [&](size_t k) { return left + glyphs::TextWidth(field.text.substr(0, k)); };
+    auto xOf = [&](size_t k) { return left + FieldWidth(field.text.substr(0, k)); };
 
     editfield::PressAt(field, xOf(6), false);
     EXPECT_EQ(field.caret, 6u);
@@ -192,6 +210,124 @@ TEST(EditFieldMouse, PressDragAndDoubleClick) {
         editfield::SelectWordAt(field, w.inside >= field.text.size() ? xOf(field.text.size()) + 20 : xOf(w.inside) + 1);
         EXPECT_EQ(editfield::SelectedText(field), w.selected) << w.inside;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Where Ctrl+Right and Ctrl+Left stop, pressed again and again from each end: the Edit control
+// under Wine stopped at these places for these texts.
+struct WordCase {
+    const char* name;
+    const char* text;
+    std::vector<size_t> rightStops, leftStops;
+};
+
+class EditFieldWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(EditFieldWords, StopWhereTheControlStops) {
+    const WordCase& c = GetParam();
+    const std::string text = c.text;
+    std::vector<size_t> right, left;
+    for (size_t at = 0; right.size() < c.rightStops.size();) right.push_back(at = editfield::WordStartAfter(text, at));
+    for (size_t at = text.size(); left.size() < c.leftStops.size();)
+        left.push_back(at = editfield::WordStartBefore(text, at));
+    EXPECT_EQ(right, c.rightStops);
+    EXPECT_EQ(left, c.leftStops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditFieldWords,
+                         ::testing::Values(WordCase{"Blanks", "abc def  ghi", {4, 9, 12, 12}, {9, 4, 0, 0}},
+                                           WordCase{"DotIsNoBreak", "foo.bar baz", {8, 11}, {8, 0}},
+                                           WordCase{"AfterAHyphen", "a-b c,d e;f", {2, 4, 8, 11}, {8, 4, 2, 0}},
+                                           WordCase{"LeadingBlanks", "  lead", {2, 6}, {2, 0}},
+                                           WordCase{"HyphenBeforeADigit", "x-1 y", {4, 5}, {4, 0}},
+                                           WordCase{"TwoHyphens", "a--b", {3, 4}, {3, 0}},
+                                           WordCase{"AfterASlash", "a/b c", {2, 4, 5}, {4, 2, 0}},
+                                           WordCase{"TrailingHyphen", "ab-", {3}, {0}},
+                                           WordCase{"Cyrillic", "\xE0\xE1 \xE2-\xE3", {3, 5, 6}, {5, 3, 0}},
+                                           WordCase{"Empty", "", {0}, {0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A password field shows one run of '*': one word, so Ctrl+Right goes to its end.
+TEST(EditFieldWords, APasswordFieldIsOneWord) {
+    editfield::Field field;
+    field.width = 400;
+    field.password = true;
+    field.text = "two words";
+    const editfield::Clipboard clip{};
+    editfield::KeyDown(field, editfield::Key::Right, false, true, clip);
+    EXPECT_EQ(field.caret, field.text.size());
+}
+
+// The field's text lies between a 7 px inset on each side (frame, sunken edge, the control's
+// step inside it and its margin); a text exactly that wide fits, the caret standing in the
+// margin after it, and one pixel less takes a character fewer.
+TEST(EditFieldTyping, AFieldExactlyAsWideAsItsTextTakesItWhole) {
+    const int abc = FieldWidth("abc");
+    ASSERT_GT(abc, FieldWidth("ab")) << "the field face has no glyphs: is its font installed?";
+    struct Case {
+        int width;
+        const char* taken;
+    };
+    for (const Case c :
+         {Case{abc + 2 * editfield::kTextInset, "abc"}, Case{abc + 2 * editfield::kTextInset - 1, "ab"}}) {
+        editfield::Field field;
+        field.width = c.width;
+        editfield::Insert(field, "abc");
+        EXPECT_EQ(field.text, c.taken) << "width " << c.width;
+        EXPECT_LE(editfield::CaretX(field) + 1, field.x + field.width - editfield::kBorder) << "the caret is hidden";
+    }
+}
+
+// The widths that the Edit control under Wine accepted, for its bold 11 px font: 18 digits in a
+// 122 px field, 13 in the probe dialog's 95 px count field, 14 letters of "demo..." in 122 px.
+TEST(EditFieldTyping, HoldsAsManyCharactersAsTheControl) {
+    struct Case {
+        int width;
+        std::string typed;
+        size_t held;
+    };
+    for (const Case& c : {Case{122, std::string(30, '7'), 18}, Case{95, std::string(30, '7'), 13},
+                          Case{122, "demodemodemodemodemo", 14}, Case{122, std::string(20, 'W'), 10},
+                          Case{60, std::string(20, 'i'), 15}}) {
+        editfield::Field field;
+        field.width = c.width;
+        editfield::Insert(field, c.typed);
+        EXPECT_EQ(field.text.size(), c.held) << c.width << " " << c.typed;
+    }
+}
+
+// A press exactly halfway across a character puts the caret after it; a pixel before, before it.
+TEST(EditFieldMouse, APressHalfwayAcrossACharacterGoesAfterIt) {
+    editfield::Field field;
+    field.width = 400;
+    field.text = "abc";
+    const int left = editfield::TextLeft(field);
+    const int a = FieldWidth("a"), ab = FieldWidth("ab");
+    ASSERT_EQ(a % 2, 0) << "the case needs an even-width 'a' to have an exact half";
+    EXPECT_EQ(editfield::CaretFromX(field, left + a / 2), 1u);
+    EXPECT_EQ(editfield::CaretFromX(field, left + a / 2 - 1), 0u);
+    // 'b' is odd-wide: its two middle pixels go to the nearer side.
+    const int b = ab - a;
+    EXPECT_EQ(editfield::CaretFromX(field, left + a + b / 2), b % 2 ? 1u : 2u);
+    EXPECT_EQ(editfield::CaretFromX(field, left + a + b / 2 + 1), 2u);
+    // Before the first character and past the last.
+    EXPECT_EQ(editfield::CaretFromX(field, left - 10), 0u);
+    EXPECT_EQ(editfield::CaretFromX(field, left + 200), 3u);
+}
+
+// AltGr is Ctrl and Alt at once: with it the letter keys are letters, not shortcuts.
+TEST(EditFieldKeys, AltGrLettersAreNoShortcuts) {
+    using editfield::CtrlShortcut;
+    for (const K key : {K::A, K::C, K::V, K::X}) {
+        EXPECT_TRUE(CtrlShortcut(key, true, false));
+        EXPECT_FALSE(CtrlShortcut(key, true, true));
+        EXPECT_FALSE(CtrlShortcut(key, false, false));
+    }
+    EXPECT_TRUE(CtrlShortcut(K::Right, true, true));
+    EXPECT_TRUE(CtrlShortcut(K::Insert, true, true));
 }
 
 }  // namespace

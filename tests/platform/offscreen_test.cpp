@@ -95,51 +95,6 @@ TEST_F(OffscreenGL, GlyphsOfEveryKindLightPixels) {
     }
 }
 
-// The drawn edit fields' text from the glyph texture lights the pixels the glyph lists light from
-// the same baseline-left point: every code, blended or not, in a colour, cut by a scissor box.
-TEST_F(OffscreenGL, TextFromTheGlyphTextureLightsThePixelsOfTheLists) {
-    std::string codePage;
-    for (int code = 32; code <= 255; ++code) codePage.push_back(static_cast<char>(code));
-    auto draw = [&](bool lists) {
-        glClearColor(0.1f, 0.2f, 0.3f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        for (int line = 0; line < 4; ++line) {
-            const int x = 5 + line * 3, y = 30 + line * 40;
-            const std::string text = codePage.substr(size_t(line) * 56, 56);
-            if (line == 2) glDisable(GL_BLEND);
-            glColor4f(1, 0.5f, 0.25f, line == 3 ? 0.5f : 1);
-            if (lists) {
-                Print(x, y, text);
-            } else {
-                glyphs::DrawText(x, y, text, plat::GLContextSerial());
-            }
-            glEnable(GL_BLEND);
-        }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(40, kH - 205, 60, 6);
-        glColor4f(1, 1, 1, 1);
-        if (lists) {
-            Print(20, 200, "Scissored");
-        } else {
-            glyphs::DrawText(20, 200, "Scissored", plat::GLContextSerial());
-        }
-        glDisable(GL_SCISSOR_TEST);
-        return offscreen::ReadPixels();
-    };
-    const auto fromLists = draw(true);
-    const auto fromTexture = draw(false);
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-    int differing = 0, lit = 0;
-    for (size_t i = 0; i < fromLists.size(); i += 4) {
-        differing += fromLists[i] != fromTexture[i] || fromLists[i + 1] != fromTexture[i + 1] ||
-                     fromLists[i + 2] != fromTexture[i + 2];
-        lit += fromLists[i] > 128;
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(lit, 3000) << "the glyphs must show to compare";
-}
-
 TEST_F(OffscreenGL, DescendersReachBelowTheBaseline) {
     Print(100, 100, "g");
     EXPECT_GT(LitBox(offscreen::ReadPixels()).bottom, 99);

@@ -3,6 +3,7 @@
 // tests of order_handlers_test.cpp speak to the real program, whose clock cannot be held.
 #include <gtest/gtest.h>
 
+#include <algorithm>   // Required for: std::count
 #include <cmath>       // Required for: std::hypot
 #include <filesystem>  // Required for: the accounts file's folder
 #include <fstream>     // Required for: writing the accounts file
@@ -15,6 +16,7 @@
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
+#include "net/sMessages.h"
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 #include "server/sServer.h"
@@ -62,6 +64,10 @@ protected:
         ASSERT_EQ(server::Configure(static_cast<int>(args.size()), argv.data()), 0);
         ASSERT_TRUE(plat::SocketsStartup());
         server::RunStartupHooks();
+        // The galaxy has read the accounts: nothing of this run is left in the temporary folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        EXPECT_FALSE(std::filesystem::exists(dir));
     }
     void SetUp() override {
         SetAppSettingsForTest(sAppSettings{});
@@ -155,6 +161,24 @@ TEST_F(ProbeFlight, AProbeIsListedWithNoSecondsLeftAtItsArrivalSecondAndThenDrop
     EXPECT_EQ(arriving[0][9], "0");
     server::SetServerSecondsForTest(clock + flight + 1);
     EXPECT_TRUE(ProbesCounting("77").empty());
+}
+
+// The list takes records while they fit its room: one that fills the room exactly is listed, one
+// byte less and it is left for the next list.
+TEST_F(ProbeFlight, ARecordThatExactlyFillsTheListsRoomIsListed) {
+    const std::string from = OwnPlanet();
+    ASSERT_FALSE(from.empty());
+    Order(from + "#7#0#61");
+    Order(from + "#8#0#62");
+    const std::string both = server::SentProbes("demo", clock, 1000000);
+    ASSERT_EQ(std::count(both.begin(), both.end(), msg::kRecordSep), 2) << "one record a probe, each closed";
+    const std::string first = both.substr(0, both.find(msg::kRecordSep) + 1);
+    struct Case {
+        size_t room;
+        std::string listed;
+    };
+    const Case cases[] = {{both.size(), both}, {both.size() - 1, first}, {first.size(), first}, {first.size() - 1, ""}};
+    for (const Case& c : cases) EXPECT_EQ(server::SentProbes("demo", clock, c.room), c.listed) << c.room;
 }
 
 // More stars with no owner than one reply may carry: the first 30,000 in the order given, the

@@ -4,10 +4,13 @@
 // set low through the server's options so that nothing waits long.
 #include <gtest/gtest.h>
 
-#include <regex>   // Required for: the log line form
-#include <cerrno>  // Required for: EAGAIN
-#include <string>  // Required for: std::string
-#include <vector>  // Required for: std::vector
+#include <algorithm>   // Required for: std::any_of
+#include <cerrno>      // Required for: EAGAIN
+#include <filesystem>  // Required for: the log's files
+#include <memory>      // Required for: std::unique_ptr
+#include <regex>       // Required for: the log line form
+#include <string>      // Required for: std::string
+#include <vector>      // Required for: std::vector
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
@@ -89,20 +92,25 @@ TEST_F(ServerAttacks, ASilentOrSlowPeerIsCutOffAtTheLoginDeadline) {
 }
 
 TEST_F(ServerAttacks, ConnectionsPastTheLimitsAreClosedAtOnceAndOthersStillComeIn) {
-    ServerProcess server{{"--keepalive-ms", "0", "--max-per-address", "3", "--max-connections", "5"}};
+    // No login deadline: a connection that ends can only have been refused.
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--login-deadline-ms", "0", "--max-per-address", "3", "--max-connections", "5"}};
     ASSERT_NE(server.Port(), 0);
     Peer held[3];
     for (Peer& p : held) ASSERT_TRUE(p.Connect(server.Port()));
     Peer fourth;
     ASSERT_TRUE(fourth.Connect(server.Port()));
     EXPECT_TRUE(EndsWithNothing(fourth));
-    EXPECT_TRUE(server.WaitForLine("refuse connection "));
-    // Another address still has its own share, up to the limit in all.
+    EXPECT_TRUE(server.WaitForLine("refuse connection 4 3 open from 127.0.0.1"));
+    // Another address still has its own share, up to the limit in all, and not one beyond it.
     Peer second(From("127.0.0.2", server.Port())), third(From("127.0.0.2", server.Port()));
-    Peer past(From("127.0.0.3", server.Port()));
     EXPECT_EQ(LogIn(second, "demo", "Secret"), (Message{1, 0, ""}));
+    Peer past(From("127.0.0.3", server.Port()));
     EXPECT_TRUE(EndsWithNothing(past));
-    EXPECT_TRUE(server.WaitForLine("refuse connection "));
+    EXPECT_TRUE(server.WaitForLine("refuse connection 7 5 open in all"));
+    EXPECT_EQ(CountLines(server, "refuse connection "), 2u);
+    for (Peer& p : held) EXPECT_TRUE(StillOpenAndQuiet(p));
+    EXPECT_TRUE(StillOpenAndQuiet(third));
     // A connection that ends gives its place back, once the server has let go of it.
     held[0].Close();
     ASSERT_TRUE(server.WaitForLine("disconnect "));
@@ -122,6 +130,12 @@ TEST_F(ServerAttacks, GuessesAreSlowedButTheRightPasswordIsAnsweredAtOnce) {
     ServerProcess server{
         {"--keepalive-ms", "0", "--guess-free", "2", "--guess-delay-ms", "100", "--guess-ceiling-ms", "200"}};
     ASSERT_NE(server.Port(), 0);
+    {
+        // The player's address: the account was logged into from it.
+        Peer before;
+        ASSERT_TRUE(before.Connect(server.Port()));
+        ASSERT_EQ(LogIn(before, "demo", "Secret"), (Message{1, 0, ""}));
+    }
     for (int i = 0; i < 4; ++i) {
         Peer guesser(From("127.0.0.2", server.Port()));
         EXPECT_EQ(LogIn(guesser, "demo", "guess" + std::to_string(i)), (Message{1, 4, ""}));
@@ -131,10 +145,182 @@ TEST_F(ServerAttacks, GuessesAreSlowedButTheRightPasswordIsAnsweredAtOnce) {
     for (const std::string& line : server.LogLines())
         if (line.rfind("slow ", 0) == 0) delays.push_back(line.substr(line.find(' ', 5) + 1));
     EXPECT_EQ(delays, (std::vector<std::string>{"100 ms", "200 ms"}));
+    // The guesses past the free ones took the account's turns; the player takes none.
+    const size_t turns = CountLines(server, "turn ");
+    EXPECT_GE(turns, 1u);
     Peer player;
     ASSERT_TRUE(player.Connect(server.Port()));
     EXPECT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
     EXPECT_EQ(CountLines(server, "slow "), 2u);
+    EXPECT_EQ(CountLines(server, "turn "), turns);
+}
+
+// Milliseconds of the day of a raw log line's time ("2027-01-02T21:00:00.123Z").
+int64_t LineMs(const std::string& raw) {
+    const int h = std::stoi(raw.substr(11, 2)), m = std::stoi(raw.substr(14, 2)), sec = std::stoi(raw.substr(17, 2));
+    return ((h * 60 + m) * 60 + sec) * 1000LL + std::stoi(raw.substr(20, 3));
+}
+
+TEST_F(ServerAttacks, GuessesAtOneAccountFromManyAddressesTakeItsTurnsWhileThePlayerLogsIn) {
+    constexpr int kIntervalMs = 100;
+    ServerProcess server{{"--keepalive-ms", "0", "--guess-free", "2", "--guess-delay-ms", "0", "--guess-interval-ms",
+                          std::to_string(kIntervalMs)}};
+    ASSERT_NE(server.Port(), 0);
+    {
+        Peer before;
+        ASSERT_TRUE(before.Connect(server.Port()));
+        ASSERT_EQ(LogIn(before, "demo", "Secret"), (Message{1, 0, ""}));
+    }
+    // Ten addresses, three connections each, all guessing at once.
+    constexpr int kGuessers = 30;
+    std::vector<std::unique_ptr<Peer>> guessers;
+    for (int i = 0; i < kGuessers; ++i) {
+        guessers.push_back(std::make_unique<Peer>(From("127.0.0." + std::to_string(2 + i % 10), server.Port())));
+        guessers.back()->Send(1, 1, "3");
+    }
+    for (int i = 0; i < kGuessers; ++i) {
+        const auto challenge = guessers[i]->Next();
+        ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+        guessers[i]->Send(1, 2, nettest::LoginReply("demo", "guess" + std::to_string(i), challenge->payload));
+    }
+    ASSERT_TRUE(nettest::WaitUntil([&] { return CountLines(server, "turn ") >= kGuessers - 3; }));
+    // The player's address passes the queue: answered while guesses still wait for their turns.
+    Peer player;
+    ASSERT_TRUE(player.Connect(server.Port()));
+    EXPECT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_TRUE(std::any_of(guessers.begin(), guessers.end(), [](const auto& g) { return StillOpenAndQuiet(*g); }))
+        << "every guess was answered before the player";
+    for (int i = 0; i < kGuessers; ++i) EXPECT_EQ(guessers[i]->Next(), (Message{1, 4, ""})) << i;
+    // Past the free ones and the first turn, one refusal an interval, whatever the addresses.
+    std::vector<int64_t> times;
+    for (const std::string& raw : server.RawLogLines())
+        if (raw.size() > 24 && raw.ends_with(" refuse 1,4 demo")) times.push_back(LineMs(raw));
+    ASSERT_EQ(times.size(), static_cast<size_t>(kGuessers));
+    const size_t queued = times.size() - 3;
+    const int64_t span = times.back() - times[3];
+    EXPECT_LE(static_cast<int64_t>(queued - 1), span / kIntervalMs + 1) << span << " ms for " << queued;
+}
+
+TEST_F(ServerAttacks, ARefusalThatWaitsIsNotCutByTheLoginDeadline) {
+    ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "300", "--guess-free", "0", "--guess-delay-ms",
+                          "1500", "--guess-ceiling-ms", "1500"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer slowLink(From("127.0.0.2", server.Port()));
+    EXPECT_EQ(LogIn(slowLink, "demo", "wrong"), (Message{1, 4, ""})) << "cut before its refusal";
+    EXPECT_TRUE(server.WaitForLine("slow "));
+    EXPECT_EQ(CountLines(server, "deadline "), 0u);
+    // One that sends nothing is still cut.
+    Peer silent;
+    ASSERT_TRUE(silent.Connect(server.Port()));
+    EXPECT_TRUE(EndsWithNothing(silent));
+    EXPECT_TRUE(server.WaitForLine("deadline "));
+}
+
+TEST_F(ServerAttacks, UnderADescriptorLimitOf64TheServerKeepsWhatItNeedsAndSaysSo) {
+    ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "0", "--max-per-address", "100"},
+                         "",
+                         {"prlimit", "--nofile=64:64", "--"}};
+    ASSERT_NE(server.Port(), 0);
+    std::string warning;
+    ASSERT_TRUE(server.WaitForLine("warning: 64 descriptors allow ", &warning));
+    const std::regex form(R"(warning: 64 descriptors allow (\d+) connections in all, fewer than the 100 of one )"
+                          R"(address; raise the limit \(ulimit -n\))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(warning, match, form)) << warning;
+    const int allowed = std::stoi(match[1]);
+    EXPECT_GE(allowed, 48) << "more than a few descriptors kept for the server itself";
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < allowed; ++i) {
+        peers.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(peers.back()->Connect(server.Port())) << i;
+        peers.back()->Send(1, 1, "3");
+    }
+    for (int i = 0; i < allowed; ++i) {
+        const auto challenge = peers[i]->Next();
+        EXPECT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+    }
+    Peer past;
+    ASSERT_TRUE(past.Connect(server.Port()));
+    EXPECT_TRUE(EndsWithNothing(past));
+    EXPECT_TRUE(server.WaitForLine("refuse connection "));
+}
+
+TEST_F(ServerAttacks, SecurityEventsAreWrittenAfterThePeersOtherLinesUsedUpTheirBudget) {
+    ServerProcess server{{"--keepalive-ms", "0", "--log-lines-per-second", "5"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer player(From("127.0.0.3", server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    // Cheap requests first, two lines each, far past the burst of 20; then the login.
+    Peer other(From("127.0.0.2", server.Port()));
+    for (int i = 0; i < 150; ++i) other.Send(1, 1, "3");
+    std::string challenge;
+    for (int i = 0; i < 150; ++i) {
+        const auto m = other.Next();
+        ASSERT_TRUE(m.has_value()) << i;
+        challenge = m->payload;
+    }
+    other.Send(1, 2, nettest::LoginReply("demo", "Secret", challenge));
+    EXPECT_EQ(other.Next(), (Message{1, 0, ""}));
+    EXPECT_EQ(player.Next(), (Message{255, 1, ""}));
+    ASSERT_TRUE(nettest::WaitUntil([&] { return CountLines(server, "login ok demo") == 2; }));
+    size_t fromOther = 0;
+    std::vector<std::string> security;
+    for (const std::string& raw : server.RawLogLines()) {
+        if (raw.find(" 127.0.0.2:") == std::string::npos) continue;
+        ++fromOther;
+        const std::string event = raw.substr(raw.find(' ', raw.find(' ') + 1) + 1);
+        for (const char* kind : {"digest ok demo", "kick demo ", "login ok demo"})
+            if (event.rfind(kind, 0) == 0) security.push_back(kind);
+    }
+    EXPECT_LT(fromOther, 60u) << "the cheap requests were not limited";
+    EXPECT_EQ(security, (std::vector<std::string>{"digest ok demo", "kick demo ", "login ok demo"}));
+}
+
+TEST_F(ServerAttacks, TheLogBecomesItsOlderFileAtItsLimitAndANewOneStarts) {
+    ServerProcess server{{"--keepalive-ms", "0", "--log-max-mb", "1", "--log-lines-per-second", "1000000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer player;
+    ASSERT_TRUE(player.Connect(server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    // About 55 bytes a line: 1.6 MB of lines, then a reply that comes after all of them.
+    constexpr int kRequests = 30000;
+    std::string burst;
+    for (int i = 0; i < kRequests; ++i) burst += BuildFrame(255, 2, "");
+    player.SendRaw(burst);
+    player.Send(2, 3, "");
+    const auto own = player.Next();
+    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
+    ASSERT_TRUE(server.WaitForLine("own planets demo"));
+    const std::string log = server.LogPath(), older = log + ".1";
+    ASSERT_TRUE(std::filesystem::exists(older));
+    EXPECT_LE(std::filesystem::file_size(older), 1000000u + 200);
+    EXPECT_LE(std::filesystem::file_size(log), 1000000u);
+    const auto lines = server.LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "log continued from " + older);
+    // Every line is in one of the two files.
+    size_t requests = CountLines(server, "request 255,2");
+    std::ifstream in(older);
+    for (std::string line; std::getline(in, line);) requests += line.find(" request 255,2") != std::string::npos;
+    EXPECT_EQ(requests, static_cast<size_t>(kRequests));
+    std::filesystem::remove(older);
+}
+
+TEST_F(ServerAttacks, SkippedLinesAreToldByTheTimerWhenTheAddressWritesNoMore) {
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--login-deadline-ms", "0", "--log-lines-per-second", "5", "--log-report-ms", "200"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer flood(From("127.0.0.2", server.Port()));
+    for (int i = 0; i < 100; ++i) flood.Send(1, 1, "3");
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(flood.Next().has_value()) << i;
+    // The connection stays, silent: no later line of its address could carry the note.
+    bool told = false;
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        for (const std::string& raw : server.RawLogLines())
+            told = told || std::regex_search(raw, std::regex(R"( - log skipped \d+ lines of 127\.0\.0\.2$)"));
+        return told;
+    }));
+    EXPECT_TRUE(StillOpenAndQuiet(flood));
 }
 
 TEST_F(ServerAttacks, ADelayedRefusalHoldsUpNoOtherSession) {

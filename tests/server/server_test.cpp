@@ -1,6 +1,10 @@
 // kestrava-server's login exchange, refusals and keep-alives, spoken to over a raw connection.
 #include <gtest/gtest.h>
 
+#include <regex>   // Required for: the challenge's form
+#include <set>     // Required for: the challenges seen
+#include <string>  // Required for: std::string
+
 #include "config/sSettings.h"
 #include "support/server_process.h"
 
@@ -29,13 +33,29 @@ TEST_F(Server, RightPasswordIsAccepted) {
     EXPECT_TRUE(server.WaitForLine("digest ok demo"));
 }
 
-TEST_F(Server, ChallengesDifferBetweenRequests) {
-    peer.Send(1, 1, "3");
-    peer.Send(1, 1, "3");
-    const auto first = peer.Next(), second = peer.Next();
-    ASSERT_TRUE(first && second);
-    EXPECT_FALSE(first->payload.empty());
-    EXPECT_NE(first->payload, second->payload);
+TEST_F(Server, OneConnectionHasOneChallengeAndConnectionsHaveTheirOwn) {
+    // Asking again on the same connection gives no new challenge to learn the next from.
+    for (int i = 0; i < 3; ++i) peer.Send(1, 1, "3");
+    std::set<std::string> mine;
+    for (int i = 0; i < 3; ++i) {
+        const auto challenge = peer.Next();
+        ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+        mine.insert(challenge->payload);
+    }
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_TRUE(std::regex_match(*mine.begin(), std::regex("[0-9A-F]{16}"))) << *mine.begin();
+    // It still logs in with that one.
+    peer.Send(1, 2, nettest::LoginReply("demo", "Secret", *mine.begin()));
+    EXPECT_EQ(peer.Next(), (Message{1, 0, ""}));
+    std::set<std::string> seen(mine);
+    for (int i = 0; i < 20; ++i) {
+        Peer other;
+        ASSERT_TRUE(other.Connect(server.Port()));
+        other.Send(1, 1, "3");
+        const auto challenge = other.Next();
+        ASSERT_TRUE(challenge.has_value()) << i;
+        EXPECT_TRUE(seen.insert(challenge->payload).second) << "repeated: " << challenge->payload;
+    }
 }
 
 TEST_F(Server, EachRefusalIsSentThenTheConnectionCloses) {

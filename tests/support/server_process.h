@@ -1,5 +1,6 @@
 // Runs the real kestrava-server for a test: a fresh directory with its accounts file, a free
-// loopback port, and the event log read back line by line.
+// loopback port, and the event log read back line by line. The server's end is checked too: a
+// sanitizer report on its stderr, or an end other than by the harness's SIGTERM, fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <thread>      // Required for: sleep between log reads
 #include <vector>      // Required for: the arguments and the log lines
 
+#include <fcntl.h>     // Required for: O_WRONLY (the server's stderr)
 #include <signal.h>    // Required for: kill
 #include <spawn.h>     // Required for: posix_spawn
 #include <sys/wait.h>  // Required for: waitpid
@@ -40,7 +42,9 @@ const char kAccounts[] = "# login password [blocked]\n"
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extra = {}, const std::string& settings = "") {
+    // `wrapper`: a command the server runs under, e.g. {"prlimit", "--nofile=64:64", "--"}.
+    explicit ServerProcess(std::vector<std::string> extra = {}, const std::string& settings = "",
+                           std::vector<std::string> wrapper = {}) {
         static int counter = 0;
         dir_ = std::filesystem::temp_directory_path() /
                ("kestrava-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -51,9 +55,13 @@ public:
             if (extra[i] == "--log") log_ = extra[i + 1];
         const size_t before = CountStarting("listening 127.0.0.1:");
         std::ofstream(dir_ / "accounts.txt", std::ios::binary) << kAccounts;
-        std::vector<std::string> args{
-            KESTRAVA_BINARY_DIR "/kestrava-server", "--listen", "127.0.0.1", "--port", "0", "--accounts",
-            (dir_ / "accounts.txt").string(),       "--log",    LogPath()};
+        stderr_ = (dir_ / "server.stderr").string();
+        std::vector<std::string> args = wrapper;
+        for (const std::string& a :
+             {std::string(KESTRAVA_BINARY_DIR "/kestrava-server"), std::string("--listen"), std::string("127.0.0.1"),
+              std::string("--port"), std::string("0"), std::string("--accounts"), (dir_ / "accounts.txt").string(),
+              std::string("--log"), LogPath()})
+            args.push_back(a);
         if (!settings.empty()) {
             std::ofstream(dir_ / "kestrava.ini", std::ios::binary) << settings;
             args.push_back("--settings");
@@ -63,7 +71,11 @@ public:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawnp(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
         // A log appended to across runs holds the earlier runs' lines too: this run's is the next one.
         std::string line;
         if (pid_ > 0 && nettest::WaitUntil([&] { return CountStarting("listening 127.0.0.1:") > before; })) {
@@ -74,12 +86,35 @@ public:
     }
     ~ServerProcess() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
             int status = 0;
-            ::waitpid(pid_, &status, 0);
+            // Gone before its end: a crash, an abort or a sanitizer's exit.
+            const bool endedEarly = ::waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!endedEarly) {
+                ::kill(pid_, SIGTERM);
+                ::waitpid(pid_, &status, 0);
+            }
+            const bool byUs = !endedEarly && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+            if (!byUs)
+                ADD_FAILURE() << "kestrava-server ended by itself: "
+                              << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                      : "exit status " + std::to_string(WEXITSTATUS(status)))
+                              << "\n"
+                              << Stderr();
         }
+        const std::string errors = Stderr();
+        for (const char* mark : {"Sanitizer", "runtime error:"})
+            if (errors.find(mark) != std::string::npos) {
+                ADD_FAILURE() << "kestrava-server reported on its stderr:\n" << errors.substr(0, 4000);
+                break;
+            }
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // What the server wrote on its stderr so far.
+    std::string Stderr() const {
+        std::ifstream in(stderr_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     uint16_t Port() const { return port_; }  // 0 when the server did not start
@@ -128,7 +163,7 @@ public:
 
 private:
     std::filesystem::path dir_;
-    std::string log_;
+    std::string log_, stderr_;
     pid_t pid_ = -1;
     uint16_t port_ = 0;
 };

@@ -132,6 +132,7 @@ press_in_box() {
         wine_box_text_is "$4" || e2e_fail "the box does not say '$4'"
     fi
     eval "$(xdotool getwindowgeometry --shell "$box")"
+    box_text_fits "$file" "$X" "$Y" "$WIDTH" "$HEIGHT"
     xdotool mousemove --sync $((X + WIDTH / 2 + $3)) $((Y + HEIGHT - 25)) click 1
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
@@ -144,13 +145,43 @@ press_in_box() {
 # photographed as NAME and closed with its OK button, centred at its bottom edge in both builds.
 expect_message_box() { press_in_box "$BOX_CAPTION" "$1" 0 "$2"; }
 
+# box_text_fits FILE X Y WIDTH HEIGHT: the text of the box at that place on the screen keeps paper
+# between its ink and the box's sides, 2 px more on the right than on the left: both builds end the
+# widest line with a blank's room, and a box that measures its text narrower than it draws it
+# (and cuts the widest line's last letter at its edge) leaves no more on the right than on the left.
+box_text_fits() {
+    local gaps
+    gaps=$(python3 - "$@" <<'PY'
+import re, subprocess, sys
+f, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:6])
+# The rows above the buttons, inside any frame the box draws.
+crop = f"{w - 8}x{h - 48}+{x + 4}+{y + 4}"
+out = subprocess.run(["convert", f, "-crop", crop, "+repage", "-colorspace", "gray", "-depth", "8", "txt:-"],
+                     capture_output=True, text=True, check=True).stdout
+cols = [int(m[1]) for m in re.finditer(r"^(\d+),\d+: \((\d+)", out, re.M) if int(m[2]) < 110]
+print(f"{min(cols) + 4} {w - 5 - max(cols)}" if cols else "none")
+PY
+)
+    [ "$gaps" != none ] || e2e_fail "no text in the box (see $1)"
+    read -r BOX_LEFT_GAP BOX_RIGHT_GAP <<<"$gaps"
+    e2e_log "the box's text keeps $BOX_LEFT_GAP px on the left, $BOX_RIGHT_GAP px on the right"
+    [ "$BOX_LEFT_GAP" -ge 4 ] && [ "$BOX_RIGHT_GAP" -ge 4 ] && [ "$BOX_RIGHT_GAP" -ge $((BOX_LEFT_GAP + 2)) ] ||
+        e2e_fail "the box's text runs to its edge: $BOX_LEFT_GAP px left, $BOX_RIGHT_GAP px right (see $1)"
+}
+
 # wine_box_text_is TEXT: Wine traced a box whose text is TEXT. The msgbox trace channel writes
 # the text as L"..." with \XXXX escapes for non-ASCII characters, cut after some 80 characters.
+# The client hands the box its text in lines, each closed by a no-break space: read back as blanks.
 wine_box_text_is() {
     python3 - "$1" "$CLIENT_DIR/stdout.log" <<'PY'
 import re, sys
 want = "".join(c if ord(c) < 128 else "\\%04x" % ord(c) for c in sys.argv[1])
 for shown, cut in re.findall(r'MSGBOX_OnInit L"(.*?)"(\.\.\.)?$', open(sys.argv[2], errors="replace").read(), re.M):
+    shown = shown.replace("\\00a0\\n", " ")
+    if shown.endswith("\\00a0"):
+        shown = shown[:-5]
+    if cut:
+        shown = re.sub(r"\\[0-9a-f]{0,3}$|\\00a0\\?$", "", shown)  # the trace's cut may split an escape
     if shown == want or (cut and len(shown) >= 40 and want.startswith(shown)):
         sys.exit(0)
 sys.exit(1)

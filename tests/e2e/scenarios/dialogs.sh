@@ -77,7 +77,7 @@ click_at "$TOOLBAR_PROBE"
 shot_until dialogs_probe_open "the probe dialog does not open" probe_dialog_shown
 expect "the target field shows the clicked star" probe_target_shown
 
-e2e_log "a dispatch from a planet that is not the player's is refused, with a full count field"
+e2e_log "a dispatch from a planet that is not the player's is refused, with a full count field of the control's 13 digits"
 type_into "$PROBE_OWN" "$other:1"
 type_into "$PROBE_COUNT" "88888888888888888888888888888888"
 e2e_server_mark
@@ -86,7 +86,8 @@ refused=$(e2e_wait_event "^probe refused $DEMO_LOGIN $other#1#" 30)
 count=${refused#*#*#*#*#}
 count=${count%% *}
 e2e_log "the count field kept '$count'"
-[ "${#count}" -ge 4 ] && [ "${#count}" -lt 32 ] || e2e_fail "the count field took ${#count} of 32 characters"
+# The Edit control holds 13 digits in the 95 px field; the drawn field as many, give or take one.
+[ "${#count}" -ge 12 ] && [ "${#count}" -le 14 ] || e2e_fail "the count field took ${#count} of 32 digits, not 13 ±1"
 shot_until dialogs_probe_refused "no status after the refusal" probe_status_shown
 probe_status_crop dialogs_status_refused
 e2e_wait_event "^request 5,11$" 30 >/dev/null

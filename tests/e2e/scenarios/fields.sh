@@ -1,6 +1,8 @@
 # Scenario: the player edits the login form's fields as Windows edit fields edit: Shift with Home
 # and the arrows selects, typing replaces the selection, a mouse drag and a double click select,
-# Ctrl+A selects all, and the clipboard keys (Ctrl+X, Shift+Insert, Ctrl+C, Ctrl+V, Ctrl+Insert,
+# Ctrl+A selects all (Ctrl+Alt+A, which is AltGr+A, does not), Ctrl with the arrows moves by word,
+# the text, the caret and the weight of the letters are the control's, a field holds as many
+# characters as the control, and the clipboard keys (Ctrl+X, Shift+Insert, Ctrl+C, Ctrl+V, Ctrl+Insert,
 # Shift+Delete) cut, copy and paste; pastes stop at the field's width; each typed character shows
 # at once although an open field slows the frames to one a second. The server then sees exactly
 # the demo account.
@@ -89,6 +91,65 @@ sleep 0.2
 e2e_type "$DEMO_LOGIN"
 shot fields_edited
 e2e_log "the edited fields (look at them): $SHOT"
+
+# The login field's left edge in the window, and the rows of its line of text.
+FIELD_LEFT=$((FORM_X + 71))
+LINE_TOP=$((FORM_Y + 264))
+# Paper or ink of one column of the line: how many of its 12 rows are dark.
+column_dark() { e2e_count_where "$SHOT" "1x12+$1+$LINE_TOP" 'r<0.35 && g<0.35 && b<0.35'; }
+# The rightmost column of the field's line that holds ink, relative to the field's left edge.
+ink_right() {
+    local x
+    for x in $(seq 116 -1 7); do
+        [ "$(column_dark $((FIELD_LEFT + x)))" -gt 0 ] && { echo "$x"; return; }
+    done
+    echo 0
+}
+
+e2e_log "the text sits where the Edit control puts it: the caret at the start stands 7 px in, left of the first letter's ink"
+key ctrl+a
+e2e_type "$DEMO_LOGIN"
+key Home
+sleep 0.3
+# Wine's caret blinks: one of a few screenshots shows it.
+for _ in $(seq 8); do
+    shot fields_caret_home
+    [ "$(column_dark $((FIELD_LEFT + 7)))" -ge 11 ] && break
+    sleep 0.15
+done
+[ "$(column_dark $((FIELD_LEFT + 7)))" -ge 11 ] || e2e_fail "no caret 7 px inside the field (see $SHOT)"
+for x in 4 5 6; do
+    [ "$(column_dark $((FIELD_LEFT + x)))" = 0 ] || e2e_fail "ink $x px inside the field, left of the caret (see $SHOT)"
+done
+e2e_log "the field's frame is the control's: grey outside, a white ring, then the sunken edge"
+frame=$(e2e_count_where "$SHOT" "122x1+$FIELD_LEFT+$((FORM_Y + 260))" 'abs(r-0.68)<0.04 && abs(g-0.68)<0.04 && abs(b-0.68)<0.04')
+ring=$(e2e_count_where "$SHOT" "120x1+$((FIELD_LEFT + 1))+$((FORM_Y + 261))" 'r>0.97 && g>0.97 && b>0.97')
+[ "$frame" -ge 120 ] && [ "$ring" -ge 118 ] || e2e_fail "the field's frame is not the control's ($frame grey, $ring white; see $SHOT)"
+e2e_log "the field's text is of the control's weight: the login's letters have no more dark core than its smoothed font"
+core=$(e2e_count_where "$SHOT" "30x10+$((FIELD_LEFT + 6))+$((FORM_Y + 266))" 'r<0.31 && g<0.31 && b<0.31')
+[ "$core" -le 70 ] || e2e_fail "the login's letters are heavy: $core dark pixels (see $SHOT)"
+
+e2e_log "a field holds as many digits as the control: 18 (±1) in the login field"
+key ctrl+a
+e2e_type "7777777777777777777777777"
+key Home
+sleep 0.3
+shot fields_digits
+right=$(ink_right)
+# 18 digits of 6 px from 7 px in end at 114; one digit more or less is 6 px either way.
+[ "$right" -ge 108 ] && [ "$right" -le 116 ] || e2e_fail "the digits end $right px inside the field, not 114 ±6 (see $SHOT)"
+
+e2e_log "Ctrl+Right and Ctrl+Left move by word; Ctrl+Alt+A (AltGr+A) selects nothing"
+key ctrl+a
+e2e_type "x $DEMO_LOGIN"
+key Home ctrl+Right shift+Home Delete End
+e2e_type " junk"
+key ctrl+Left shift+End Delete BackSpace
+key ctrl+alt+a
+e2e_type "Q"
+key BackSpace
+shot fields_words
+e2e_log "the field after the word moves (look at it): $SHOT"
 
 e2e_log "connect: the server sees the demo login and its password"
 e2e_server_mark
