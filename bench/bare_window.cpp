@@ -1,12 +1,12 @@
 // The baseline of the client's memory figure: a bare window with a GL context, made through the
 // same SDL backend and entry file as kestrava, drawing every 30 ms until it is closed. By default it
-// starts as the client does (drawing conventions, the font lists) and each frame clears, draws one
-// full-window textured quad uploaded through the client's own picture path and a line of text, and
-// swaps: the software GL then holds the same compiled drawing code the client's frames make it
-// build, so the client's figure above it is what the client itself holds. With
-// KESTRAVA_BARE_IDLE=1 it only clears and swaps (the older, lower baseline, still printed beside).
-// scripts/bench.sh reads its peak memory beside the client's. Pairs with platform/sdl/main/main.cpp
-// and bench/client_figures.sh.
+// starts as the client does (drawing conventions, the glyph texture) and each frame clears, draws one
+// full-window textured quad uploaded through the client's own picture path and a line of text
+// through the client's own text path, and swaps: the software GL then holds the same compiled
+// drawing code the client's frames make it build, so the client's figure above it is what the
+// client itself holds. With KESTRAVA_BARE_IDLE=1 it only clears and swaps (the older, lower
+// baseline, still printed beside). scripts/bench.sh reads its peak memory beside the client's.
+// Pairs with platform/sdl/main/main.cpp and bench/client_figures.sh.
 #include <cstdint>  // Required for: uint8_t
 #include <cstdlib>  // Required for: std::getenv
 #include <cstring>  // Required for: std::strcmp
@@ -14,7 +14,7 @@
 
 #include "app/sKestrava.h"      // Required for: KestravaMain, the entry this file provides
 #include "gfx/sPictures.h"      // Required for: sPicture, DrawPicture (the client's upload path)
-#include "gfx/uGLDrive.h"       // Required for: SetDrawingConventions
+#include "gfx/uGLDrive.h"       // Required for: SetDrawingConventions, PrepareText, GLPrint
 #include "platform/gl.h"        // Required for: glClear and the drawing state
 #include "platform/platform.h"  // Required for: the window, the timer, the context, the font
 
@@ -25,14 +25,13 @@ constexpr int kPictureSide = 512;  // the size of the client's largest window pi
 
 plat::TimerId frameTimer = 0;
 bool idle = false;
-unsigned fontBase = 0;
 sPicture picture;
 
 void OnCreate() {
     plat::GLCreateContext();
     if (idle) return;
     SetDrawingConventions();  // the client's own drawing state
-    fontBase = plat::GLBuildFontLists();
+    PrepareText();
     // Opaque blue of its own, so a screenshot shows the quad is drawn over the black clear.
     picture.Width = picture.Height = kPictureSide;
     picture.Pixels.resize(size_t(kPictureSide) * kPictureSide * 4);
@@ -52,10 +51,7 @@ void DrawFrame() {
     glDisable(GL_TEXTURE_2D);
     static const char kText[] = "Kestrava - ( 33 FPS 0 Bytes )";
     glRasterPos2i(5, 13);
-    glPushAttrib(GL_LIST_BIT);
-    glListBase(fontBase - 32);
-    glCallLists(static_cast<GLsizei>(sizeof kText - 1), GL_UNSIGNED_BYTE, kText);
-    glPopAttrib();
+    GLPrint(kText);
 }
 
 void OnPaint() {
@@ -70,6 +66,7 @@ void OnPaint() {
 
 void OnDestroy() {
     plat::KillPeriodicTimer(frameTimer);
+    if (!idle) ReleaseText();
     plat::GLDestroyContext();
     plat::PostQuit(0);
 }

@@ -1,9 +1,10 @@
 // The idle map's frame on the offscreen backend, measured in one run: RenderFrame at the default
 // zoom with 65,535 stars, nothing moving, against a bare loop that draws the same two backdrops
 // and the same stars in view from texture objects made once (and swaps the same way). CPU time
-// of the whole process a frame (the software rasteriser's threads included), with the pictures
-// bound from their texture objects and uploaded at every draw; a share of a core at the client's
-// 30 ms period. Prints times, ratios and shares.
+// of the whole process a frame (the software rasteriser's threads included): the client's way
+// (pictures bound from their texture objects, text from the glyph texture), then text from the
+// glyph lists and pictures uploaded at every draw; a share of a core at the client's 30 ms
+// period. Prints times, ratios and shares.
 #include <time.h>  // Required for: clock_gettime (the process's CPU time, every thread)
 
 #include <cstdio>  // Required for: std::printf
@@ -135,17 +136,30 @@ int main() {
         SetBackdropAngle(30);  // the glow where the bare loop draws it
         RenderFrame();
     };
-    for (const ePictureUpload upload : {ePictureUpload::TextureObjects, ePictureUpload::EveryDraw}) {
-        PictureUpload = upload;
+    // The client's way first (pictures bound from their texture objects, text from the glyph
+    // texture), then each of the older ways on its own.
+    struct Way {
+        const char* name;
+        ePictureUpload pictures;
+        eTextDrawing text;
+    };
+    const Way ways[] = {
+        {"texture objects", ePictureUpload::TextureObjects, eTextDrawing::GlyphTexture},
+        {"text from glyph lists", ePictureUpload::TextureObjects, eTextDrawing::BitmapLists},
+        {"upload every draw", ePictureUpload::EveryDraw, eTextDrawing::GlyphTexture},
+    };
+    for (const Way& way : ways) {
+        PictureUpload = way.pictures;
+        TextDrawing = way.text;
         idleFrame();
         BareFrame(bare);
         const bench::PairSamples t = bench::Interleaved(
             kSamples, [&] { return PerFrame(idleFrame); }, [&] { return PerFrame([&] { BareFrame(bare); }); });
-        const char* name = upload == ePictureUpload::TextureObjects ? "texture objects" : "upload every draw";
         std::printf("idle map, %s: frame %.3f ms CPU   bare loop %.3f ms CPU   ratio %.3f   share of a core %.1f %%\n",
-                    name, Median(t.first), Median(t.second), Median(t.ratio), Median(t.first) / kPeriodMs * 100);
+                    way.name, Median(t.first), Median(t.second), Median(t.ratio), Median(t.first) / kPeriodMs * 100);
     }
     PictureUpload = ePictureUpload::TextureObjects;
+    TextDrawing = eTextDrawing::GlyphTexture;
 
     bench::CloseScene();
     return 0;

@@ -1,5 +1,5 @@
 // What the drawing benchmarks share: the offscreen context with the program's drawing conventions,
-// glyph lists and pictures, and the seeded table of 65,535 stars they draw. Header only; pairs
+// glyph texture and pictures, and the seeded table of 65,535 stars they draw. Header only; pairs
 // with bench_timing.h.
 #pragma once
 
@@ -52,13 +52,13 @@ inline void OpenScene() {
     std::filesystem::current_path(KESTRAVA_BINARY_DIR);
     plat::GLCreateContext();
     SetDrawingConventions();
-    FontListBase = plat::GLBuildFontLists();
+    PrepareText();
     LoadTextures();
 }
 
 inline void CloseScene() {
     ReleaseMinimapList();
-    glDeleteLists(FontListBase, 224);
+    ReleaseText();
     plat::GLDestroyContext();
     FreeTextures();
 }

@@ -6,32 +6,55 @@
 
 namespace {
 
-sStarGrid allStars GUARDED_BY(MapLock);
-sStarGrid flaggedStars GUARDED_BY(MapLock);
+constexpr int kFineShift = 8;      // the grid of every star
+constexpr int kFlaggedShift = 10;  // the flagged stars are few: coarser cells, a smaller index
+
+sStarGrid GridOf(int cellShift) {
+    sStarGrid grid;
+    grid.cellShift = cellShift;
+    return grid;
+}
+sStarGrid allStars GUARDED_BY(MapLock) = GridOf(kFineShift);
+sStarGrid flaggedStars GUARDED_BY(MapLock) = GridOf(kFlaggedShift);
 uint32_t starsGeneration GUARDED_BY(MapLock) = 1;  // the grids start stale
 
-int32_t CellOf(int32_t x, int32_t y) {
-    return (y >> sStarGrid::kCellShift) * sStarGrid::kCellsPerSide + (x >> sStarGrid::kCellShift);
+int32_t CellOf(const sStarGrid& grid, int32_t x, int32_t y) {
+    return (y >> grid.cellShift) * grid.CellsPerSide() + (x >> grid.cellShift);
 }
 
-// Counting sort of the stars whose cell is given (kNoCell: not in this grid), from the compact
-// list of cells alone.
-constexpr uint32_t kNoCell = ~0u;
-void BuildLocked(sStarGrid& grid, const std::vector<uint32_t>& cellOf) REQUIRES(MapLock) {
-    constexpr size_t kCells = size_t{sStarGrid::kCellsPerSide} * sStarGrid::kCellsPerSide;
-    grid.cellStart.assign(kCells + 1, 0);
+// A fine cell (kFineShift) as a cell of the grid, which is as fine or coarser.
+uint32_t CellIn(const sStarGrid& grid, uint32_t fine) {
+    const int coarser = grid.cellShift - kFineShift;
+    const uint32_t fineSide = 65536u >> kFineShift;
+    return ((fine / fineSide) >> coarser) * uint32_t(grid.CellsPerSide()) + ((fine % fineSide) >> coarser);
+}
+
+// Counting sort of the stars taken (every star, or those whose flag is set), from the compact list
+// of fine cells alone. The cursors of the fill are cellStart itself, shifted back by one cell
+// afterwards: no second index of the grid's size.
+void BuildLocked(sStarGrid& grid, const std::vector<uint32_t>& fineCells, const std::vector<uint8_t>* taken)
+    REQUIRES(MapLock) {
+    const size_t cells = size_t(grid.CellsPerSide()) * size_t(grid.CellsPerSide());
+    grid.cellStart.assign(cells + 1, 0);
     grid.inOrder.clear();
-    for (size_t i = 1; i < cellOf.size(); ++i) {
-        if (cellOf[i] == kNoCell) continue;
-        grid.inOrder.push_back(static_cast<int32_t>(i));
-        ++grid.cellStart[cellOf[i] + 1];
+    grid.everyStar = taken == nullptr;
+    size_t count = 0;
+    for (size_t i = 1; i < fineCells.size(); ++i) {
+        if (taken != nullptr && (*taken)[i] == 0) continue;
+        if (taken != nullptr) grid.inOrder.push_back(static_cast<int32_t>(i));
+        ++grid.cellStart[CellIn(grid, fineCells[i]) + 1];
+        ++count;
     }
-    for (size_t c = 0; c < kCells; ++c) grid.cellStart[c + 1] += grid.cellStart[c];
-    grid.members.resize(grid.inOrder.size());
-    static std::vector<int32_t> next;  // kept, as the lists below: rebuilt under MapLock only
-    next.assign(grid.cellStart.begin(), grid.cellStart.end() - 1);
+    for (size_t c = 0; c < cells; ++c) grid.cellStart[c + 1] += grid.cellStart[c];
+    grid.members.resize(count);
     // In index order, so each cell's run stays in index order.
-    for (const int32_t i : grid.inOrder) grid.members[static_cast<size_t>(next[cellOf[size_t(i)]]++)] = i;
+    for (size_t i = 1; i < fineCells.size(); ++i) {
+        if (taken != nullptr && (*taken)[i] == 0) continue;
+        grid.members[static_cast<size_t>(grid.cellStart[CellIn(grid, fineCells[i])]++)] = static_cast<int32_t>(i);
+    }
+    for (size_t c = cells; c > 0; --c) grid.cellStart[c] = grid.cellStart[c - 1];
+    grid.cellStart[0] = 0;
+    grid.count = count;
     grid.builtData = Stars.data();
     grid.builtSize = Stars.size();
     grid.builtGeneration = starsGeneration;
@@ -43,20 +66,18 @@ bool StaleLocked(const sStarGrid& grid) REQUIRES(MapLock) {
 }
 
 // One walk over the table (its records are 220 bytes, so every walk costs a pass over memory),
-// the rest from the compact lists of cells.
+// the rest from the compact list of cells, let go once both grids stand.
 void RebuildAllLocked() REQUIRES(MapLock) {
     const size_t size = Stars.size();
-    static std::vector<uint32_t> all, flagged;
-    all.assign(size, kNoCell);
-    flagged.assign(size, kNoCell);
+    std::vector<uint32_t> fineCells(size, 0);
+    std::vector<uint8_t> flagged(size, 0);
     for (size_t i = 1; i < size; ++i) {
         const sStarRec& star = Stars[i];
-        const uint32_t cell = static_cast<uint32_t>(CellOf(star.X, star.Y));
-        all[i] = cell;
-        if (star.Flagged) flagged[i] = cell;
+        fineCells[i] = static_cast<uint32_t>(CellOf(allStars, star.X, star.Y));
+        flagged[i] = star.Flagged ? 1 : 0;
     }
-    BuildLocked(allStars, all);
-    BuildLocked(flaggedStars, flagged);
+    BuildLocked(allStars, fineCells, nullptr);
+    BuildLocked(flaggedStars, fineCells, &flagged);
 }
 
 bool Holds(const sStarBox& box, const sStarRec& star) {
@@ -84,23 +105,28 @@ void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& wanted, std::vector
     box.yLo = std::max(box.yLo, 0);
     box.xHi = std::min(box.xHi, 65535);
     box.yHi = std::min(box.yHi, 65535);
-    if (box.Empty() || grid.inOrder.empty()) return;
+    if (box.Empty() || grid.count == 0) return;
 
-    const int32_t cyLo = box.yLo >> sStarGrid::kCellShift, cyHi = box.yHi >> sStarGrid::kCellShift;
+    const int32_t cyLo = box.yLo >> grid.cellShift, cyHi = box.yHi >> grid.cellShift;
     // The cells of row cy from the box's left column to its right one.
     auto runStart = [&](int32_t cy) {
-        return grid.cellStart[static_cast<size_t>(CellOf(box.xLo, cy << sStarGrid::kCellShift))];
+        return grid.cellStart[static_cast<size_t>(CellOf(grid, box.xLo, cy << grid.cellShift))];
     };
     auto runEnd = [&](int32_t cy) {
-        return grid.cellStart[static_cast<size_t>(CellOf(box.xHi, cy << sStarGrid::kCellShift)) + 1];
+        return grid.cellStart[static_cast<size_t>(CellOf(grid, box.xHi, cy << grid.cellShift)) + 1];
     };
     size_t candidates = 0;
     for (int32_t cy = cyLo; cy <= cyHi; ++cy) candidates += static_cast<size_t>(runEnd(cy) - runStart(cy));
 
     // A box over a large share of the stars: one walk in index order costs less than sorting them.
-    if (candidates > grid.inOrder.size() / 8) {
-        for (const int32_t i : grid.inOrder)
-            if (Holds(box, Stars[i])) out.push_back(i);
+    if (candidates > grid.count / 8) {
+        if (grid.everyStar) {
+            for (size_t i = 1; i < grid.builtSize; ++i)
+                if (Holds(box, Stars[i])) out.push_back(static_cast<int32_t>(i));
+        } else {
+            for (const int32_t i : grid.inOrder)
+                if (Holds(box, Stars[i])) out.push_back(i);
+        }
         return;
     }
     for (int32_t cy = cyLo; cy <= cyHi; ++cy) {

@@ -15,14 +15,19 @@ struct sStarBox {
     bool Empty() const { return xLo > xHi || yLo > yHi; }
 };
 
-// 256 x 256 cells of 256 x 256 map units. A cell's stars are kept in index order, the cells row by
-// row, so the cells of one row inside a box are one run of the list.
+// Square cells of 2^cellShift map units a side: 256 x 256 cells for every star, 64 x 64 for the
+// few flagged ones. A cell's stars are kept in index order, the cells row by row, so the cells of
+// one row inside a box are one run of the list.
 struct sStarGrid {
-    static constexpr int kCellShift = 8;
-    static constexpr int kCellsPerSide = 65536 >> kCellShift;
-    std::vector<int32_t> cellStart;  // kCellsPerSide^2 + 1: cell c holds members[cellStart[c] .. cellStart[c + 1])
+    int cellShift = 8;
+    int CellsPerSide() const { return 65536 >> cellShift; }
+    std::vector<int32_t> cellStart;  // CellsPerSide()^2 + 1: cell c holds members[cellStart[c] .. cellStart[c + 1])
     std::vector<int32_t> members;    // star indices
-    std::vector<int32_t> inOrder;    // the same stars in index order, for a box that covers most of them
+    // The same stars in index order, for a box that covers most of them; left empty in the grid of
+    // every star, whose stars in index order are simply 1 .. Stars.size() - 1.
+    std::vector<int32_t> inOrder;
+    bool everyStar = false;
+    size_t count = 0;  // stars in the grid
     // What the grid was built from, so a table replaced behind its back is noticed at the next use.
     const sStarRec* builtData = nullptr;
     size_t builtSize = 0;

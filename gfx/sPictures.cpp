@@ -1,5 +1,5 @@
-// The picture set: loads the 7 star images and the 28 window bitmaps once at start, keeps them
-// as RGBA buffers, and draws one of them by uploading it into the one current texture.
+// The picture set: reads the 7 star images and the 28 window bitmaps at start, and draws each
+// from a texture object of its own, made at its first draw in a context.
 #include "gfx/sPictures.h"
 
 #include <cstdio>   // Required for: std::fputs (the reason also goes to stderr)
@@ -48,7 +48,7 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
         // Not fatal: the picture stays empty and its texture shows undefined content.
         LogEvent("picture file %s is not a bitmap: drawn empty", fileName.c_str());
         picture = sPicture{size.width, size.height, {}};
-        return;
+        return;  // no File: nothing to read again
     case BitmapStatus::Ok: break;
     }
     if (result.Width != size.width || result.Height != size.height) {
@@ -56,6 +56,15 @@ void LoadPicture(sPicture& picture, const std::string& fileName, BitmapAlpha rul
                     ("is not " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels").c_str());
     }
     picture = sPicture{result.Width, result.Height, std::move(result.Pixels)};
+    picture.File = fileName;
+    picture.Alpha = rule;
+    picture.Opaque = true;
+    for (size_t a = 3; a < picture.Pixels.size(); a += 4) {
+        if (picture.Pixels[a] != 255) {
+            picture.Opaque = false;
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -69,20 +78,42 @@ void LoadTextures() {
         const BitmapAlpha rule = (n == 23 || n == 24) ? BitmapAlpha::Luminance : BitmapAlpha::Keyed;
         LoadPicture(WindowImages[n], "res/window/" + std::to_string(n) + ".bmp", rule, kWindowSizes[n]);
     }
+    // What hides a star behind the star panel is read from these pictures' alpha.
+    for (const int n : {picture::StarPanel, picture::PlanetBlock, picture::AsteroidBlock, picture::HyperGateBlock}) {
+        WindowImages[n].KeepPixels = true;
+    }
 }
+
+namespace {
+
+unsigned pictureFrame = 1;  // main thread only, like every GL call
+
+void ReleaseTexture(const sPicture& picture, unsigned context) {
+    if (picture.Texture != 0 && picture.TextureContext == context) {
+        const GLuint name = picture.Texture;
+        glDeleteTextures(1, &name);
+    }
+    picture.Texture = 0;
+    picture.TextureContext = 0;
+}
+
+}  // namespace
 
 void ReleasePictureTextures() {
     const unsigned context = plat::GLContextSerial();
-    auto release = [context](sPicture& picture) {
-        if (picture.Texture != 0 && picture.TextureContext == context) {
-            const GLuint name = picture.Texture;
-            glDeleteTextures(1, &name);
-        }
-        picture.Texture = 0;
-        picture.TextureContext = 0;
+    for (sPicture& picture : StarImages) ReleaseTexture(picture, context);
+    for (sPicture& picture : WindowImages) ReleaseTexture(picture, context);
+}
+
+void NextPictureFrame() { ++pictureFrame; }
+
+void ReleasePicturesNotInThisFrame() {
+    const unsigned context = plat::GLContextSerial();
+    auto releaseIfUnused = [context](const sPicture& picture) {
+        if (!picture.File.empty() && picture.DrawnInFrame != pictureFrame) ReleaseTexture(picture, context);
     };
-    for (sPicture& picture : StarImages) release(picture);
-    for (sPicture& picture : WindowImages) release(picture);
+    for (const sPicture& picture : StarImages) releaseIfUnused(picture);
+    for (const sPicture& picture : WindowImages) releaseIfUnused(picture);
 }
 
 void FreeTextures() {
@@ -93,6 +124,18 @@ void FreeTextures() {
 ePictureUpload PictureUpload = ePictureUpload::TextureObjects;
 
 namespace {
+
+// The buffer of a picture whose pixels were let go, read again from its file. The file was read
+// and checked at start; one that no longer reads the same is logged and gives an empty texture.
+void ReadAgain(const sPicture& picture) {
+    if (!picture.Pixels.empty() || picture.File.empty()) return;
+    BitmapResult result = ReadBitmapFile(picture.File, picture.Alpha);
+    if (result.Status != BitmapStatus::Ok || result.Width != picture.Width || result.Height != picture.Height) {
+        LogEvent("Picture %s no longer reads as at start: drawn empty", picture.File.c_str());
+        return;
+    }
+    picture.Pixels = std::move(result.Pixels);
+}
 
 void TexImage(const sPicture& picture) {
     const bool complete =
@@ -106,6 +149,7 @@ void TexImage(const sPicture& picture) {
 void UploadPicture(const sPicture& picture) {
     if (PictureUpload == ePictureUpload::EveryDraw) {
         glBindTexture(GL_TEXTURE_2D, 0);
+        ReadAgain(picture);
         TexImage(picture);
         return;
     }
@@ -123,12 +167,17 @@ void UploadPicture(const sPicture& picture) {
     // A texture object starts with its own filters: the default texture's nearest filtering again.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ReadAgain(picture);
     TexImage(picture);
     picture.Texture = name;
     picture.TextureContext = context;
+    // The texture object holds the pixels now; a second copy of each backdrop in the heap was
+    // most of the pictures' memory. The file gives them again for another context.
+    if (!picture.File.empty() && !picture.KeepPixels) std::vector<uint8_t>().swap(picture.Pixels);
 }
 
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {
+    picture.DrawnInFrame = pictureFrame;
     UploadPicture(picture);
     // The buffers hold the bottom row first, so texture row 1 is the picture's top.
     glBegin(GL_QUADS);

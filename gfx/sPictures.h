@@ -1,19 +1,38 @@
-// The picture set: 7 star images and 28 window bitmaps as RGBA buffers, loaded once at start, each
-// drawn from a texture object of its own. Pairs with sPictures.cpp.
+// The picture set: 7 star images and 28 window bitmaps, read and checked once at start, each drawn
+// from a texture object of its own. Once a picture read from a file is in its texture object its
+// buffer is let go; a new context reads the file again. Pairs with sPictures.cpp.
 #pragma once
 
 #include <cstdint>  // Required for: uint8_t
 #include <string>   // Required for: std::string
+#include <utility>  // Required for: std::move
 #include <vector>   // Required for: std::vector
 
+#include "data/sBitmapLoaders.h"  // Required for: BitmapAlpha
+
 struct sPicture {
+    sPicture() = default;
+    sPicture(int width, int height, std::vector<uint8_t> pixels)
+        : Width(width), Height(height), Pixels(std::move(pixels)) {}
+
     int Width = 0;
     int Height = 0;
-    std::vector<uint8_t> Pixels;  // RGBA, bottom row first; fixed once drawn (assign a new picture instead)
+    // RGBA, bottom row first; fixed once drawn (assign a new picture instead). Emptied once the
+    // texture object holds them when File can give them again.
+    mutable std::vector<uint8_t> Pixels;
     // The texture object holding the pixels, and the context it lives in (plat::GLContextSerial);
     // made at the picture's first draw in a context. A copy shares it, as it shares the pixels.
     mutable unsigned Texture = 0;
     mutable unsigned TextureContext = 0;
+    mutable unsigned DrawnInFrame = 0;  // the PictureFrame of its last draw
+    std::string File;                   // where the pixels come from; empty for a picture made in memory, kept whole
+    BitmapAlpha Alpha = BitmapAlpha::Keyed;
+    // Read after the upload (the star panel's hit test reads the alpha of its pictures): the buffer
+    // stays.
+    bool KeepPixels = false;
+    // Every pixel's alpha is 255 (known for a picture read from a file): drawn in white it covers
+    // what lies beneath, so blending it changes nothing.
+    bool Opaque = false;
 };
 
 extern sPicture StarImages[7];     // str0..str6
@@ -57,9 +76,16 @@ void LoadTextures();  // a missing or broken file is fatal: message box, then ex
 void FreeTextures();
 // Deletes the texture objects the pictures hold in the current context (before it is destroyed).
 void ReleasePictureTextures();
+// Frames as the pictures count them: each draw stamps its picture with the current one.
+void NextPictureFrame();
+// Deletes the texture objects of the pictures read from files that the current frame has not
+// drawn (the login screen's, once it is left): the software GL keeps a copy of each; a later draw
+// reads the file again.
+void ReleasePicturesNotInThisFrame();
 // How a picture reaches the texture unit: bound from its own texture object, uploaded once per
-// context, or uploaded into the default texture at every draw. Both give the same pixels (the
-// picture tests compare them); the benchmark measures both.
+// context, or uploaded into the default texture at every draw (which keeps the buffer, read again
+// from its file if it was let go). Both give the same pixels (the frame tests compare them); the
+// benchmark measures both.
 enum class ePictureUpload { TextureObjects, EveryDraw };
 extern ePictureUpload PictureUpload;
 // Makes the picture the current 2D texture at its own size. A buffer shorter than its size says

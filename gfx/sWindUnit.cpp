@@ -51,7 +51,12 @@ void DrawWindowChrome() {
     const float w = float(WindowWidth), h = float(WindowHeight);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
+    // An opaque backdrop covers the clear whole: without blending it gives the same pixels for
+    // less of the software rasteriser's work (the largest quad of the frame).
+    const bool opaque = WindowImages[picture::Backdrop].Opaque;
+    if (opaque) glDisable(GL_BLEND);
     DrawPicture(WindowImages[picture::Backdrop], 0, 0, w, h);
+    if (opaque) glEnable(GL_BLEND);
 
     // The glow turns about (W/2 - 200, H/2 - 100); at angle 0 it covers (0, 0) to (W, H + 100).
     glPushMatrix();

@@ -16,17 +16,9 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 
-unsigned FontListBase = 0;
-
 namespace {
 
 PrintHook printHook;  // main thread only, like every GL call
-
-constexpr int kFontListCount = 224;  // codes 32..255
-
-// The glyph lists are made before the first frame, so the minimap list the map reserves later
-// through glGenLists never collides with them.
-void BuildFont() { FontListBase = plat::GLBuildFontLists(); }
 
 }  // namespace
 
@@ -57,14 +49,14 @@ void GLStart() {
 
     SetDrawingConventions();
 
-    BuildFont();
+    PrepareText();
     LoadTextures();
     if (GLMapHooks.Start) GLMapHooks.Start();
 }
 
 void GLStop() {
     if (GLMapHooks.Stop) GLMapHooks.Stop();
-    glDeleteLists(FontListBase, kFontListCount);
+    ReleaseText();
     ReleasePictureTextures();
     plat::GLDestroyContext();
     SaveSettings();
@@ -79,17 +71,13 @@ void SetPrintHookForTest(PrintHook hook) { printHook = std::move(hook); }
 void GLPrint(const std::string& text) {
     if (printHook) printHook(text);
     // A byte below 32 has no glyph. It is dropped here rather than left to name a list below the
-    // base, which would be another list of the context whenever the base is not 1.
+    // base (another list of the context) or a cell before the texture's first.
     std::string glyphs;
     glyphs.reserve(text.size());
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 32) glyphs.push_back(c);
     }
-    if (glyphs.empty()) return;
-    glPushAttrib(GL_LIST_BIT);
-    glListBase(FontListBase - 32);
-    glCallLists(static_cast<GLsizei>(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
-    glPopAttrib();
+    PrintGlyphs(glyphs);
 }
 
 std::string StatusLineText() {
@@ -106,8 +94,13 @@ void DrawStatusLine() {
 sFrameLayers FrameLayers{};
 sGLMapHooks GLMapHooks{};
 
+namespace {
+eScreenMode lastFrameScreen = eScreenMode::Login;  // main thread only
+}  // namespace
+
 void RenderFrame() {
     const sFrameLayers& draw = FrameLayers;
+    const eScreenMode screen = ScreenMode;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the clear colour stays black
     draw.DrawWindowChrome();
 
@@ -118,10 +111,15 @@ void RenderFrame() {
     }
     if (SearchBoxVisible) draw.DrawSearchBox();
     if (ProbeDialogVisible) draw.DrawProbeDialog();
-    if (ScreenMode == eScreenMode::Login) draw.DrawLoginForm();
+    if (screen == eScreenMode::Login) draw.DrawLoginForm();
     if (BusyState != eBusyState::Idle) draw.DrawMessageOverlay();
     draw.DrawStatusLine();
 
     plat::GLSwapBuffers();
+    // The login form's pictures are not drawn again until the next login screen: their texture
+    // objects go with the first frame after it, before the map's data comes in.
+    if (lastFrameScreen == eScreenMode::Login && screen != eScreenMode::Login) ReleasePicturesNotInThisFrame();
+    lastFrameScreen = screen;
+    NextPictureFrame();
     ++FrameCounter;
 }

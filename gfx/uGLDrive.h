@@ -12,8 +12,17 @@ void RenderFrame();  // one frame in the fixed layer order, then the swap
 // The GL state every drawing relies on: window pixels with y downward, blending on, no depth
 // test, nearest filtering of the one texture, unpack alignment 1.
 void SetDrawingConventions();
-void GLPrint(const std::string& text);  // Windows-1251 bytes at the current raster position
-extern unsigned FontListBase;           // first of the 224 glyph lists (codes 32..255)
+// Windows-1251 bytes at the current raster position, in the colour of its glRasterPos, moving the
+// raster position on by the text's width (as glyph lists drawn by glCallLists would).
+void GLPrint(const std::string& text);
+// How text reaches the screen: textured quads from one texture holding the font's glyphs (one
+// draw a line), or the platform's glyph lists, one glBitmap a glyph. Both give the same pixels
+// (the frame tests compare them); the benchmark measures both. Pairs with uGLText.cpp.
+enum class eTextDrawing { GlyphTexture, BitmapLists };
+extern eTextDrawing TextDrawing;
+void PrepareText();                           // the current way's texture or lists, made now in this context
+void PrintGlyphs(const std::string& glyphs);  // GLPrint's drawing, bytes 32..255 only
+void ReleaseText();                           // deletes them in the current context (before it is destroyed)
 std::string StatusLineText();           // "Kestrava - ( N FPS M Bytes )"
 void DrawStatusLine();                  // the frame's last layer, StatusLineText in white
 // Test seam: sees every text GLPrint is given (with the GL state of that moment still current),

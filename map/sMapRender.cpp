@@ -243,7 +243,7 @@ void DrawStatusLinesLocked(const sMapTransform& view) REQUIRES(MapLock) {
 
 // Compiled from Stars while the caller holds MapLock; drawn only by calling the list.
 void BuildMinimapListLocked() REQUIRES(MapLock) {
-    if (minimapList == 0) minimapList = glGenLists(1);  // after the font lists, which GLStart made
+    if (minimapList == 0) minimapList = glGenLists(1);
     if (minimapList == 0) return;
     glNewList(minimapList, GL_COMPILE);
     glDisable(GL_TEXTURE_2D);

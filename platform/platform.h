@@ -6,6 +6,7 @@
 #include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: uint8_t, uint16_t, intptr_t
 #include <string>   // Required for: std::string
+#include <vector>   // Required for: std::vector (a glyph's rows)
 
 namespace plat {
 
@@ -53,6 +54,18 @@ void GLSwapBuffers();
 // 224 display lists for the codes 32..255 of Windows-1251 in bold 11 px sans-serif (Arial on Windows).
 // Each list draws one glyph with glBitmap and advances the raster position by its width.
 unsigned GLBuildFontLists();  // returns the base list name (code c is base + c - 32)
+// One glyph of those lists in glBitmap's terms: the bitmap's lower-left corner goes to the raster
+// position minus (xorig, yorig), then the raster position moves right by advance. Rows bottom
+// first, (width + 7) / 8 bytes each, the leftmost pixel in the high bit.
+struct FontGlyph {
+    int width = 0, height = 0;
+    int xorig = 0, yorig = 0;
+    int advance = 0;
+    std::vector<uint8_t> rows;
+};
+// The same 224 glyphs as data (codes 32..255), for drawing text from one texture; needs the
+// context's window, as GLBuildFontLists does.
+std::vector<FontGlyph> FontGlyphs();
 
 // ---- Native edit fields laid over the drawn dialogs (main thread) ----
 using EditHandle = intptr_t;  // 0 is no field

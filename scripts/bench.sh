@@ -80,8 +80,9 @@ for log in idle_map idle_map_single; do
     awk -v threads="$threads" '/^idle map, / {
             mode = $0; sub(/^idle map, /, "", mode); sub(/:.*/, "", mode)
             for (i = 1; i <= NF; ++i) { if ($i == "ratio") ratio = $(i + 1); if ($i == "core") share = $(i + 1) }
-            if (mode == "texture objects") printf "idle map frame CPU / bare loop (%s)\t%s\t<=\t1.2\t%s %% of a core at 30 ms, pictures bound\n", threads, ratio, share
-            else printf "  pictures uploaded at every draw (%s)\t%s\t\t\t%s %% of a core at 30 ms\n", threads, ratio, share
+            if (mode == "texture objects") printf "idle map frame CPU / bare loop (%s)\t%s\t<=\t1.1\t%s %% of a core at 30 ms, pictures bound, text from the glyph texture\n", threads, ratio, share
+            else if (mode == "text from glyph lists") printf "  text from glyph lists instead (%s)\t%s\t\t\t%s %% of a core at 30 ms\n", threads, ratio, share
+            else printf "  pictures uploaded at every draw instead (%s)\t%s\t\t\t%s %% of a core at 30 ms\n", threads, ratio, share
         }' "$logs/$log.log" >>"$rows"
 done
 
@@ -91,7 +92,7 @@ table_kb=$(awk -v b="$(fig usermap_bytes)" 'BEGIN { if (b > 0) printf "%.0f", b 
 bare=$(fig bare_peak_kb) idle=$(fig bare_idle_peak_kb) form=$(fig client_peak_form_kb) map=$(fig client_peak_map_kb)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { if (k != "") printf "%.1f MB", k * 1024 / 1e6 }'; }
-row "kestrava peak above bare window / star table" "$(ratio "$((${map:-0} - ${bare:-0}))" "$table_kb")" "<=" 1.5 \
+row "kestrava peak above bare window / star table" "$(ratio "$((${map:-0} - ${bare:-0}))" "$table_kb")" "<=" 1.3 \
     "$(mb "$map") vs $(mb "$bare") (drawing as the client); table $(mb "$table_kb")"
 row "  kestrava peak above bare idle window / star table" "$(ratio "$((${map:-0} - ${idle:-0}))" "$table_kb")" "" "" \
     "$(mb "$map") vs $(mb "$idle") (clears only: no GL drawing code built)"
@@ -156,10 +157,11 @@ awk -F '\t' '
     { printf "%-58s %9s  %-8s %-7s %s\n", $1, ($2 == "" ? "-" : $2), ($3 == "" ? "" : $3 " " $4), met($2, $3, $4), $5
       if ($2 == "" && $3 != "") missing = 1 }
     END { exit missing }' "$rows" || status=1
-echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) and the memory one (1.5 star tables)"
-echo "were set with those features; map download 1.5, star cache 1.2 and click to map 3 are set here; the search reply"
-echo "(10 ms), the default-zoom frame (1.1), pick and hover (2 % of 30 ms), the overlay at its cap (1.2) and the idle"
-echo "map (1.2) with the work that stopped their costs growing with the world. Figures vary with the machine's load:"
+echo "goals: the socket reader's are its own; the map frame's (1.2, the 30 ms period) were set with that feature, the"
+echo "memory one (1.3 star tables) and the idle map (1.1) with text and pictures held as a bare program holds them;"
+echo "map download 1.5, star cache 1.2 and click to map 3 are set here; the search reply (10 ms), the default-zoom frame"
+echo "(1.1), pick and hover (2 % of 30 ms) and the overlay at its cap (1.2) with the work that stopped their costs"
+echo "growing with the world. Figures vary with the machine's load:"
 echo "run it on an idle machine. The server's: 1.5 for the attacks as asked; the log's 3 MB stands for \"a few\", the"
 echo "memory's 1.1 for \"back to idle\"; the idle cut (deadline + 1 s), the guesses (1 a second), the right password (5 s)"
 echo "and the log after the long flood (its limit and one older file) as asked."

@@ -1,4 +1,5 @@
-// Bitmap font lists like wglUseFontBitmaps, rendered by FreeType from KESTRAVA_FONT_FILE at 11 px bold.
+// Glyphs rendered by FreeType from KESTRAVA_FONT_FILE at 11 px bold: as bitmap font lists like
+// wglUseFontBitmaps, and as data for the client's glyph texture.
 // Pairs with glyphs.h and plat::GLBuildFontLists of platform/platform.h; used by the SDL and offscreen backends.
 // Supports: codes 32..255 of Windows-1251 mapped to Unicode, 1-bit hinted glyphs, baseline-left origin,
 // integer advances. Does not support: kerning, anti-aliasing, other sizes or faces.
@@ -116,6 +117,22 @@ unsigned LastListBase() { return font.listBase; }
 }  // namespace glyphs
 
 namespace plat {
+
+std::vector<FontGlyph> FontGlyphs() {
+    const auto& set = glyphs::Glyphs();
+    std::vector<FontGlyph> out(glyphs::kCodeCount);
+    for (int k = 0; k < glyphs::kCodeCount; ++k) {
+        const glyphs::Glyph& glyph = set[k];
+        FontGlyph& g = out[k];
+        g.width = glyph.rows.empty() ? 0 : glyph.width;
+        g.height = glyph.rows.empty() ? 0 : glyph.height;
+        g.xorig = -glyph.left;
+        g.yorig = glyph.height - glyph.top;
+        g.advance = glyph.advance;
+        g.rows = glyph.rows;
+    }
+    return out;
+}
 
 unsigned GLBuildFontLists() {
     using namespace glyphs;

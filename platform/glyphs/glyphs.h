@@ -1,5 +1,6 @@
-// The bold 11 px glyph set of the Linux backends: metrics and the GL lists of the drawn scene.
-// Pairs with glyphs.cpp (which also defines plat::GLBuildFontLists).
+// The bold 11 px glyph set of the Linux backends: metrics, the GL lists of the drawn scene, and the
+// glyphs as data for the client's glyph texture.
+// Pairs with glyphs.cpp (which also defines plat::GLBuildFontLists and plat::FontGlyphs).
 #pragma once
 
 #include <cstdint>  // Required for: uint8_t

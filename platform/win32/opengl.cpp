@@ -1,4 +1,5 @@
-// Win32 backend: the WGL context on the main window, the buffer swap and the glyph lists.
+// Win32 backend: the WGL context on the main window, the buffer swap, the glyph lists and the
+// glyphs as data for the client's glyph texture.
 // Pairs with win32_state.h and the frame code of gfx/uGLDrive.cpp.
 //
 // Supports: one double-buffered RGBA context (the driver's choice of colour depth, no depth or
@@ -11,6 +12,9 @@
 // without a usable format gets a window that draws nothing and a log that says why.
 // Does not support: several contexts, context loss.
 #include <windows.h>  // Required for: GetDC, ChoosePixelFormat, wgl*, CreateFontA
+
+#include <algorithm>  // Required for: std::copy
+#include <vector>     // Required for: a glyph's bits
 
 #include "platform/common/report.h"
 #include "platform/gl.h"
@@ -71,19 +75,75 @@ void GLSwapBuffers() {
     }
 }
 
+namespace {
+
+const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+// The bold 11-pixel Arial, made once and selected into the window's DC.
+void SelectGlyphFont() {
+    if (Win32.glyphFont == nullptr) {
+        Win32.glyphFont = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                                      CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Arial");
+        if (Win32.glyphFont == nullptr) common::Report("CreateFontA Arial failed (error %lu)", GetLastError());
+    }
+    SelectObject(Win32.dc, Win32.glyphFont);
+}
+
+// One glyph as wglUseFontBitmaps compiles it: GDI's 1-bit outline bitmap (rows top first, each
+// padded to 4 bytes) turned bottom row first, its origin and cell advance as glBitmap's.
+FontGlyph GlyphOf(wchar_t ch) {
+    FontGlyph glyph;
+    GLYPHMETRICS metrics = {};
+    const DWORD size = GetGlyphOutlineW(Win32.dc, ch, GGO_BITMAP, &metrics, 0, nullptr, &kIdentity);
+    if (size == GDI_ERROR) {
+        INT advance = 0;
+        GetCharWidth32W(Win32.dc, ch, ch, &advance);
+        glyph.advance = advance;
+        return glyph;
+    }
+    glyph.advance = metrics.gmCellIncX;
+    if (size == 0) return glyph;  // no pixels (the space): it only advances
+    std::vector<uint8_t> bits(size);
+    if (GetGlyphOutlineW(Win32.dc, ch, GGO_BITMAP, &metrics, size, bits.data(), &kIdentity) == GDI_ERROR) {
+        return glyph;
+    }
+    const int width = static_cast<int>(metrics.gmBlackBoxX), height = static_cast<int>(metrics.gmBlackBoxY);
+    const size_t sourceStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
+    const size_t stride = (static_cast<size_t>(width) + 7) / 8;
+    if (sourceStride * static_cast<size_t>(height) > bits.size()) return glyph;
+    glyph.width = width;
+    glyph.height = height;
+    glyph.xorig = -metrics.gmptGlyphOrigin.x;
+    glyph.yorig = height - metrics.gmptGlyphOrigin.y;
+    glyph.rows.resize(stride * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* source = bits.data() + sourceStride * static_cast<size_t>(row);
+        std::copy(source, source + stride, glyph.rows.begin() + stride * static_cast<size_t>(height - 1 - row));
+    }
+    return glyph;
+}
+
+}  // namespace
+
+std::vector<FontGlyph> FontGlyphs() {
+    SelectGlyphFont();
+    std::vector<FontGlyph> glyphs;
+    glyphs.reserve(224);
+    for (unsigned code = 32; code <= 255; ++code) {
+        glyphs.push_back(GlyphOf(plat::win32::UnicodeOf1251(static_cast<unsigned char>(code))));
+    }
+    return glyphs;
+}
+
 unsigned GLBuildFontLists() {
     const GLuint base = glGenLists(224);
     if (base == 0) common::Report("glGenLists gave no names for the glyph lists (GL error %u)", glGetError());
-    Win32.glyphFont = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Arial");
-    if (Win32.glyphFont == nullptr) common::Report("CreateFontA Arial failed (error %lu)", GetLastError());
-    SelectObject(Win32.dc, Win32.glyphFont);
+    SelectGlyphFont();
     // wglUseFontBitmapsA would read the codes in the system's ANSI code page; one list per code
     // from its Unicode character gives the same names and advances with the Windows-1251 glyphs.
     for (unsigned code = 32; code <= 255; ++code) {
         const wchar_t ch = plat::win32::UnicodeOf1251(static_cast<unsigned char>(code));
         const GLuint list = base + code - 32;
-        static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS metrics = {};
         const DWORD size = GetGlyphOutlineW(Win32.dc, ch, GGO_BITMAP, &metrics, 0, nullptr, &kIdentity);
         if (size != 0 && size != GDI_ERROR && wglUseFontBitmapsW(Win32.dc, ch, 1, list)) continue;

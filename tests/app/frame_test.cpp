@@ -212,7 +212,9 @@ TEST_F(Frame, AMapBeingProcessedSkipsTheMapAndThePanelButNothingElse) {
 // picture uploaded at every draw: the chrome and its turning glow, the stars, the search markers,
 // the fleets, the panels, both dialogs and, on the login screen, the form. The textures made by
 // the first frame are bound again by the second.
-TEST_F(Frame, PicturesFromTextureObjectsDrawWhatUploadsAtEveryDrawDraw) {
+// A map full of what the frame draws: 400 stars in view, a selected one, search markers, a fleet
+// and the search box.
+void FillTheMap() {
     {
         LockGuard lock(MapLock);
         Stars.assign(1, sStarRec{});
@@ -235,6 +237,10 @@ TEST_F(Frame, PicturesFromTextureObjectsDrawWhatUploadsAtEveryDrawDraw) {
         FloteDrList[1].Y = 32400;
     }
     SearchBoxVisible = true;
+}
+
+TEST_F(Frame, PicturesFromTextureObjectsDrawWhatUploadsAtEveryDrawDraw) {
+    FillTheMap();
     auto frameWith = [](ePictureUpload upload, float angle) {
         PictureUpload = upload;
         SetBackdropAngle(angle);
@@ -288,24 +294,111 @@ TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {
     ScreenMode = eScreenMode::Login;
 }
 
-TEST(FrameLifecycle, TheGlyphListsAreTheFirstListsOfTheContext) {
-    gfxtest::PictureFolder folder;
+// Every text of a frame drawn from the glyph texture gives the pixels the glyph lists give: the
+// status line, star names, the panels, the search box, the probe dialog, the waiting box and the
+// login form. Two frames each way: the second draws from what the first made.
+TEST_F(Frame, TextFromTheGlyphTextureDrawsWhatTheGlyphListsDraw) {
+    FillTheMap();
+    MapCamera.SelectedStar = 7;  // the star panel's text
+    struct Case {
+        eScreenMode screen;
+        eBusyState busy;
+        bool probeDialog;
+    };
+    const Case cases[] = {
+        {eScreenMode::InGame, eBusyState::Idle, false},
+        {eScreenMode::InGame, eBusyState::Idle, true},
+        {eScreenMode::InGame, eBusyState::LoadingMap, false},
+        {eScreenMode::Login, eBusyState::Idle, false},
+    };
+    auto frameWith = [](eTextDrawing way) {
+        TextDrawing = way;
+        SetBackdropAngle(30);
+        RenderFrame();
+        return offscreen::ReadPixels();
+    };
+    for (const Case& c : cases) {
+        ScreenMode = c.screen;
+        BusyState = c.busy;
+        ProbeDialogVisible = c.probeDialog;
+        frameWith(eTextDrawing::BitmapLists);  // the login form's first frame opens its fields
+        const auto lists = frameWith(eTextDrawing::BitmapLists);
+        const auto texture = frameWith(eTextDrawing::GlyphTexture);
+        const auto textureAgain = frameWith(eTextDrawing::GlyphTexture);
+        TextDrawing = eTextDrawing::BitmapLists;
+        const auto listsAgain = frameWith(eTextDrawing::BitmapLists);
+        int differing = 0, differingAgain = 0, listsChanged = 0;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            differing += lists[i] != texture[i];
+            differingAgain += lists[i] != textureAgain[i];
+            listsChanged += lists[i] != listsAgain[i];
+        }
+        const std::string name = "screen " + std::to_string(int(c.screen)) + ", busy " + std::to_string(int(c.busy)) +
+                                 ", probe dialog " + std::to_string(c.probeDialog);
+        EXPECT_EQ(differing, 0) << name;
+        EXPECT_EQ(differingAgain, 0) << name;
+        ASSERT_EQ(listsChanged, 0) << name << ": the frames differ by more than their text";
+        EXPECT_GT(WhiteIn(texture, 0, 0, 400, 20), 100) << name << ": the status line must show to compare";
+    }
+    TextDrawing = eTextDrawing::GlyphTexture;
     ScreenMode = eScreenMode::InGame;
-    GLStart();
-    EXPECT_EQ(FontListBase, 1u);  // the minimap's fixed list 225 follows them
-    EXPECT_TRUE(glIsList(1));
-    EXPECT_TRUE(glIsList(224));
-    GLStop();
-    ScreenMode = eScreenMode::Login;
 }
 
-class Print : public ::testing::Test {
+// The login form's picture is drawn on the login screen only: its texture object goes with the
+// first frame after it, while the pictures that frame drew keep theirs; the next login screen
+// reads it from its file again and shows the same form.
+TEST_F(Frame, LeavingTheLoginScreenLetsGoOfTheLoginFormsPicture) {
+    ScreenMode = eScreenMode::Login;
+    RenderFrame();  // the form's first frame opens its fields
+    SetBackdropAngle(30);
+    RenderFrame();
+    const std::vector<uint8_t> form = offscreen::ReadPixels();
+    const unsigned formTexture = WindowImages[9].Texture, backdrop = WindowImages[7].Texture;
+    ASSERT_NE(formTexture, 0u);
+    ASSERT_TRUE(glIsTexture(formTexture));
+
+    ScreenMode = eScreenMode::InGame;
+    RenderFrame();
+    EXPECT_EQ(WindowImages[9].Texture, 0u);
+    EXPECT_FALSE(glIsTexture(formTexture));
+    EXPECT_EQ(WindowImages[7].Texture, backdrop);
+    EXPECT_TRUE(glIsTexture(backdrop));
+    RenderFrame();
+    EXPECT_EQ(WindowImages[7].Texture, backdrop) << "only the frame after the login screen lets go";
+
+    ScreenMode = eScreenMode::Login;
+    RenderFrame();
+    SetBackdropAngle(30);
+    RenderFrame();
+    EXPECT_NE(WindowImages[9].Texture, 0u);
+    const std::vector<uint8_t> again = offscreen::ReadPixels();
+    int differing = 0;
+    for (size_t i = 0; i < form.size(); ++i) differing += form[i] != again[i];
+    EXPECT_EQ(differing, 0);
+    ScreenMode = eScreenMode::InGame;
+}
+
+// The llvmpipe cost the glyph texture removes: no display list per glyph, in either build. The
+// frame's only list is the minimap's.
+TEST_F(Frame, TextOfAFrameBuildsNoGlyphLists) {
+    RenderFrame();
+    EXPECT_GT(WhiteIn(offscreen::ReadPixels(), 0, 0, 400, 20), 100) << "the status line must show";
+    int lists = 0;
+    for (GLuint name = 1; name <= 512; ++name) lists += glIsList(name) ? 1 : 0;
+    EXPECT_LE(lists, 1);
+}
+
+class Print : public ::testing::TestWithParam<eTextDrawing> {
 protected:
     void SetUp() override {
         gfxtest::StartWindowGL();
-        FontListBase = plat::GLBuildFontLists();
+        TextDrawing = GetParam();
     }
-    void TearDown() override { plat::GLDestroyContext(); }
+    void TearDown() override {
+        ReleaseText();
+        plat::GLDestroyContext();
+        TextDrawing = eTextDrawing::GlyphTexture;
+    }
 
     // Where the raster position stands after printing the text from (5, 13).
     static float AdvanceOf(const std::string& text) {
@@ -318,7 +411,7 @@ protected:
     }
 };
 
-TEST_F(Print, BytesBelow32DrawNothingAndDoNotAdvance) {
+TEST_P(Print, BytesBelow32DrawNothingAndDoNotAdvance) {
     EXPECT_EQ(AdvanceOf(""), 0);
     EXPECT_EQ(AdvanceOf(std::string("\x01\x1f\n", 3)), 0);
     EXPECT_EQ(AdvanceOf(std::string("A\x07"
@@ -327,6 +420,81 @@ TEST_F(Print, BytesBelow32DrawNothingAndDoNotAdvance) {
               AdvanceOf("AB"));
     EXPECT_GT(AdvanceOf("AB"), AdvanceOf("A"));
     EXPECT_GT(AdvanceOf("A B"), AdvanceOf("AB"));  // the space advances
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Print, ::testing::Values(eTextDrawing::GlyphTexture, eTextDrawing::BitmapLists),
+                         [](const ::testing::TestParamInfo<eTextDrawing>& info) {
+                             return info.param == eTextDrawing::GlyphTexture ? "GlyphTexture" : "GlyphLists";
+                         });
+
+// Every glyph of the code page, from either way, lands on the same pixels: at whole and fractional
+// raster positions, in a translucent colour set before a later glColor, cut by a scissor box and
+// by the window's right edge, and after a moved raster position (a second GLPrint).
+TEST(PrintBothWays, EveryGlyphLightsThePixelsOfItsList) {
+    std::string codePage;
+    for (int code = 32; code <= 255; ++code) codePage.push_back(static_cast<char>(code));
+    auto draw = [&codePage](eTextDrawing way) {
+        gfxtest::StartWindowGL();
+        TextDrawing = way;
+        glClearColor(0.2f, 0.3f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        struct Line {
+            float x, y;
+            float r, g, b, a;
+        };
+        const Line lines[] = {
+            {5, 20, 1, 1, 1, 1},         {5.5f, 40.25f, 1, 0.5f, 0, 1}, {5.75f, 60.6f, 0, 1, 1, 0.5f},
+            {4.99f, 80.01f, 1, 1, 0, 1}, {900, 100, 1, 1, 1, 1},        {300.3f, 699.5f, 1, 1, 1, 1},
+        };
+        for (const Line& line : lines) {
+            for (size_t from = 0; from < codePage.size(); from += 56) {
+                glColor4f(line.r, line.g, line.b, line.a);
+                glRasterPos2f(line.x, line.y + float(from / 56) * 120);
+                glColor4f(0, 0, 1, 1);  // the bitmap keeps the colour of its glRasterPos
+                GLPrint(codePage.substr(from, 28));
+                GLPrint(codePage.substr(from + 28, 28));
+            }
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(100, 200, 90, 5);
+        glColor4f(1, 1, 1, 1);
+        glRasterPos2i(95, 500);
+        GLPrint(codePage);
+        glDisable(GL_SCISSOR_TEST);
+        // Unblended, a translucent colour writes its pixels whole.
+        glDisable(GL_BLEND);
+        glColor4f(1, 0.8f, 0.2f, 0.3f);
+        glRasterPos2i(5, 520);
+        GLPrint(codePage.substr(0, 100));
+        glEnable(GL_BLEND);
+        // What the text changed for its drawing is as it was.
+        GLfloat current[4];
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        EXPECT_EQ(current[1], 0.8f);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        auto frame = offscreen::ReadPixels();
+        ReleaseText();
+        plat::GLDestroyContext();
+        return frame;
+    };
+    const auto lists = draw(eTextDrawing::BitmapLists);
+    const auto texture = draw(eTextDrawing::GlyphTexture);
+    TextDrawing = eTextDrawing::GlyphTexture;
+    int differing = 0, lit = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const gfxtest::Rgba a = gfxtest::FrameAt(lists, x, y), b = gfxtest::FrameAt(texture, x, y);
+            if (a != b && differing++ == 0) firstX = x, firstY = y;
+            lit += a != gfxtest::FrameAt(lists, 1023, 0);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
+    EXPECT_GT(lit, 20000) << "the glyphs must show to compare";
 }
 
 }  // namespace

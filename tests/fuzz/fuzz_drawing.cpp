@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("LP_NUM_THREADS", "0", 0);
     plat::GLCreateContext();
     SetDrawingConventions();
-    FontListBase = plat::GLBuildFontLists();
+    PrepareText();
     for (sPicture& p : StarImages) p = Solid(16, 16, 220, 220, 255);
     for (int n = 1; n <= 28; ++n) WindowImages[n] = Solid(32, 32, uint8_t(n * 9), 120, uint8_t(255 - n * 9));
     return 0;

@@ -9,6 +9,7 @@
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 #include "net/sDispatch.h"
+#include "platform/offscreen/offscreen.h"  // Required for: Invalidations (the frames asked for)
 #include "support/server_process.h"
 
 namespace {
@@ -31,12 +32,13 @@ protected:
         SetLocalClock(nullptr);
         // Every message is recorded on its way into the dispatcher.
         SetDeliverHookForTest([this](uint8_t type, uint8_t subtype, const std::string& payload) {
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                received_.push_back({type, subtype, payload});
-            }
+            Record(type, subtype, payload);
             ProcessServerMessage(type, subtype, payload);
         });
+    }
+    void Record(uint8_t type, uint8_t subtype, const std::string& payload) {
+        std::lock_guard<std::mutex> guard(lock_);
+        received_.push_back({type, subtype, payload});
     }
     void TearDown() override {
         StopSocketThread();
@@ -127,6 +129,38 @@ TEST_F(DownloadLoopback, FirstRunDownloadsTheMapAndTheSecondLoadsIt) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "2,5"), 1);
     EXPECT_EQ(HighIndex(Stars), 65535);
     EXPECT_EQ(std::memcmp(ReadBytes("usermap.bin").data(), &Stars[1], cache.size()), 0);
+}
+
+// The end of the download asks for a frame at once, through the program's own wiring: the
+// message that ends it leaves one frame asked for by the time it is handled, with the map parsed
+// and the client idle, rather than at the next tick (no timer runs here).
+TEST_F(DownloadLoopback, TheEndOfTheDownloadAsksForAFrameAtOnce) {
+    struct AtTheEnd {
+        int framesAsked = -1;
+        int stars = 0;
+        eBusyState busy = eBusyState::LoadingMap;
+    };
+    static AtTheEnd seen;
+    seen = AtTheEnd{};
+    SetDeliverHookForTest([this](uint8_t type, uint8_t subtype, const std::string& payload) {
+        Record(type, subtype, payload);
+        const bool end = type == 2 && subtype == 5 && payload.empty();
+        const int before = offscreen::Invalidations();
+        ProcessServerMessage(type, subtype, payload);
+        if (!end) return;
+        seen.framesAsked = offscreen::Invalidations() - before;
+        seen.busy = BusyState;
+        LockGuard guard(MapLock);
+        seen.stars = HighIndex(Stars);
+    });
+    ServerProcess server(Galaxy(3000));
+    const uint16_t port = server.Port();
+    ASSERT_NE(port, 0);
+    Session(port);
+    ASSERT_NE(seen.framesAsked, -1) << "no end of a map download arrived";
+    EXPECT_EQ(seen.framesAsked, 1);
+    EXPECT_EQ(seen.stars, 3000);
+    EXPECT_EQ(seen.busy, eBusyState::Idle);
 }
 
 TEST_F(DownloadLoopback, TheSameSeedGivesTheSameMap) {

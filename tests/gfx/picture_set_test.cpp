@@ -14,7 +14,9 @@
 
 #include "support/gfx_test_support.h"
 #include "data/sLog.h"
+#include "support/test_log.h"
 #include "gfx/sPictures.h"
+#include "platform/offscreen/offscreen.h"
 
 namespace {
 
@@ -276,6 +278,101 @@ TEST_F(BrokenPictureSet, AFileThatIsNotABitmapLeavesAnEmptyPicture) {
     EXPECT_EQ(WindowImages[12].Width, 32);
     EXPECT_EQ(WindowImages[12].Height, 32);
     EXPECT_FALSE(WindowImages[13].Pixels.empty());
+}
+
+// Pictures in texture objects: one object a picture and a context however often it is drawn, the
+// buffer let go once the object holds it, and a new context given the same pixels from the file.
+class PictureTextures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gfxtest::StartWindowGL();
+        LoadTextures();
+    }
+    void TearDown() override {
+        ReleasePictureTextures();
+        plat::GLDestroyContext();
+        FreeTextures();
+        PictureUpload = ePictureUpload::TextureObjects;
+    }
+    // The names of the context that are texture objects, among the first thousand.
+    static int TextureObjects() {
+        int count = 0;
+        for (GLuint name = 1; name <= 1000; ++name) count += glIsTexture(name) ? 1 : 0;
+        return count;
+    }
+    // Picture n drawn at its own size at the top left of a cleared window, and what shows there.
+    static std::vector<uint8_t> Drawn(int n) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+        const sPicture& p = WindowImages[n];
+        DrawPicture(p, 0, 0, float(p.Width), float(p.Height));
+        glDisable(GL_TEXTURE_2D);
+        const std::vector<uint8_t> frame = offscreen::ReadPixels();
+        std::vector<uint8_t> shown;
+        for (int y = 0; y < p.Height; ++y) {
+            shown.insert(shown.end(), frame.begin() + ptrdiff_t(y) * 1024 * 4,
+                         frame.begin() + ptrdiff_t(y) * 1024 * 4 + ptrdiff_t(p.Width) * 4);
+        }
+        return shown;
+    }
+    gfxtest::PictureFolder folder_{true};
+};
+
+TEST_F(PictureTextures, APictureDrawnTwiceInOneContextKeepsOneTextureObject) {
+    const int before = TextureObjects();
+    for (int n : {7, 24, 2}) {
+        Drawn(n);
+        const unsigned first = WindowImages[n].Texture;
+        ASSERT_NE(first, 0u) << n;
+        Drawn(n);
+        EXPECT_EQ(WindowImages[n].Texture, first) << n;
+    }
+    EXPECT_EQ(TextureObjects(), before + 3);
+}
+
+TEST_F(PictureTextures, TheBufferGoesOnceUploadedAndANewContextReadsTheFileAgain) {
+    const std::vector<uint8_t> kept = WindowImages[7].Pixels;
+    ASSERT_EQ(kept.size(), 512u * 512 * 4);
+    const std::vector<uint8_t> first = Drawn(7);
+    EXPECT_TRUE(WindowImages[7].Pixels.empty()) << "the texture object holds the pixels: no second copy";
+    EXPECT_EQ(WindowImages[7].Pixels.capacity(), 0u);
+    const std::vector<uint8_t> again = Drawn(7);
+    EXPECT_TRUE(again == first) << "the second draw binds the same texture object";
+
+    ReleasePictureTextures();
+    plat::GLDestroyContext();
+    gfxtest::StartWindowGL();
+    EXPECT_TRUE(Drawn(7) == first) << "a new context draws the same pixels, read from the file again";
+    EXPECT_TRUE(WindowImages[7].Pixels.empty());
+
+    // Uploaded at every draw, the buffer is read once more and kept for the draws after.
+    PictureUpload = ePictureUpload::EveryDraw;
+    EXPECT_TRUE(Drawn(7) == first);
+    EXPECT_TRUE(WindowImages[7].Pixels == kept);
+}
+
+TEST_F(PictureTextures, APictureMadeInMemoryKeepsItsBuffer) {
+    sPicture made;
+    made.Width = made.Height = 16;
+    made.Pixels.assign(16 * 16 * 4, 200);
+    WindowImages[20] = made;
+    Drawn(20);
+    EXPECT_NE(WindowImages[20].Texture, 0u);
+    EXPECT_TRUE(WindowImages[20].Pixels == made.Pixels) << "no file could give it again";
+}
+
+TEST_F(PictureTextures, AFileGoneBeforeANewContextIsLoggedAndDrawsEmpty) {
+    testsupport::TestLog log("picture-gone");
+    ASSERT_TRUE(log.Opened());
+    Drawn(12);
+    ReleasePictureTextures();
+    plat::GLDestroyContext();
+    fs::remove(folder_.Path() / "res" / "window" / "12.bmp");
+    gfxtest::StartWindowGL();
+    Drawn(12);
+    EXPECT_NE(WindowImages[12].Texture, 0u);
+    EXPECT_NE(log.Text().find("res/window/12.bmp"), std::string::npos) << log.Text();
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ protected:
         offscreen::Reset();
         gfxtest::StartWindowGL();
         LoadTextures();
+        // The buffers are let go once drawn: the lit states are compared with copies taken now.
+        for (int n = 2; n <= 5; ++n) titleBars_[n] = WindowImages[n];
         MousePos = {};
         SetBackdropAngle(0);
     }
@@ -40,10 +42,10 @@ protected:
     }
 
     // The title bar's button rows as drawn, compared with window bitmap n in the same place.
-    static bool ButtonRowsShow(const std::vector<uint8_t>& frame, int n) {
+    bool ButtonRowsShow(const std::vector<uint8_t>& frame, int n) const {
         for (int y = 0; y < 20; ++y) {
             for (int x = W - 110; x < W; ++x) {
-                const gfxtest::Rgba want = PictureAt(WindowImages[n], x - (W - 110), y);
+                const gfxtest::Rgba want = PictureAt(titleBars_[n], x - (W - 110), y);
                 gfxtest::Rgba got = FrameAt(frame, x, y);
                 got.a = want.a;
                 if (!(got == want)) return false;
@@ -53,6 +55,7 @@ protected:
     }
 
     gfxtest::PictureFolder folder_;
+    sPicture titleBars_[6];
 };
 
 TEST_F(WindowChrome, TheButtonUnderThePointerIsLit) {
@@ -87,6 +90,38 @@ TEST_F(WindowChrome, ChromeLeavesColourWhiteAndTexturingOff) {
     GLfloat width = 0;
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_EQ(width, 1.0f);
+}
+
+// The backdrop read from its file is opaque, so it is drawn without blending: the same chrome as
+// with blending, and blending is on again after it. A backdrop with a translucent pixel still
+// blends over the clear.
+TEST_F(WindowChrome, AnOpaqueBackdropDrawsTheSameWithoutBlending) {
+    ASSERT_TRUE(WindowImages[7].Opaque);
+    auto chrome = [](bool opaque) {
+        WindowImages[7].Opaque = opaque;
+        SetBackdropAngle(40);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawWindowChrome();
+        return offscreen::ReadPixels();
+    };
+    const std::vector<uint8_t> blended = chrome(false);
+    const std::vector<uint8_t> unblended = chrome(true);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    int differing = 0;
+    for (size_t i = 0; i < blended.size(); ++i) differing += blended[i] != unblended[i];
+    EXPECT_EQ(differing, 0);
+
+    // Half-transparent grey over the black clear: blended, it shows darker than the picture.
+    sPicture veil;
+    veil.Width = veil.Height = 64;
+    veil.Pixels.assign(64 * 64 * 4, 200);
+    for (size_t a = 3; a < veil.Pixels.size(); a += 4) veil.Pixels[a] = 128;
+    WindowImages[7] = veil;
+    WindowImages[24] = sPicture{64, 64, std::vector<uint8_t>(64 * 64 * 4, 0)};  // no glow over it
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawWindowChrome();
+    const gfxtest::Rgba shown = FrameAt(offscreen::ReadPixels(), 300, 300);
+    EXPECT_NEAR(shown.r, 100, 2);
 }
 
 // Through the router, as the window procedure delivers them: a move, then the release.

@@ -112,6 +112,44 @@ TEST_F(StarGrid, TheStarsInViewAreTheWalksInIndexOrder) {
     EXPECT_GT(seen, 20000u) << "the views must hold stars to compare";
 }
 
+// Boxes of every size against a walk, in both grids (the flagged one has coarser cells): edges on
+// and beside cell borders of either grid, the map's edges, past them, a single point.
+TEST_F(StarGrid, EveryBoxInEitherGridHoldsTheWalksStars) {
+    LockGuard guard(MapLock);
+    std::mt19937 random(5);
+    std::vector<sStarBox> boxes = {
+        {0, 65535, 0, 65535},         {-100, 70000, -5, 65536},     {1023, 1024, 0, 65535},
+        {255, 256, 255, 256},         {33010, 33010, 32310, 32310}, {0, 0, 0, 0},
+        {65535, 65535, 65535, 65535}, {33000, 33059, 32300, 32359}, {1024, 2047, 1024, 2047},
+        {1025, 2046, 1023, 2048},     {40000, 30000, 0, 65535},
+    };
+    for (int k = 0; k < 300; ++k) {
+        const int32_t x = int32_t(random() % 65536), y = int32_t(random() % 65536);
+        const int32_t side = int32_t(random() % (k % 3 == 0 ? 40000 : 3000));
+        boxes.push_back({x, x + side, y, y + int32_t(random() % 3000)});
+    }
+    std::vector<int32_t> fromGrid;
+    size_t seen[2] = {0, 0};
+    for (const bool flaggedOnly : {false, true}) {
+        const sStarGrid& grid = flaggedOnly ? FlaggedStarGridLocked() : StarGridLocked();
+        for (const sStarBox& box : boxes) {
+            std::vector<int32_t> walked;
+            for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
+                const sStarRec& star = Stars[i];
+                if (flaggedOnly && !star.Flagged) continue;
+                if (star.X >= box.xLo && star.X <= box.xHi && star.Y >= box.yLo && star.Y <= box.yHi)
+                    walked.push_back(i);
+            }
+            StarsInBoxLocked(grid, box, fromGrid);
+            ASSERT_EQ(fromGrid, walked) << (flaggedOnly ? "flagged " : "") << box.xLo << ".." << box.xHi << " x "
+                                        << box.yLo << ".." << box.yHi;
+            seen[flaggedOnly] += walked.size();
+        }
+    }
+    EXPECT_GT(seen[0], 20000u) << "the boxes must hold stars to compare";
+    EXPECT_GT(seen[1], 2000u) << "the boxes must hold flagged stars to compare";
+}
+
 TEST_F(StarGrid, PickAndRestingPointerFindTheWalksStar) {
     LockGuard guard(MapLock);
     int picks = 0, hovers = 0;

@@ -1,5 +1,5 @@
 // A GL scene for the dialog and map tests: the offscreen context with the program's own drawing
-// conventions (SetDrawingConventions) and glyph lists, plain pictures, and pixel read-back.
+// conventions (SetDrawingConventions) and glyph texture, plain pictures, and pixel read-back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,10 +44,10 @@ protected:
         offscreen::Reset();
         plat::GLCreateContext();
         SetDrawingConventions();  // the frame's own, so a change there reaches these tests
-        FontListBase = plat::GLBuildFontLists();
+        PrepareText();
     }
     void TearDown() override {
-        glDeleteLists(FontListBase, 224);
+        ReleaseText();
         plat::GLDestroyContext();
         FreeTextures();
         offscreen::Reset();

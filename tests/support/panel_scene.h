@@ -1,5 +1,5 @@
 // Shared by the panel and fleet overlay tests: an offscreen context with the window's drawing
-// conventions and glyph lists, plain-coloured pictures, a fixed clock, and records of what was
+// conventions and glyph texture, plain-coloured pictures, a fixed clock, and records of what was
 // printed (with its raster position and colour) and sent.
 #pragma once
 
@@ -96,7 +96,7 @@ protected:
         offscreen::Reset();
         plat::GLCreateContext();
         SetDrawingConventions();
-        FontListBase = plat::GLBuildFontLists();
+        PrepareText();
         for (int n = 1; n <= 28; ++n) WindowImages[n] = Solid(32, 32, {255, 255, 255});
         // Sizes as the drawing code uploads them; colours that tell the pictures apart.
         WindowImages[8] = Solid(128, 128, {255, 255, 255});
@@ -112,7 +112,7 @@ protected:
         SetPrintHookForTest(nullptr);
         SetSendHookForTest(nullptr);
         SetLocalClock(nullptr);
-        glDeleteLists(FontListBase, 224);
+        ReleaseText();
         plat::GLDestroyContext();
         FreeTextures();
         offscreen::Reset();
