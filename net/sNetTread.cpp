@@ -93,19 +93,20 @@ LinkState& Link() {
 }
 
 // What the two socket locks guard outside this unit's own fields: the thread's descriptor and the
-// socket SendCommand writes to. Each goes through one of these, so the lock check sees it.
-void SetSockLocked(LinkState& link, sSocketTread& thread, plat::Socket s) REQUIRES(link.socketLock) {
+// socket SendCommand writes to. Each goes through one of these, so the lock check sees it; `link`
+// names the lock for the check alone.
+void SetSockLocked([[maybe_unused]] LinkState& link, sSocketTread& thread, plat::Socket s) REQUIRES(link.socketLock) {
     thread.sock = s;
 }
-plat::Socket SockLocked(LinkState& link, const sSocketTread& thread) REQUIRES(link.socketLock) { return thread.sock; }
-void ShutdownLocked(LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketShutdown(s); }
-void CloseLocked(LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketClose(s); }
-void SetServerSocketLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) { ServerSocket = s; }
-void ClearServerSocketLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
+plat::Socket SockLocked([[maybe_unused]] LinkState& link, const sSocketTread& thread) REQUIRES(link.socketLock) { return thread.sock; }
+void ShutdownLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketShutdown(s); }
+void CloseLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketClose(s); }
+void SetServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.sendLock) { ServerSocket = s; }
+void ClearServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
     ServerSocket.compare_exchange_strong(s, plat::kNoSocket);
 }
-void SendLocked(LinkState& link, plat::Socket s, const std::string& frame) REQUIRES(link.sendLock) {
-    SendLocked(link, s, frame);
+void SendLocked([[maybe_unused]] LinkState& link, plat::Socket s, const std::string& frame) REQUIRES(link.sendLock) {
+    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
 }
 
 void CloseConnection(sSocketTread& thread) {
@@ -333,7 +334,7 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     // The keep-alive answer asks nothing, so it waits for nothing.
     if (link.watchRequests && MessageId{type, subtype} != msg::kKeepAliveAnswer)
         link.watch.AwaitUnlessAwaiting(eLinkWait::Request, LinkClockMs(), WaitLimitMs(eLinkWait::Request));
-    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
+    SendLocked(link, s, frame);
 }
 
 void StartSocketThread() {

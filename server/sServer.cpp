@@ -108,7 +108,7 @@ std::string PairText(uint8_t type, uint8_t subtype) { return std::to_string(type
 thread_local const Session* currentSession = nullptr;
 
 // std::gmtime fills one buffer shared by the whole process.
-const std::tm* GmTimeLocked(ServerState& state, const std::time_t& seconds) REQUIRES(state.logLock) {
+const std::tm* GmTimeLocked([[maybe_unused]] ServerState& state, const std::time_t& seconds) REQUIRES(state.logLock) {
     return std::gmtime(&seconds);
 }
 
