@@ -228,11 +228,14 @@ void AskPlanetsIfDueLocked(int32_t starIndex) {
     SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
+// Every search that finds a star selects it here, so the probe dialog is aimed at the star the
+// panel shows, as after a click: a send never goes to a star picked earlier.
 void CenterViewOnStarLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
     MapCamera.ViewCenterX = Stars[starIndex].X;
     MapCamera.ViewCenterY = Stars[starIndex].Y;
     MapCamera.SelectedStar = starIndex;
+    ProbeTargetText.Set(StarNumberTextLocked(starIndex));
 }
 
 void CenterViewAt(int32_t x, int32_t y) {

@@ -76,7 +76,8 @@ void MapDragEnd();
 enum class eToolbarButton { None, ReloadMap, RefreshStar, RefreshFleets, SearchBox, ProbeDialog, Minimap };
 bool MapToolbarClick(int32_t x, int32_t y);  // whether one of the six buttons took the click
 void SelectStarAt();                         // the star nearest MousePos
-void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);  // centre and select; sends nothing
+// Centre, select and aim the probe dialog; sends nothing.
+void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
 // unless it was asked within the last 600 seconds. The caller holds MapLock.

@@ -17,8 +17,11 @@ build="$source_dir/build/main"
 play="$build/play"
 demo_login=demo
 demo_password=demo1234
+# As dense as a real galaxy: some 40 stars on a screen at the starting zoom, in a disc of
+# 10,000 map units (the map spans 65,536).
 galaxy_seed=1
-galaxy_stars=2000
+galaxy_stars=20000
+galaxy_radius=10000
 
 say() { printf 'run.sh: %s\n' "$*"; }
 
@@ -93,7 +96,7 @@ fi
 log="$play/server.log"
 : > "$log"
 "$build/kestrava-server" --listen 127.0.0.1 --port 443 --accounts "$play/accounts.txt" \
-    --seed "$galaxy_seed" --stars "$galaxy_stars" --settings "$play/kestrava.ini" --log "$log" &
+    --seed "$galaxy_seed" --stars "$galaxy_stars" --radius "$galaxy_radius" --settings "$play/kestrava.ini" --log "$log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 
@@ -110,9 +113,10 @@ for _ in $(seq 100); do
 done
 grep -q -E '^[^ ]+ [^ ]+ listening ' "$log" || { say "the server did not start listening:"; cat "$log" >&2; exit 1; }
 
-say "server: $(grep '^galaxy ' "$log" || true); log in $log"
+event() { bash "$source_dir/scripts/server-event.sh" "$log" "$1"; }
+say "server: galaxy $(event galaxy); log in $log"
 say "log in with   login: $demo_login   password: $demo_password"
-say "the demo account's planets (star:planet, for \"your planet\" in the probe dialog): $(sed -n "s/^[^ ]* [^ ]* planets $demo_login //p" "$log")"
+say "the demo account's planets (star:planet, for \"your planet\" in the probe dialog): $(event "planets $demo_login")"
 say "client working folder: $play, its log $play/kestrava.log (close the window with the cross in its title bar)"
 
 cd "$play"

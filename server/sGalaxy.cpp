@@ -20,7 +20,6 @@ constexpr int32_t kAllianceSlots = 500;
 constexpr int32_t kUsedAlliances = 40;
 constexpr int32_t kNpcPlayers = 300;
 constexpr int32_t kCenter = 32768;
-constexpr int64_t kRadius = 31000;
 
 // An account's neighbourhood: this many stars besides the home, within these map units of it
 // (the first screen at the starting zoom, left of the star panel), this far apart so that a
@@ -133,9 +132,11 @@ std::string CompressText(const std::string& text) {
     return out;
 }
 
-Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts) : seed_(seed) {
+Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts, uint32_t radius)
+    : seed_(seed) {
     GalaxyRandom rng(seed);
     starCount = std::min(starCount, kMaxGalaxyStars);
+    const int64_t kRadius = std::min(radius, kMaxGalaxyRadius);
 
     alliances_.resize(kAllianceSlots + 1);
     for (int32_t n = 1; n <= kUsedAlliances; ++n) {

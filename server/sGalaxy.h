@@ -62,12 +62,16 @@ struct OwnedPlanet {
 };
 
 constexpr uint32_t kMaxGalaxyStars = 65535;
-constexpr size_t kMapChunkRaw = 48000;  // map text per chunk before compression
+constexpr uint32_t kDefaultGalaxyRadius = 31000;
+constexpr uint32_t kMaxGalaxyRadius = 32767;  // the disc stays inside the map's 0..65535
+constexpr size_t kMapChunkRaw = 48000;        // map text per chunk before compression
 
 class Galaxy {
 public:
-    // starCount is cut to kMaxGalaxyStars. Every account owns planets (its home star first).
-    Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts);
+    // starCount is cut to kMaxGalaxyStars. Every account owns planets (its home star first). The
+    // stars fill a disc of `radius` map units round the middle of the map, cut to kMaxGalaxyRadius.
+    Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts,
+           uint32_t radius = kDefaultGalaxyRadius);
 
     const std::vector<GalaxyStar>& Stars() const { return stars_; }  // index 0 is star number 1
     const std::string& MapText() const { return mapText_; }

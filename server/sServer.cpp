@@ -383,7 +383,7 @@ int Usage(const char* problem) {
               << "                       [--login-deadline-ms N] [--stall-ms N] [--max-connections N]\n"
               << "                       [--max-per-address N] [--guess-free N] [--guess-delay-ms N]\n"
               << "                       [--guess-ceiling-ms N] [--guess-interval-ms N] [--log-lines-per-second N]\n"
-              << "                       [--log-report-ms N] [--max-orders N] [--max-probes N]\n";
+              << "                       [--log-report-ms N] [--max-orders N] [--max-probes N] [--radius N]\n";
     return 2;
 }
 
@@ -444,6 +444,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             if (!ParseNumber(value, 0xFFFFFFFFu, options.seed)) return Usage("bad --seed");
         } else if (name == "--stars") {
             if (!ParseNumber(value, 65535, options.stars)) return Usage("bad --stars");
+        } else if (name == "--radius") {
+            if (!ParseNumber(value, 32767, options.radius) || options.radius < 100) return Usage("bad --radius");
         } else if (name == "--settings") {
             options.settingsFile = value;
         } else if (name == "--log") {

@@ -1,12 +1,15 @@
 // The development server's world as the demo account first sees it: the client logs in to the
 // real kestrava-server (run-script galaxy) and the screen it is centred on holds the home star
-// with its owners and alliances, neighbouring stars, fleets of every list and probes.
+// with its owners and alliances, neighbouring stars, fleets of every list and probes; and that
+// galaxy is as dense as a real one everywhere a player looks.
 #include <cmath>
+#include <fstream>  // Required for: reading scripts/run.sh
 #include <set>
 
 #include "support/game_test_support.h"
 #include "net/sDispatch.h"
 #include "support/server_process.h"
+#include "server/sGalaxy.h"
 
 namespace {
 
@@ -21,6 +24,25 @@ const std::string kCyrillicAlliance = "\xD1\xE5\xE2\xE5\xF0\xFF\xED\xE5";
 bool OnFirstScreen(int32_t x, int32_t y) {
     const int32_t dx = x - MapCamera.ViewCenterX, dy = y - MapCamera.ViewCenterY;
     return dx >= -500 && dx <= 290 && dy >= -300 && dy <= 300;
+}
+
+// The galaxy scripts/run.sh serves, from its galaxy_seed, galaxy_stars and galaxy_radius lines.
+struct RunScriptGalaxy {
+    std::string seed, stars, radius;
+    std::vector<std::string> Options() const {
+        return {"--seed", seed, "--stars", stars, "--radius", radius, "--keepalive-ms", "0"};
+    }
+};
+RunScriptGalaxy ReadRunScriptGalaxy() {
+    RunScriptGalaxy g;
+    std::ifstream script(KESTRAVA_SOURCE_DIR "/scripts/run.sh");
+    for (std::string line; std::getline(script, line);) {
+        for (auto [name, value] :
+             {std::pair{"galaxy_seed=", &g.seed}, {"galaxy_stars=", &g.stars}, {"galaxy_radius=", &g.radius}})
+            if (line.rfind(name, 0) == 0) *value = line.substr(std::string(name).size());
+    }
+    EXPECT_FALSE(g.seed.empty() || g.stars.empty() || g.radius.empty()) << "run.sh names no whole galaxy";
+    return g;
 }
 
 class DemoWorld : public gametest::GameFilesTest {
@@ -63,7 +85,7 @@ protected:
 };
 
 TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
-    ServerProcess server({"--stars", "2000", "--seed", "1", "--keepalive-ms", "0"});
+    ServerProcess server(ReadRunScriptGalaxy().Options());
     ASSERT_NE(server.Port(), 0);
     LogIn(server.Port());
 
@@ -152,7 +174,7 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
 // The server's start-up line of the demo account's planets, which scripts/run.sh shows a new
 // player for the probe dialog's own planet, names exactly the planets the client is told it owns.
 TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
-    ServerProcess server({"--stars", "2000", "--seed", "1", "--keepalive-ms", "0"});
+    ServerProcess server(ReadRunScriptGalaxy().Options());
     ASSERT_NE(server.Port(), 0);
     std::string line;
     ASSERT_TRUE(server.WaitForLine("planets demo ", &line));
@@ -165,6 +187,43 @@ TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
     }
     EXPECT_EQ(line, expected);
     EXPECT_GE(HighIndex(OwnPlanets), 1);
+}
+
+// A screen at the starting zoom (1000: 1064 pixels for 1000 map units) shows the map round its
+// centre from 481 units left to 481 right and from 301 above to 311 below (window rows 48 to 699).
+// In run.sh's galaxy every such screen whose centre lies within four fifths of the radius holds
+// 20 to 100 stars, and so does the demo account's first screen.
+TEST(DemoGalaxy, EveryScreenAtTheStartingZoomHoldsTwentyToAHundredStars) {
+    const RunScriptGalaxy g = ReadRunScriptGalaxy();
+    const int64_t radius = std::stoi(g.radius);
+    const server::Galaxy galaxy(uint32_t(std::stoul(g.seed)), uint32_t(std::stoul(g.stars)), {"demo"},
+                                uint32_t(radius));
+    auto onScreen = [&](int64_t cx, int64_t cy) {
+        int n = 0;
+        for (const server::GalaxyStar& s : galaxy.Stars())
+            n += s.X >= cx - 481 && s.X <= cx + 481 && s.Y >= cy - 301 && s.Y <= cy + 311;
+        return n;
+    };
+    int screens = 0;
+    for (int64_t dy = -radius; dy <= radius; dy += radius / 4) {
+        for (int64_t dx = -radius; dx <= radius; dx += radius / 4) {
+            if (25 * (dx * dx + dy * dy) > 16 * radius * radius) continue;
+            const int n = onScreen(32768 + dx, 32768 + dy);
+            EXPECT_GE(n, 20) << "the screen at (" << 32768 + dx << ", " << 32768 + dy << ")";
+            EXPECT_LE(n, 100) << "the screen at (" << 32768 + dx << ", " << 32768 + dy << ")";
+            ++screens;
+        }
+    }
+    EXPECT_GE(screens, 20);
+    // The client centres on the own star of the highest index.
+    int32_t home = -1;
+    for (size_t i = 0; i < galaxy.Stars().size(); ++i)
+        for (const server::GalaxySlot& slot : galaxy.Stars()[i].Slots)
+            if (slot.Present && slot.Owner == "demo") home = int32_t(i);
+    ASSERT_GE(home, 0) << "the demo account owns no planet";
+    const int n = onScreen(galaxy.Stars()[home].X, galaxy.Stars()[home].Y);
+    EXPECT_GE(n, 20);
+    EXPECT_LE(n, 100);
 }
 
 }  // namespace

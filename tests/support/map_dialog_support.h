@@ -9,6 +9,7 @@
 #include "support/dialog_scene.h"
 #include "dialogs/uMapSearchBox.h"
 #include "dialogs/uSendZonde.h"
+#include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 #include "net/sNetTread.h"
@@ -38,8 +39,10 @@ inline int32_t IndexOfNumber(uint16_t number) {
     return 0;
 }
 
+// The star grid hears of the new table, as after the program's own replacements.
 inline void SetStarTable(const std::vector<StarSpec>& specs) {
     LockGuard guard(MapLock);
+    StarsChangedLocked();
     Stars.clear();
     if (specs.empty()) return;
     Stars.resize(specs.size() + 1);

@@ -101,36 +101,39 @@ Canvas Logo(const Font& font) {
 }
 
 // The backdrop is stretched over the whole 1024 x 700 window, so its texels are 2 x 1.37 pixels:
-// shapes are worked out in window units to look round on screen.
+// shapes are worked out in window units to look round on screen. It holds only broad light:
+// nebulae, dust and a few soft glows, nothing smaller than some twenty pixels across, so that
+// every point of light on the map is a star of the galaxy (the map's stars move with a drag,
+// the backdrop stays).
 Canvas Backdrop() {
     Canvas c(512, 512);
     const float sx = 2.0f, sy = 700.0f / 512;
+    struct Glow {
+        float x, y, radius;
+        Rgb colour;
+    };
+    const Glow glows[] = {
+        {230, 520, 170, Bytes(10, 14, 34)}, {760, 180, 210, Bytes(18, 10, 30)}, {880, 560, 140, Bytes(6, 18, 28)},
+        {120, 130, 120, Bytes(14, 12, 28)}, {520, 360, 260, Bytes(8, 8, 18)},
+    };
     c.FillAll([&](float x, float y) {
         const float wx = x * sx, wy = y * sy;
         Rgb base =
             Mix(Bytes(6, 6, 13), Bytes(11, 11, 22), SmoothStep(0, 420, wy) * (1 - SmoothStep(420, 700, wy) * 0.5f));
-        const float cloud = SmoothStep(0.52f, 0.82f, Fbm(wx / 300, wy / 300, 7, 5));
-        const float wisp = SmoothStep(0.55f, 0.85f, Fbm(wx / 170 + 13, wy / 170 + 5, 19, 5));
-        base = Mix(base, Bytes(40, 22, 62), cloud * 0.7f);
-        base = Mix(base, Bytes(16, 30, 64), wisp * 0.6f);
+        for (const Glow& g : glows) {
+            const float d2 = ((wx - g.x) * (wx - g.x) + (wy - g.y) * (wy - g.y)) / (g.radius * g.radius);
+            const float light = std::exp(-d2);
+            base = Rgb{base.r + g.colour.r * light, base.g + g.colour.g * light, base.b + g.colour.b * light};
+        }
+        // Four octaves: the finest turns over some forty pixels, far broader than a star's sprite.
+        const float cloud = SmoothStep(0.50f, 0.82f, Fbm(wx / 320, wy / 320, 7, 4));
+        const float wisp = SmoothStep(0.52f, 0.86f, Fbm(wx / 190 + 13, wy / 190 + 5, 19, 4));
+        const float dust = SmoothStep(0.45f, 0.75f, Fbm(wx / 260 + 3, wy / 260 + 11, 23, 3));
+        base = Mix(base, Bytes(46, 24, 70), cloud * 0.7f);
+        base = Mix(base, Bytes(18, 34, 72), wisp * 0.6f);
+        base = Scale(base, 1 - 0.45f * dust);  // dark lanes across the light
         return base;
     });
-    Rng rng(0x4B657374);
-    for (int i = 0; i < 900; ++i) {
-        const int x = int(rng.Uniform() * 512), y = int(rng.Uniform() * 512);
-        const float u = rng.Uniform();
-        const float bright = 0.12f + 0.5f * u * u * u;
-        const float tint = rng.Uniform();
-        const Rgb colour =
-            tint < 0.2f ? Bytes(170, 190, 255) : (tint > 0.88f ? Bytes(255, 222, 170) : Bytes(225, 225, 235));
-        c.Blend(x, y, colour, bright);
-        if (u > 0.93f) {
-            for (int d = -1; d <= 1; d += 2) {
-                c.Blend(x + d, y, colour, bright * 0.3f);
-                c.Blend(x, y + d, colour, bright * 0.3f);
-            }
-        }
-    }
     return c;
 }
 
@@ -152,9 +155,11 @@ Canvas TurningGlow() {
             const float off = std::fmin(phase, 2 * kPi - phase);
             arms += std::exp(-off * off / 0.42f);
         }
-        const float envelope = SmoothStep(245, 70, r);
-        const float dust = 0.55f + 0.45f * Fbm(x / 22, y / 22, 31, 4);
-        const float core = std::exp(-r / 34);
+        // The arms wind ever tighter towards the middle; there the core's glow stands in for them.
+        const float envelope = SmoothStep(245, 70, r) * SmoothStep(10, 45, r);
+        // Broad dust and a rounded core: no point of the glow may look like a star.
+        const float dust = 0.55f + 0.45f * Fbm(x / 22, y / 22, 31, 3);
+        const float core = std::exp(-(r / 40) * (r / 40));
         const Rgb arm = Scale(Bytes(70, 72, 150), arms * envelope * dust * 0.8f);
         const Rgb centre = Scale(Bytes(150, 130, 185), core * 0.75f);
         return Rgb{arm.r + centre.r, arm.g + centre.g, arm.b + centre.b};

@@ -48,9 +48,13 @@ SERVER_MARK=0  # log lines before this one are ignored by the waits and checks
 GATE_DIR="$E2E_TEMP/gate"
 DEMO_LOGIN=demo
 DEMO_PASSWORD=demo1234
+# The galaxy of e2e_start_server when a scenario sets one before it starts the server (explore.sh
+# takes run.sh's); empty: the small demo galaxy below.
+E2E_GALAXY=()
 
 # e2e_start_server [--gate|--flood]: kestrava-server on 127.0.0.1:443 with a small demo galaxy
-# (E2E_STARS stars, 600 unless set) and the one account DEMO_LOGIN / DEMO_PASSWORD. With --gate the server listens on 4443 behind
+# (E2E_STARS stars, 600 unless set) or E2E_GALAXY, and the one account DEMO_LOGIN / DEMO_PASSWORD.
+# With --gate the server listens on 4443 behind
 # frame_gate.py on 443, which holds the end of a map download until e2e_release_map; with --flood
 # behind flood_peer.py, which floods the client after its map download (its files in GATE_DIR).
 e2e_start_server() {
@@ -65,10 +69,12 @@ e2e_start_server() {
         fi
         E2E_PIDS+=("$!")
     fi
+    local galaxy=(--seed 7 --stars "${E2E_STARS:-600}")
+    [ ${#E2E_GALAXY[@]} -eq 0 ] || galaxy=("${E2E_GALAXY[@]}")
     printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"
     : >"$SERVER_LOG"
     "$KESTRAVA_BUILD/kestrava-server" --listen 127.0.0.1 --port "$port" --accounts "$E2E_TEMP/accounts.txt" \
-        --seed 7 --stars "${E2E_STARS:-600}" --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
+        "${galaxy[@]}" --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
     SERVER_PID=$!
     E2E_PIDS+=("$SERVER_PID")
     e2e_wait_event '^listening ' 30 >/dev/null

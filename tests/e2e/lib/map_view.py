@@ -10,6 +10,10 @@
 #   map_view.py pixel SHOT X Y                        -> "R G B"
 #   map_view.py minimap USERMAP                       -> "X Y": the minimap point of a star near the middle
 #   map_view.py list USERMAP                          -> one line "index number own x y name" a star
+#   map_view.py onscreen USERMAP CX CY ZOOM           -> how many stars the whole window shows
+#   map_view.py dots SHOT                             -> how many star-like dots the map area shows
+#   map_view.py moved SHOT_A SHOT_B                   -> "DOTS STAYED": the dots of A, and those B
+#                                                        still shows in the same place
 import struct
 import subprocess
 import sys
@@ -66,13 +70,61 @@ def rgb(shot, x, y):
     return shot[i], shot[i + 1], shot[i + 2]
 
 
-# Brighter than the backdrop's nebulae; its own faint stars are single pixels, a sprite's body is not.
+# Brighter than the backdrop's nebulae, which hold no point of light.
 def lit(shot, x, y):
     return 0 <= x < W and 0 <= y < H and max(rgb(shot, x, y)) > 90
 
 
 def lit_in(shot, x0, y0, x1, y1):
     return sum(lit(shot, x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1))
+
+
+# A star-like dot, by the rule of tests/map/stars_over_backdrop_test.cpp: the brightest pixel
+# (by its brightest channel) of its 5 x 5 square, the first of equals, and at least 32 levels
+# brighter than the mean of the square ring 6 pixels round it. The map area is SAFE.
+def brightness(shot):
+    return [max(shot[i], shot[i + 1], shot[i + 2]) for i in range(0, len(shot), 3)]
+
+
+def star_like_dots(v, box=SAFE):
+    x0, y0, x1, y1 = box[0] + 6, box[1] + 6, box[2] - 6, box[3] - 6
+    dots = []
+    for y in range(y0, y1 + 1):
+        row = y * W
+        for x in range(x0, x1 + 1):
+            p = v[row + x]
+            if p < 32:
+                continue
+            # Quick refusal: a dot stands 32 above the mean of its ring, so above its darkest point.
+            if p - min(v[row + x - 6], v[row + x + 6], v[row - 6 * W + x], v[row + 6 * W + x]) < 32:
+                continue
+            peak = True
+            for dy in range(-2, 3):
+                for dx in range(-2, 3):
+                    q = v[row + dy * W + x + dx]
+                    if q > p or (q == p and (dy < 0 or (dy == 0 and dx < 0))):
+                        peak = False
+            if not peak:
+                continue
+            ring = [v[(y + d) * W + x + e] for d in range(-6, 7) for e in range(-6, 7) if max(abs(d), abs(e)) == 6]
+            if p * len(ring) - sum(ring) >= 32 * len(ring):
+                dots.append((x, y))
+    return dots
+
+
+def moved(path_a, path_b):
+    a = star_like_dots(brightness(load_shot(path_a)))
+    later = set(star_like_dots(brightness(load_shot(path_b)), (SAFE[0] - 1, SAFE[1] - 1, SAFE[2] + 1, SAFE[3] + 1)))
+    stayed = sum(any((x + dx, y + dy) in later for dx in (-1, 0, 1) for dy in (-1, 0, 1)) for x, y in a)
+    return len(a), stayed
+
+
+def on_screen(usermap, cx, cy, zoom):
+    n = 0
+    for s in read_stars(usermap):
+        x, y, _ = window_pos(s, cx, cy, zoom)
+        n += 0 <= x < W and 48 <= y < H
+    return n
 
 
 def centre(usermap):
@@ -143,6 +195,12 @@ def main(argv):
         print("%d %d %d" % rgb(load_shot(argv[2]), int(argv[3]), int(argv[4])))
     elif cmd == "minimap":
         print("%d %d" % minimap_point(argv[2]))
+    elif cmd == "onscreen":
+        print(on_screen(argv[2], int(argv[3]), int(argv[4]), int(argv[5])))
+    elif cmd == "dots":
+        print(len(star_like_dots(brightness(load_shot(argv[2])))))
+    elif cmd == "moved":
+        print("%d %d" % moved(argv[2], argv[3]))
     elif cmd == "list":
         for s in read_stars(argv[2]):
             print(s["index"], s["number"], 1 if s["own"] else 0, s["x"], s["y"], s["name"].replace(" ", "_"))
