@@ -73,7 +73,7 @@ int main() {
     auto drawWith = [&](const std::vector<sFlote_Own_List>& list) {
         {
             LockGuard guard(FleetLock);
-            FloteOwnList = list;
+            FleetTables.FloteOwnList = list;
         }
         return Milliseconds();
     };

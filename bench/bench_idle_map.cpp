@@ -57,10 +57,10 @@ Bare PrepareBare() {
     const sMapTransform view = CurrentMapTransform();
     size_t quads = 0;
     for (int i = 1; i <= kStars; ++i) {
-        const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+        const sViewOffset o = view.Apply(MapTables.Stars[i].X, MapTables.Stars[i].Y);
         if (!view.Passes(o)) continue;
         const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = 4;
-        std::vector<GLfloat>& corners = b.corners[bench::BarePass(Stars[i]) - 1];
+        std::vector<GLfloat>& corners = b.corners[bench::BarePass(MapTables.Stars[i]) - 1];
         corners.insert(corners.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
         ++quads;
     }

@@ -118,14 +118,14 @@ int main() {
     std::filesystem::remove("usermap.bin.tmp");
     std::filesystem::remove("usermap.bin");
     const PairTimes withCache = MeasurePair(downloadOnce, inflateOnce);
-    if (HighIndex(Stars) != kStars || !std::filesystem::exists("usermap.bin")) {
-        std::printf("error: %d stars parsed\n", HighIndex(Stars));
+    if (HighIndex(MapTables.Stars) != kStars || !std::filesystem::exists("usermap.bin")) {
+        std::printf("error: %d stars parsed\n", HighIndex(MapTables.Stars));
         return 1;
     }
 
     // The same bytes with one call each.
     const size_t bytes = static_cast<size_t>(kStars) * sizeof(sStarRec);
-    std::vector<char> copy(reinterpret_cast<const char*>(&Stars[1]), reinterpret_cast<const char*>(&Stars[1]) + bytes);
+    std::vector<char> copy(reinterpret_cast<const char*>(&MapTables.Stars[1]), reinterpret_cast<const char*>(&MapTables.Stars[1]) + bytes);
     const PairTimes save = MeasurePair([] { SaveStarCache(); },
                                        [&] {
                                            std::FILE* f = std::fopen("plain.bin", "wb");

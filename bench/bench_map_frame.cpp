@@ -24,8 +24,8 @@ constexpr int kRounds = 21;
 
 void MakeStars() {
     bench::MakeStars();
-    OwnPlanets.assign(2, sOwnPlanet{});
-    OwnPlanets[1].StarIndex = 5000;
+    MapTables.OwnPlanets.assign(2, sOwnPlanet{});
+    MapTables.OwnPlanets[1].StarIndex = 5000;
 }
 
 // What the frame draws, worked out once: the seven passes' quads and the status box texts.
@@ -43,10 +43,10 @@ Prepared Prepare() {
     s = s < 5 ? 5 : s > 16 ? 16 : s;
     const int h = RoundEven(s / 2);
     for (int i = 1; i <= kStars; ++i) {
-        const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+        const sViewOffset o = view.Apply(MapTables.Stars[i].X, MapTables.Stars[i].Y);
         if (!view.Passes(o)) continue;
         const GLfloat x = GLfloat(kViewportLeft + o.ox), y = GLfloat(kViewportTop + o.oy), r = GLfloat(h);
-        std::vector<GLfloat>& corners = p.corners[bench::BarePass(Stars[i])];
+        std::vector<GLfloat>& corners = p.corners[bench::BarePass(MapTables.Stars[i])];
         corners.insert(corners.end(), {x - r, y - r, x - r, y + r, x + r, y + r, x + r, y - r});
         ++p.quads;
     }

@@ -24,7 +24,7 @@ constexpr int kStars = 65535;
 inline void MakeStars() {
     std::mt19937 random(2024);
     LockGuard guard(MapLock);
-    Stars.assign(1, sStarRec{});
+    MapTables.Stars.assign(1, sStarRec{});
     for (int i = 1; i <= kStars; ++i) {
         sStarRec star;
         star.X = static_cast<uint16_t>(random());
@@ -34,7 +34,7 @@ inline void MakeStars() {
         star.Own = i % 5000 == 0;
         star.Number = static_cast<uint16_t>(i);
         star.Name.Assign("Star" + std::to_string(i));
-        Stars.push_back(star);
+        MapTables.Stars.push_back(star);
     }
 }
 

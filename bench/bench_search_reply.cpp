@@ -20,13 +20,13 @@ constexpr int kNumbers = 30000;
 constexpr int kRounds = 15;
 
 void MakeStars() {
-    Stars.assign(1, sStarRec{});
+    MapTables.Stars.assign(1, sStarRec{});
     for (int i = 1; i <= kStars; ++i) {
         sStarRec star;
         star.Number = static_cast<uint16_t>(i);
         star.X = static_cast<uint16_t>(i * 7);
         star.Y = static_cast<uint16_t>(i * 13);
-        Stars.push_back(star);
+        MapTables.Stars.push_back(star);
     }
 }
 
@@ -46,7 +46,7 @@ std::string MakeReply() {
 volatile int sink = 0;
 void OnePass() {
     int found = 0;
-    for (int i = 1; i <= HighIndex(Stars); ++i) found += Stars[i].Number == 40000 ? 1 : 0;
+    for (int i = 1; i <= HighIndex(MapTables.Stars); ++i) found += MapTables.Stars[i].Number == 40000 ? 1 : 0;
     sink = found;
 }
 
@@ -66,7 +66,7 @@ int main() {
         ratio.push_back(c / p);
     }
     std::printf("medians of %d rounds; %d stars, %d numbers in the reply, %d results\n", kRounds, kStars, kNumbers,
-                HighIndex(SearchResults));
+                HighIndex(MapTables.SearchResults));
     std::printf("ApplySearchReply: MapLock held at most %.3f ms (goal <= 10)   one pass over the table %.3f ms   "
                 "ratio %.1f\n",
                 Median(call), Median(pass), Median(ratio));

@@ -12,8 +12,7 @@
 #include "net/sNetTread.h"       // Required for: StartSocketThread
 #include "platform/gl.h"
 
-plat::EditHandle LoginEdit = 0;
-plat::EditHandle PasswordEdit = 0;
+sLoginFormState LoginFormState;
 
 namespace {
 
@@ -23,11 +22,11 @@ constexpr int32_t Y = kLoginFormY;
 ConnectStarter connectStarter = nullptr;
 
 void CreateLoginEdits() {
-    LoginEdit = plat::CreateEdit(X + 71, Y + 260, 122, 21, false);
-    PasswordEdit = plat::CreateEdit(X + 71, Y + 288, 122, 21, true);
-    plat::SetEditText(LoginEdit, PlayerLogin);
-    plat::SetEditText(PasswordEdit, PlayerPassword);
-    plat::FocusEdit(LoginEdit);
+    LoginFormState.LoginEdit = plat::CreateEdit(X + 71, Y + 260, 122, 21, false);
+    LoginFormState.PasswordEdit = plat::CreateEdit(X + 71, Y + 288, 122, 21, true);
+    plat::SetEditText(LoginFormState.LoginEdit, PlayerLogin);
+    plat::SetEditText(LoginFormState.PasswordEdit, PlayerPassword);
+    plat::FocusEdit(LoginFormState.LoginEdit);
     // While a native field is open the scene repaints only once a second.
     EditActive = -1;
 }
@@ -44,7 +43,7 @@ void DrawLoginForm() {
     // The fields are made on the first frame of every stay on the login screen, so after a failed
     // connection they come back holding the texts last typed. The map's dialogs have nothing to do
     // there: they close first, with their fields, keeping what was typed in them.
-    if (LoginEdit == 0) {
+    if (LoginFormState.LoginEdit == 0) {
         CloseSearchBox();
         CloseProbeDialog();
         CreateLoginEdits();
@@ -72,8 +71,8 @@ void LoginFormClick(int32_t x, int32_t y) {
 
     // Back on the login screen the fields come with the next frame; a release before it finds
     // none, and the texts they would show are already in PlayerLogin and PlayerPassword.
-    dialogkit::CloseField(LoginEdit, PlayerLogin);
-    dialogkit::CloseField(PasswordEdit, PlayerPassword);
+    dialogkit::CloseField(LoginFormState.LoginEdit, PlayerLogin);
+    dialogkit::CloseField(LoginFormState.PasswordEdit, PlayerPassword);
     EditActive = 0;
     BusyState = eBusyState::LoggingIn;
     ScreenMode = eScreenMode::Connecting;

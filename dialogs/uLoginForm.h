@@ -9,8 +9,12 @@
 constexpr int32_t kLoginFormX = 260;
 constexpr int32_t kLoginFormY = 170;
 
-extern plat::EditHandle LoginEdit;  // 0 while the form is not on screen
-extern plat::EditHandle PasswordEdit;
+// The form's fields, main thread only; each 0 while the form is not on screen.
+struct sLoginFormState {
+    plat::EditHandle LoginEdit = 0;
+    plat::EditHandle PasswordEdit = 0;
+};
+extern sLoginFormState LoginFormState;
 
 void DrawLoginForm();
 void LoginFormClick(int32_t x, int32_t y);

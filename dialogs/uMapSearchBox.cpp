@@ -20,9 +20,7 @@
 #include "net/sNetTread.h"       // Required for: SendCommand
 #include "platform/gl.h"
 
-int32_t SearchKind = kSearchByNumber;
-std::string SearchText;
-plat::EditHandle SearchEdit = 0;
+sSearchBoxState SearchBoxState;
 
 namespace {
 
@@ -53,8 +51,8 @@ std::string LatinUpper(const std::string& text) {
 
 // Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
 void AddResultLocked(int32_t starIndex) REQUIRES(MapLock) {
-    if (SearchResults.empty()) SearchResults.emplace_back();
-    SearchResults.push_back({Stars[starIndex].X, Stars[starIndex].Y});
+    if (MapTables.SearchResults.empty()) MapTables.SearchResults.emplace_back();
+    MapTables.SearchResults.push_back({MapTables.Stars[starIndex].X, MapTables.Stars[starIndex].Y});
     CenterViewOnStarLocked(starIndex);
 }
 
@@ -73,21 +71,21 @@ StarsByNumber SortStarsByNumberLocked() REQUIRES(MapLock) {
     constexpr size_t kNumbers = size_t{1} << 16;
     StarsByNumber sorted;
     sorted.first.assign(kNumbers + 1, 0);
-    const int32_t last = HighIndex(Stars);
-    for (int32_t i = 1; i <= last; ++i) ++sorted.first[size_t{Stars[i].Number} + 1];
+    const int32_t last = HighIndex(MapTables.Stars);
+    for (int32_t i = 1; i <= last; ++i) ++sorted.first[size_t{MapTables.Stars[i].Number} + 1];
     for (size_t n = 0; n < kNumbers; ++n) sorted.first[n + 1] += sorted.first[n];
     sorted.order.resize(static_cast<size_t>(last > 0 ? last : 0));
     std::vector<int32_t> next(sorted.first.begin(), sorted.first.end() - 1);
-    for (int32_t i = 1; i <= last; ++i) sorted.order[static_cast<size_t>(next[Stars[i].Number]++)] = i;
+    for (int32_t i = 1; i <= last; ++i) sorted.order[static_cast<size_t>(next[MapTables.Stars[i].Number]++)] = i;
     return sorted;
 }
 
 // Kind 3. The first number is stored before the second is read, so a bad second field leaves
 // the view's X moved.
 void MoveToCoordinates() {
-    SearchText = ReplaceChar(SearchText, ':', "-");
+    SearchBoxState.Text = ReplaceChar(SearchBoxState.Text, ':', "-");
     TSepRec fields;
-    SplitBySeparator(SearchText, '-', fields);
+    SplitBySeparator(SearchBoxState.Text, '-', fields);
     if (fields.Count != 2) {
         SearchStatus.Set("Errous coordinates");
         return;
@@ -115,23 +113,23 @@ void AskServer() {
 }
 
 void RunSearchOrThrow() {
-    SearchText = ReplaceChar(SearchText, ' ', "");
-    const bool needsText = SearchKind >= kSearchByNumber && SearchKind <= kSearchMoveTo;
-    if (needsText && SearchText.empty()) {
+    SearchBoxState.Text = ReplaceChar(SearchBoxState.Text, ' ', "");
+    const bool needsText = SearchBoxState.Kind >= kSearchByNumber && SearchBoxState.Kind <= kSearchMoveTo;
+    if (needsText && SearchBoxState.Text.empty()) {
         SearchStatus.Set("no text for search!!!");
         return;
     }
-    switch (SearchKind) {
+    switch (SearchBoxState.Kind) {
     case kSearchByNumber: {
         int32_t number = 0;
-        if (!ParseDecimal(SearchText, number)) {
+        if (!ParseDecimal(SearchBoxState.Text, number)) {
             SearchStatus.Set("error");
             return;
         }
-        SearchStatus.Set(FindStarByNumber(number) ? "Found 1 item!" : "star " + SearchText + " not found!");
+        SearchStatus.Set(FindStarByNumber(number) ? "Found 1 item!" : "star " + SearchBoxState.Text + " not found!");
         break;
     }
-    case kSearchByName: FindStarsByName(SearchText); break;
+    case kSearchByName: FindStarsByName(SearchBoxState.Text); break;
     case kSearchMoveTo: MoveToCoordinates(); break;
     case kSearchRadStars: FindStarsByKind(1); break;
     case kSearchTargonStars: FindStarsByKind(2); break;
@@ -171,11 +169,11 @@ bool ParseDecimal(const std::string& text, int32_t& value) {
 
 bool FindStarByNumber(int32_t number) {
     LockGuard guard(MapLock);
-    SearchResults.clear();
+    MapTables.SearchResults.clear();
     bool found = false;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        if (Stars[i].Number != number) continue;
-        SearchResults.clear();  // the only entry, even if two stars share the number
+    for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+        if (MapTables.Stars[i].Number != number) continue;
+        MapTables.SearchResults.clear();  // the only entry, even if two stars share the number
         AddResultLocked(i);
         found = true;
     }
@@ -187,9 +185,9 @@ int32_t FindStarsByName(const std::string& text) {
     int32_t count = 0;
     {
         LockGuard guard(MapLock);
-        SearchResults.clear();
-        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-            if (LatinUpper(Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
+        MapTables.SearchResults.clear();
+        for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+            if (LatinUpper(MapTables.Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
             AddResultLocked(i);
             ++count;
         }
@@ -203,9 +201,9 @@ int32_t FindStarsByKind(uint8_t kind) {
     int32_t count = 0;
     {
         LockGuard guard(MapLock);
-        SearchResults.clear();
-        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-            if (Stars[i].Kind != kind) continue;
+        MapTables.SearchResults.clear();
+        for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+            if (MapTables.Stars[i].Kind != kind) continue;
             AddResultLocked(i);
             ++count;
         }
@@ -235,7 +233,7 @@ void ApplySearchReply(const std::string& text) {
     int32_t count = 0;
     if (text[0] == '5') {
         LockGuard guard(MapLock);
-        SearchResults.clear();
+        MapTables.SearchResults.clear();
         const StarsByNumber sorted = SortStarsByNumberLocked();
         // Big-endian pairs from offset 2; an odd last byte is not read. Each number appends its
         // stars in index order, as a pass over the table would.
@@ -257,13 +255,13 @@ void DrawSearchBox() {
     DrawLine(X + 10, Y + 165, X + 240, Y + 165);
 
     SetTextGrey();
-    PrintAt(X + 15, Y + 24, SearchText);  // an open field covers it
+    PrintAt(X + 15, Y + 24, SearchBoxState.Text);  // an open field covers it
     PrintAt(X + 10, Y + 181, status);
 
     glColor4f(1, 1, 1, 0.9f);
     glEnable(GL_TEXTURE_2D);
     DrawPicture(WindowImages[picture::SearchButton], X + 145, Y + 10, 128, 32);
-    for (int32_t k = 1; k <= 6; ++k) DrawOption(X + 10, Y + 20 + 20 * k, k == SearchKind);
+    for (int32_t k = 1; k <= 6; ++k) DrawOption(X + 10, Y + 20 + 20 * k, k == SearchBoxState.Kind);
     glDisable(GL_TEXTURE_2D);
 
     SetTextGrey();
@@ -272,7 +270,7 @@ void DrawSearchBox() {
 }
 
 void CloseSearchBox() {
-    CloseField(SearchEdit, SearchText);
+    CloseField(SearchBoxState.Edit, SearchBoxState.Text);
     SearchBoxVisible = false;
 }
 
@@ -281,16 +279,16 @@ bool SearchBoxMouseDown() {
     const bool inside = Inside(mx, my, X, Y, X + kWidth, Y + kHeight);
 
     for (int32_t k = 1; k <= 6; ++k)
-        if (Inside(mx, my, X + 10, Y + 20 + 20 * k, X + 26, Y + 36 + 20 * k)) SearchKind = k;
+        if (Inside(mx, my, X + 10, Y + 20 + 20 * k, X + 26, Y + 36 + 20 * k)) SearchBoxState.Kind = k;
 
     // Any press outside the frame closes the field first, so the search button searches what was typed.
     if (Inside(mx, my, X + 10, Y + 10, X + 135, Y + 30)) {
-        if (SearchEdit == 0) {
-            OpenField(SearchEdit, X + 10, Y + 10, 125, SearchText);
+        if (SearchBoxState.Edit == 0) {
+            OpenField(SearchBoxState.Edit, X + 10, Y + 10, 125, SearchBoxState.Text);
             EditActive = -1;
         }
-    } else if (SearchEdit != 0) {
-        CloseField(SearchEdit, SearchText);
+    } else if (SearchBoxState.Edit != 0) {
+        CloseField(SearchBoxState.Edit, SearchBoxState.Text);
         EditActive = 0;
     }
 

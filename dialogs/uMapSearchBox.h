@@ -23,10 +23,13 @@ enum eSearchKind : int32_t {
     kSearchOnServer = 6,  // paid: asks first
 };
 
-// Main thread only.
-extern int32_t SearchKind;           // 1..6
-extern std::string SearchText;       // kept while the field is closed
-extern plat::EditHandle SearchEdit;  // 0 while the field is closed
+// The box's state, main thread only; a fresh one is the state at start (SearchBoxState = {}).
+struct sSearchBoxState {
+    int32_t Kind = kSearchByNumber;  // 1..6
+    std::string Text;                // kept while the field is closed
+    plat::EditHandle Edit = 0;       // 0 while the field is closed
+};
+extern sSearchBoxState SearchBoxState;
 
 void DrawSearchBox();
 bool SearchBoxMouseDown();                       // reads MousePos; true when the press lies inside the box

@@ -16,12 +16,7 @@
 #include "net/sNetTread.h"          // Required for: SendCommand
 #include "platform/gl.h"
 
-int32_t ProbeKind = kProbeToStar;
-std::string ProbeOwnPlanetText;
-std::string ProbeCountText;
-plat::EditHandle ProbeTargetEdit = 0;
-plat::EditHandle ProbeOwnPlanetEdit = 0;
-plat::EditHandle ProbeCountEdit = 0;
+sProbeDialogState ProbeDialogState;
 
 namespace {
 
@@ -44,16 +39,16 @@ bool InFrame(int32_t mx, int32_t my, const sFieldPlace& f) { return Inside(mx, m
 
 // The target text is shared with star picking, so it goes through its lock whole.
 void CloseTarget() {
-    if (ProbeTargetEdit == 0) return;
+    if (ProbeDialogState.TargetEdit == 0) return;
     std::string text;
-    CloseField(ProbeTargetEdit, text);
+    CloseField(ProbeDialogState.TargetEdit, text);
     ProbeTargetText.Set(text);
 }
 
 void CloseAllBut(const plat::EditHandle* keep) {
-    if (keep != &ProbeTargetEdit) CloseTarget();
-    if (keep != &ProbeOwnPlanetEdit) CloseField(ProbeOwnPlanetEdit, ProbeOwnPlanetText);
-    if (keep != &ProbeCountEdit) CloseField(ProbeCountEdit, ProbeCountText);
+    if (keep != &ProbeDialogState.TargetEdit) CloseTarget();
+    if (keep != &ProbeDialogState.OwnPlanetEdit) CloseField(ProbeDialogState.OwnPlanetEdit, ProbeDialogState.OwnPlanetText);
+    if (keep != &ProbeDialogState.CountEdit) CloseField(ProbeDialogState.CountEdit, ProbeDialogState.CountText);
 }
 
 // A press in a frame opens that field (unless it is open) and closes the others; a press in no
@@ -61,14 +56,14 @@ void CloseAllBut(const plat::EditHandle* keep) {
 void FieldPress(int32_t mx, int32_t my) {
     const plat::EditHandle* keep = nullptr;
     if (InFrame(mx, my, kTarget)) {
-        OpenField(ProbeTargetEdit, kTarget.left, kTarget.top, kTarget.editWidth, ProbeTargetText.Get());
-        keep = &ProbeTargetEdit;
+        OpenField(ProbeDialogState.TargetEdit, kTarget.left, kTarget.top, kTarget.editWidth, ProbeTargetText.Get());
+        keep = &ProbeDialogState.TargetEdit;
     } else if (InFrame(mx, my, kOwnPlanet)) {
-        OpenField(ProbeOwnPlanetEdit, kOwnPlanet.left, kOwnPlanet.top, kOwnPlanet.editWidth, ProbeOwnPlanetText);
-        keep = &ProbeOwnPlanetEdit;
+        OpenField(ProbeDialogState.OwnPlanetEdit, kOwnPlanet.left, kOwnPlanet.top, kOwnPlanet.editWidth, ProbeDialogState.OwnPlanetText);
+        keep = &ProbeDialogState.OwnPlanetEdit;
     } else if (InFrame(mx, my, kCount)) {
-        OpenField(ProbeCountEdit, kCount.left, kCount.top, kCount.editWidth, ProbeCountText);
-        keep = &ProbeCountEdit;
+        OpenField(ProbeDialogState.CountEdit, kCount.left, kCount.top, kCount.editWidth, ProbeDialogState.CountText);
+        keep = &ProbeDialogState.CountEdit;
     }
     CloseAllBut(keep);
     EditActive = keep != nullptr ? -1 : 0;
@@ -90,12 +85,12 @@ void SendProbeOrThrow() {
     }
     ProbeStatus.Set("Waiting for Server reply...");
     TSepRec own, to;
-    if (!TwoFields(ProbeOwnPlanetText, own)) {
+    if (!TwoFields(ProbeDialogState.OwnPlanetText, own)) {
         ProbeStatus.Set("Please inter your planet!!");
         return;
     }
     std::string targetPlanet = "0";
-    if (ProbeKind == kProbeToPlanet) {
+    if (ProbeDialogState.Kind == kProbeToPlanet) {
         if (!TwoFields(target, to)) {
             ProbeStatus.Set("Please inter planet number!!");
             return;
@@ -109,7 +104,7 @@ void SendProbeOrThrow() {
         }
     }
     SendCommand(msg::kProbeOrder,
-                own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeCountText);
+                own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeDialogState.CountText);
 }
 
 void DrawFieldText(const sFieldPlace& f, const std::string& text) { PrintAt(f.textX, f.textY, text); }
@@ -150,8 +145,8 @@ void DrawProbeDialog() {
     DrawLine(X + 10, Y + 140, X + 240, Y + 140);
 
     glColor4f(1, 1, 1, 0.9f);
-    DrawOption(X + 10, Y + 90, ProbeKind == kProbeToStar);
-    DrawOption(X + 10, Y + 110, ProbeKind == kProbeToPlanet);
+    DrawOption(X + 10, Y + 90, ProbeDialogState.Kind == kProbeToStar);
+    DrawOption(X + 10, Y + 110, ProbeDialogState.Kind == kProbeToPlanet);
     glDisable(GL_TEXTURE_2D);
 
     SetTextGrey();
@@ -169,8 +164,8 @@ void DrawProbeDialog() {
     SetTextGrey();
     DrawFieldText(kTarget, target);
     PrintAt(X + 10, Y + 156, status);
-    DrawFieldText(kOwnPlanet, ProbeOwnPlanetText);
-    DrawFieldText(kCount, ProbeCountText);
+    DrawFieldText(kOwnPlanet, ProbeDialogState.OwnPlanetText);
+    DrawFieldText(kCount, ProbeDialogState.CountText);
     glColor4f(1, 1, 1, 1);
 }
 
@@ -183,8 +178,8 @@ bool ProbeDialogMouseDown() {
     const int32_t mx = MousePos.x, my = MousePos.y;
     const bool inside = Inside(mx, my, X, Y, X + kWidth, Y + kHeight);
 
-    if (Inside(mx, my, X + 10, Y + 90, X + 26, Y + 106)) ProbeKind = kProbeToStar;
-    if (Inside(mx, my, X + 10, Y + 110, X + 26, Y + 126)) ProbeKind = kProbeToPlanet;
+    if (Inside(mx, my, X + 10, Y + 90, X + 26, Y + 106)) ProbeDialogState.Kind = kProbeToStar;
+    if (Inside(mx, my, X + 10, Y + 110, X + 26, Y + 126)) ProbeDialogState.Kind = kProbeToPlanet;
     FieldPress(mx, my);
     if (Inside(mx, my, X + 145, Y + 10, X + 241, Y + 30)) SendProbe();
     return inside;

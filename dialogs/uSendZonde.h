@@ -19,14 +19,17 @@ enum eProbeKind : int32_t {
     kProbeToPlanet = 2,
 };
 
-// Main thread only.
-extern int32_t ProbeKind;
-extern std::string ProbeOwnPlanetText;  // star ":" planet
-extern std::string ProbeCountText;      // sent as typed
-// 0 while closed; at most one of the three is open.
-extern plat::EditHandle ProbeTargetEdit;
-extern plat::EditHandle ProbeOwnPlanetEdit;
-extern plat::EditHandle ProbeCountEdit;
+// The dialog's state, main thread only; a fresh one is the state at start (ProbeDialogState = {}).
+struct sProbeDialogState {
+    int32_t Kind = kProbeToStar;
+    std::string OwnPlanetText;  // star ":" planet
+    std::string CountText;      // sent as typed
+    // 0 while closed; at most one of the three is open.
+    plat::EditHandle TargetEdit = 0;
+    plat::EditHandle OwnPlanetEdit = 0;
+    plat::EditHandle CountEdit = 0;
+};
+extern sProbeDialogState ProbeDialogState;
 
 void DrawProbeDialog();
 bool ProbeDialogMouseDown();                    // reads MousePos; true when the press lies inside the dialog

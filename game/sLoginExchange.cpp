@@ -72,9 +72,9 @@ void AcceptLogin(const std::string&) {
     bool noStars;
     {
         LockGuard guard(MapLock);
-        MapBuffer.clear();
-        MapDay = 0;
-        noStars = HighIndex(Stars) <= 0;
+        MapTables.MapBuffer.clear();
+        MapTables.MapDay = 0;
+        noStars = HighIndex(MapTables.Stars) <= 0;
         if (noStars) ClaimMapRequestLocked();
     }
     LogEvent(noStars ? "login accepted, no stars held: the map is asked for" : "login accepted");

@@ -48,7 +48,7 @@ constinit MapReadyHook mapReadyHook = nullptr;
 
 void ReserveStarsLocked(size_t capacity) REQUIRES(MapLock) {
     if (walkAllocHook) walkAllocHook(capacity);
-    Stars.reserve(capacity);
+    MapTables.Stars.reserve(capacity);
 }
 
 // MapProcessing is -1 from the start of the parse until it has finished, whichever way it ends:
@@ -88,9 +88,9 @@ size_t CountEntries(const uint8_t* bytes, size_t size) {
 // Returns how many entries past kMapStarCap it dropped (counted by their terminators, a last one
 // cut off by the end of the text included).
 size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
-    Stars.clear();
+    MapTables.Stars.clear();
     if (text.empty()) {
-        Stars.shrink_to_fit();
+        MapTables.Stars.shrink_to_fit();
         return 0;
     }
     OwnPlanetLinks links;
@@ -98,17 +98,17 @@ size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
     // The capacity of the last map is kept, so a new download writes into memory the process
     // already has.
     ReserveStarsLocked(std::min(text.size() / kShortestEntry + 2, kReservedStars));
-    Stars.emplace_back();  // entry 0, never shown
+    MapTables.Stars.emplace_back();  // entry 0, never shown
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     size_t at = 0;
     while (at < size) {
         // The one reservation above holds every entry up to the cap, so the table never moves.
-        if (Stars.size() > kMapStarCap) return CountEntries(bytes + at, size - at);
+        if (MapTables.Stars.size() > kMapStarCap) return CountEntries(bytes + at, size - at);
         // Copied from a blank record: value-initialising each 220-byte record in place cost
         // measurably more.
-        sStarRec& star = Stars.emplace_back(kBlankStar);
+        sStarRec& star = MapTables.Stars.emplace_back(kBlankStar);
         const size_t left = size - at;
         if (left < 8) {
             // The text ends inside the fixed fields: they are set as far as they go, big-endian
@@ -121,7 +121,7 @@ size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
             if (left > 4) star.X = static_cast<uint16_t>(f[4] << 8);
             if (left > 5) star.X = static_cast<uint16_t>(star.X | f[5]);
             if (left > 6) star.Y = static_cast<uint16_t>(f[6] << 8);
-            if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
+            if (links.Names(star.Number)) links.LinkLocked(HighIndex(MapTables.Stars));
             return 0;
         }
         const uint8_t* f = bytes + at;
@@ -131,7 +131,7 @@ size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
         star.X = static_cast<uint16_t>(f[4] << 8 | f[5]);
         star.Y = static_cast<uint16_t>(f[6] << 8 | f[7]);
         // The blank record's Own is already false; only a star with an own planet needs linking.
-        if (links.Names(star.Number)) links.LinkLocked(HighIndex(Stars));
+        if (links.Names(star.Number)) links.LinkLocked(HighIndex(MapTables.Stars));
         at += 8;
         // The first name byte is a character whatever its value; the terminator is searched
         // from the second on. A name cut off by the end of the text stays empty.
@@ -153,15 +153,15 @@ void SetMapParsedHook(void (*hook)(bool walked)) { mapParsedHook = hook; }
 void SetMapReadyHook(void (*hook)()) { mapReadyHook = hook; }
 
 void ClaimMapRequestLocked() {
-    MapDay = static_cast<uint8_t>(DayOfMonth());
-    MapBuffer.clear();
+    MapTables.MapDay = static_cast<uint8_t>(DayOfMonth());
+    MapTables.MapBuffer.clear();
 }
 
 void SendMapRequest() {
     int held;
     {
         LockGuard guard(MapLock);
-        held = HighIndex(Stars);
+        held = HighIndex(MapTables.Stars);
     }
     LogEvent("map download started, %d stars held", held);
     // The loading state goes up before the request leaves: a small map can arrive and be parsed
@@ -193,7 +193,7 @@ bool RequestMapOncePerDay() {
     {
         // Decided and claimed in one section, so two callers never both find the day unclaimed.
         LockGuard guard(MapLock);
-        if (MapDay == DayOfMonth()) return false;
+        if (MapTables.MapDay == DayOfMonth()) return false;
         ClaimMapRequestLocked();
     }
     SendMapRequest();
@@ -218,9 +218,9 @@ void AppendMapChunk(const std::string& payload) {
             LockGuard guard(MapLock);
             // The first chunk reserves the whole cap: address space only until it is written, and
             // the chunks after it are appended without ever moving the text.
-            if (MapBuffer.capacity() < kMapBufferCap) MapBuffer.reserve(kMapBufferCap);
-            room = kMapBufferCap - std::min(MapBuffer.size(), kMapBufferCap);
-            MapBuffer.append(text, 0, std::min(room, text.size()));
+            if (MapTables.MapBuffer.capacity() < kMapBufferCap) MapTables.MapBuffer.reserve(kMapBufferCap);
+            room = kMapBufferCap - std::min(MapTables.MapBuffer.size(), kMapBufferCap);
+            MapTables.MapBuffer.append(text, 0, std::min(room, text.size()));
         }
         if (room < text.size())
             ReportMessage("map text past its %zu-byte cap, %zu bytes of it dropped", kMapBufferCap, text.size() - room);
@@ -234,15 +234,15 @@ void FinishMapDownload() {
     std::string text;
     {
         LockGuard guard(MapLock);
-        text.swap(MapBuffer);
+        text.swap(MapTables.MapBuffer);
     }
     ParseMap(text);
     BusyState = eBusyState::Idle;
     int stars;
     {
         LockGuard guard(MapLock);
-        MapDay = static_cast<uint8_t>(DayOfMonth());
-        stars = HighIndex(Stars);
+        MapTables.MapDay = static_cast<uint8_t>(DayOfMonth());
+        stars = HighIndex(MapTables.Stars);
     }
     LogEvent("map download ended: %zu bytes of map text, %d stars", text.size(), stars);
     if (mapReadyHook != nullptr) mapReadyHook();
@@ -265,7 +265,7 @@ void ParseMap(const std::string& mapText) {
                 dropped = WalkMapTextLocked(mapText);  // links the own planets as it goes
             } catch (const std::bad_alloc&) {
                 // No half-built table, and its memory back before anything else is tried.
-                std::vector<sStarRec>().swap(Stars);
+                std::vector<sStarRec>().swap(MapTables.Stars);
                 walked = false;
             }
             StarsChangedLocked();

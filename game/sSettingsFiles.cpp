@@ -19,7 +19,7 @@ constexpr const char* kAlliancesFile = "alliances.bin";
 constexpr size_t kAlliancesBytes = sizeof(sAllianceRec) * kAllianceCount;
 static_assert(kAlliancesBytes == 16000);
 // Entries 1..500 lie back to back, so the table is one block in memory as in the file.
-static_assert(sizeof(Alliances) == sizeof(sAllianceRec) * (kAllianceCount + 1));
+static_assert(sizeof(MapTables.Alliances) == sizeof(sAllianceRec) * (kAllianceCount + 1));
 
 // Copies the field at [offset, offset + width) from the bytes read, only if all of it was there.
 template <class Field>
@@ -40,12 +40,12 @@ void LoadAlliances() {
         LogEvent("load %s: %ld of %zu bytes, the entries past them left empty", kAlliancesFile, got, sizeof bytes);
     if (got <= 0) return;
     const size_t whole = static_cast<size_t>(got) / sizeof(sAllianceRec) * sizeof(sAllianceRec);
-    std::memcpy(std::data(Alliances) + 1, bytes, whole);  // std::data: an access the lock check sees
+    std::memcpy(std::data(MapTables.Alliances) + 1, bytes, whole);  // std::data: an access the lock check sees
 }
 
 void SaveAlliances() {
     LockGuard guard(MapLock);
-    WriteFileSafely(kAlliancesFile, std::data(Alliances) + 1, kAlliancesBytes);
+    WriteFileSafely(kAlliancesFile, std::data(MapTables.Alliances) + 1, kAlliancesBytes);
 }
 
 void LoadSettings() {
@@ -66,7 +66,7 @@ void LoadSettings() {
     LoadWholeField(rec.SavePassword, offsetof(ClientSettingsRec, SavePassword), bytes, got);
     {
         LockGuard guard(MapLock);
-        MapDay = rec.MapDay;
+        MapTables.MapDay = rec.MapDay;
     }
     if (!rec.LoginText.Empty()) PlayerLogin = UnscrambleText(rec.LoginText.Str());
     if (!rec.PasswordText.Empty()) PlayerPassword = UnscrambleText(rec.PasswordText.Str());
@@ -82,7 +82,7 @@ void SaveSettings() {
     rec.SavePassword = ClientSettings.SavePassword;
     {
         LockGuard guard(MapLock);
-        rec.MapDay = MapDay;
+        rec.MapDay = MapTables.MapDay;
     }
     rec.LoginText.Assign(ScrambleText(PlayerLogin));  // Assign cuts to the 30 characters of the field
     if (rec.SavePassword != 0) rec.PasswordText.Assign(ScrambleText(PlayerPassword));

@@ -55,24 +55,24 @@ void BuildLocked(sStarGrid& grid, const std::vector<uint32_t>& fineCells, const 
     for (size_t c = cells; c > 0; --c) grid.cellStart[c] = grid.cellStart[c - 1];
     grid.cellStart[0] = 0;
     grid.count = count;
-    grid.builtData = Stars.data();
-    grid.builtSize = Stars.size();
+    grid.builtData = MapTables.Stars.data();
+    grid.builtSize = MapTables.Stars.size();
     grid.builtGeneration = starsGeneration;
 }
 
 bool StaleLocked(const sStarGrid& grid) REQUIRES(MapLock) {
-    return grid.builtGeneration != starsGeneration || grid.builtData != Stars.data() ||
-           grid.builtSize != Stars.size();
+    return grid.builtGeneration != starsGeneration || grid.builtData != MapTables.Stars.data() ||
+           grid.builtSize != MapTables.Stars.size();
 }
 
 // One walk over the table (its records are 220 bytes, so every walk costs a pass over memory),
 // the rest from the compact list of cells, let go once both grids stand.
 void RebuildAllLocked() REQUIRES(MapLock) {
-    const size_t size = Stars.size();
+    const size_t size = MapTables.Stars.size();
     std::vector<uint32_t> fineCells(size, 0);
     std::vector<uint8_t> flagged(size, 0);
     for (size_t i = 1; i < size; ++i) {
-        const sStarRec& star = Stars[i];
+        const sStarRec& star = MapTables.Stars[i];
         fineCells[i] = static_cast<uint32_t>(CellOf(allStars, star.X, star.Y));
         flagged[i] = star.Flagged ? 1 : 0;
     }
@@ -122,17 +122,17 @@ void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& wanted, std::vector
     if (candidates > grid.count / 8) {
         if (grid.everyStar) {
             for (size_t i = 1; i < grid.builtSize; ++i)
-                if (Holds(box, Stars[i])) out.push_back(static_cast<int32_t>(i));
+                if (Holds(box, MapTables.Stars[i])) out.push_back(static_cast<int32_t>(i));
         } else {
             for (const int32_t i : grid.inOrder)
-                if (Holds(box, Stars[i])) out.push_back(i);
+                if (Holds(box, MapTables.Stars[i])) out.push_back(i);
         }
         return;
     }
     for (int32_t cy = cyLo; cy <= cyHi; ++cy) {
         for (int32_t m = runStart(cy), end = runEnd(cy); m < end; ++m) {
             const int32_t i = grid.members[static_cast<size_t>(m)];
-            if (Holds(box, Stars[i])) out.push_back(i);
+            if (Holds(box, MapTables.Stars[i])) out.push_back(i);
         }
     }
     std::sort(out.begin(), out.end());

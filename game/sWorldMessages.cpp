@@ -177,7 +177,7 @@ void ApplyOwnPlanets(const std::string& text) {
             fresh[r].StarIndex = 0;
         }
         LockGuard guard(MapLock);
-        std::swap(OwnPlanets, fresh);
+        std::swap(MapTables.OwnPlanets, fresh);
         LinkOwnPlanetsLocked();
     });
 }
@@ -194,11 +194,11 @@ void ApplyPlanetList(const std::string& text) {
         int outside = 0;
         {
             LockGuard guard(MapLock);
-            noTable = Stars.empty();  // not even entry 0
+            noTable = MapTables.Stars.empty();  // not even entry 0
             if (!noTable) {
-                for (int i = 1; i <= HighIndex(Stars); ++i)
-                    if (Stars[i].Number == number) star = i;
-                outside = FillPlanetsLocked(Stars[star], records, fields);
+                for (int i = 1; i <= HighIndex(MapTables.Stars); ++i)
+                    if (MapTables.Stars[i].Number == number) star = i;
+                outside = FillPlanetsLocked(MapTables.Stars[star], records, fields);
             }
         }
         // Reported once the lock is given back.
@@ -229,7 +229,7 @@ void ApplyAlliance(const std::string& text) {
         }
         const int32_t stamp = StampIn(0);
         LockGuard guard(MapLock);
-        sAllianceRec& entry = Alliances[n];
+        sAllianceRec& entry = MapTables.Alliances[n];
         entry.Aux2.Assign(Field(fields, 2));
         entry.Aux3 = static_cast<uint8_t>(NumberField(fields, 3));
         entry.Aux4 = static_cast<uint16_t>(NumberField(fields, 4));
@@ -265,7 +265,7 @@ void ApplyStandingFleets(const std::string& whole) {
             f.Aux7 = NumberField(fields, 7);
         }
         LockGuard guard(FleetLock);
-        std::swap(FloteDrList, fresh);
+        std::swap(FleetTables.FloteDrList, fresh);
     });
 }
 
@@ -286,6 +286,6 @@ void ApplyZondes(const std::string& whole) {
             z.ArrivalStamp = StampIn(NumberField(fields, 9));
         }
         LockGuard guard(FleetLock);
-        std::swap(Zondes, fresh);
+        std::swap(FleetTables.Zondes, fresh);
     });
 }

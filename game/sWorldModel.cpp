@@ -18,12 +18,12 @@ Mutex SharedText::lock_;
 
 int32_t ReadMapProcessing() {
     LockGuard guard(ProcessingLock);
-    return MapProcessing;
+    return Processing.MapProcessing;
 }
 
 void SetMapProcessing(int32_t value) {
     LockGuard guard(ProcessingLock);
-    MapProcessing = value;
+    Processing.MapProcessing = value;
 }
 
 SharedText::SharedText(const SharedText& other) : text_(other.Get()) {}
@@ -50,7 +50,7 @@ sSharedTexts SharedTexts;
 
 OwnPlanetLinks::OwnPlanetLinks() {
     // Sorted by star number, so a star finds its entries without a scan of the list.
-    for (int32_t j = 1; j <= HighIndex(OwnPlanets); ++j) byNumber_.emplace_back(OwnPlanets[j].StarNumber, j);
+    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j) byNumber_.emplace_back(MapTables.OwnPlanets[j].StarNumber, j);
     std::sort(byNumber_.begin(), byNumber_.end());
     if (!byNumber_.empty()) {
         hasNumber_.assign(size_t{1} << 16, false);  // one bit per possible star number
@@ -59,7 +59,7 @@ OwnPlanetLinks::OwnPlanetLinks() {
 }
 
 void OwnPlanetLinks::LinkLocked(int32_t starIndex) {
-    sStarRec& star = Stars[starIndex];
+    sStarRec& star = MapTables.Stars[starIndex];
     star.Own = false;
     // One bit settles nearly every star, so linking a whole map costs one step per star plus one
     // per own planet.
@@ -71,7 +71,7 @@ void OwnPlanetLinks::LinkLocked(int32_t starIndex) {
     // earlier one.
     for (auto it = range.first; it != range.second; ++it) {
         star.Own = true;
-        OwnPlanets[it->second].StarIndex = starIndex;
+        MapTables.OwnPlanets[it->second].StarIndex = starIndex;
         MapCamera.ViewCenterX = star.X;
         MapCamera.ViewCenterY = star.Y;
     }
@@ -79,9 +79,9 @@ void OwnPlanetLinks::LinkLocked(int32_t starIndex) {
 
 void LinkOwnPlanetsLocked() {
     OwnPlanetLinks links;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        Stars[i].Own = false;
-        if (links.Names(Stars[i].Number)) links.LinkLocked(i);  // the call only for a star with an own planet
+    for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+        MapTables.Stars[i].Own = false;
+        if (links.Names(MapTables.Stars[i].Number)) links.LinkLocked(i);  // the call only for a star with an own planet
     }
 }
 

@@ -203,12 +203,6 @@ struct sMapTables {
 };
 extern Mutex MapLock;
 extern sMapTables MapTables GUARDED_BY(MapLock);
-inline auto& Stars GUARDED_BY(MapLock) = MapTables.Stars;
-inline auto& OwnPlanets GUARDED_BY(MapLock) = MapTables.OwnPlanets;
-inline auto& Alliances GUARDED_BY(MapLock) = MapTables.Alliances;
-inline auto& SearchResults GUARDED_BY(MapLock) = MapTables.SearchResults;
-inline auto& MapBuffer GUARDED_BY(MapLock) = MapTables.MapBuffer;
-inline auto& MapDay GUARDED_BY(MapLock) = MapTables.MapDay;
 
 // ---- The fleet tables: FleetLock, for every read and write ----
 // Each list is built apart by its parser and swapped in under the lock; the map draws them.
@@ -220,10 +214,6 @@ struct sFleetTables {
 };
 extern Mutex FleetLock;
 extern sFleetTables FleetTables GUARDED_BY(FleetLock);
-inline auto& FloteOwnList GUARDED_BY(FleetLock) = FleetTables.FloteOwnList;
-inline auto& FloteAnList GUARDED_BY(FleetLock) = FleetTables.FloteAnList;
-inline auto& FloteDrList GUARDED_BY(FleetLock) = FleetTables.FloteDrList;
-inline auto& Zondes GUARDED_BY(FleetLock) = FleetTables.Zondes;
 // The most entries the parsers keep in one of the four lists above: far more than any account
 // has, few enough that the frame stays quick. The records past it are ignored, and logged.
 constexpr int kListEntryCap = 20000;
@@ -234,7 +224,6 @@ struct sProcessingState {
 };
 extern Mutex ProcessingLock;
 extern sProcessingState Processing GUARDED_BY(ProcessingLock);
-inline auto& MapProcessing GUARDED_BY(ProcessingLock) = Processing.MapProcessing;
 int32_t ReadMapProcessing();  // the flag, read briefly under ProcessingLock
 void SetMapProcessing(int32_t value);
 

@@ -62,7 +62,7 @@ void GLStop() {
     SaveSettings();
     FreeTextures();
     LockGuard lock(MapLock);
-    std::vector<sStarRec>().swap(Stars);
+    std::vector<sStarRec>().swap(MapTables.Stars);
     StarsChangedLocked();
 }
 

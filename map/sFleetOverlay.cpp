@@ -207,13 +207,13 @@ void DrawFleetsAndProbes() {
     glColor4f(1, 1, 1, 1);
     UploadPicture(WindowImages[picture::OwnFleet]);  // each list's picture once, before its loop
     glDisable(GL_TEXTURE_2D);
-    for (int i = 1; i <= HighIndex(FloteOwnList); ++i)
-        DrawMovingFleet(FloteOwnList[i], view, scissor, region, clock, now, 0, 1);
+    for (int i = 1; i <= HighIndex(FleetTables.FloteOwnList); ++i)
+        DrawMovingFleet(FleetTables.FloteOwnList[i], view, scissor, region, clock, now, 0, 1);
 
     glDisable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[picture::OtherFleet]);
-    for (int i = 1; i <= HighIndex(FloteAnList); ++i)
-        DrawMovingFleet(FloteAnList[i], view, scissor, region, clock, now, 1, 0);
+    for (int i = 1; i <= HighIndex(FleetTables.FloteAnList); ++i)
+        DrawMovingFleet(FleetTables.FloteAnList[i], view, scissor, region, clock, now, 1, 0);
 
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[picture::StandingFleet]);
@@ -223,8 +223,8 @@ void DrawFleetsAndProbes() {
     // Whole map units in doubles: near a centre at the 32-bit edge it lies beyond 32 bits.
     const double mX = std::nearbyint((MousePos.x - VW / 2) / k + view.centerX);
     const double mY = std::nearbyint((MousePos.y - VH / 2) / k + view.centerY);
-    for (int i = 1; i <= HighIndex(FloteDrList); ++i) {
-        const sFlote_Dr_List& fleet = FloteDrList[i];
+    for (int i = 1; i <= HighIndex(FleetTables.FloteDrList); ++i) {
+        const sFlote_Dr_List& fleet = FleetTables.FloteDrList[i];
         const sViewOffset o = view.Apply(fleet.X, fleet.Y);
         if (!view.Passes(o)) continue;
         const double x = WindowX(o), y = WindowY(o);
@@ -243,8 +243,8 @@ void DrawFleetsAndProbes() {
     const int s = clock.second;
     glColor4f(static_cast<float>(s % 2), 0, static_cast<float>(s % 3), 0.5f);
     glBegin(GL_LINES);
-    for (int i = 1; i <= HighIndex(Zondes); ++i) {
-        const sZondeRoute& probe = Zondes[i];
+    for (int i = 1; i <= HighIndex(FleetTables.Zondes); ++i) {
+        const sZondeRoute& probe = FleetTables.Zondes[i];
         if (probe.ArrivalStamp < now) continue;
         const sViewPoint from = view.Exact(probe.FromX, probe.FromY);
         const sViewPoint to = view.Exact(probe.ToX, probe.ToY);

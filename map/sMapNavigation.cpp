@@ -33,14 +33,14 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberTextLocked(int32_t starIndex) REQUIRES(MapLock) { return std::to_string(Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) REQUIRES(MapLock) { return std::to_string(MapTables.Stars[starIndex].Number); }
 
 void RefreshSelectedStar() {
     std::string number;
     {
         LockGuard guard(MapLock);
         const int32_t selected = MapCamera.SelectedStar;
-        if (selected <= 0 || selected > HighIndex(Stars)) return;
+        if (selected <= 0 || selected > HighIndex(MapTables.Stars)) return;
         number = StarNumberTextLocked(selected);
     }
     SendCommand(msg::kPlanetListRequest, number);
@@ -204,7 +204,7 @@ void SelectStarAt() {
     LockGuard guard(MapLock);
     const int32_t mx = MousePos.x, my = MousePos.y;
     const sMapTransform view = CurrentMapTransform();
-    const int32_t last = HighIndex(Stars);
+    const int32_t last = HighIndex(MapTables.Stars);
     // A click on the star info panel is the panel's, and the stars it hides are not candidates;
     // the request and the probe target below follow the selection either way.
     if (mx >= kViewportLeft && mx <= kViewportLeft + view.width && my >= kPickTop && my <= kViewportTop + view.height &&
@@ -220,8 +220,8 @@ void SelectStarAt() {
 }
 
 void AskPlanetsIfDueLocked(int32_t starIndex) {
-    if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
-    sStarRec& star = Stars[starIndex];
+    if (starIndex <= 0 || starIndex > HighIndex(MapTables.Stars)) return;
+    sStarRec& star = MapTables.Stars[starIndex];
     const double now = TimeStamp();
     if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;
     star.PlanetsAsked = RoundEven(now);
@@ -231,9 +231,9 @@ void AskPlanetsIfDueLocked(int32_t starIndex) {
 // Every search that finds a star selects it here, so the probe dialog is aimed at the star the
 // panel shows, as after a click: a send never goes to a star picked earlier.
 void CenterViewOnStarLocked(int32_t starIndex) {
-    if (starIndex <= 0 || starIndex > HighIndex(Stars)) return;
-    MapCamera.ViewCenterX = Stars[starIndex].X;
-    MapCamera.ViewCenterY = Stars[starIndex].Y;
+    if (starIndex <= 0 || starIndex > HighIndex(MapTables.Stars)) return;
+    MapCamera.ViewCenterX = MapTables.Stars[starIndex].X;
+    MapCamera.ViewCenterY = MapTables.Stars[starIndex].Y;
     MapCamera.SelectedStar = starIndex;
     ProbeTargetText.Set(StarNumberTextLocked(starIndex));
 }

@@ -59,7 +59,7 @@ void FindStarsInViewLocked(const sMapTransform& view) REQUIRES(MapLock) {
 void CollectSpritesLocked(const sMapTransform& view, int32_t h) REQUIRES(MapLock) {
     for (SpritePass& pass : passes) pass.corners.clear();
     for (const int32_t i : inView) {
-        const sStarRec& star = Stars[i];
+        const sStarRec& star = MapTables.Stars[i];
         const int kind = SpriteKind(star);
         if (kind == 0) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
@@ -122,7 +122,7 @@ void DrawCloseUpMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 1, 0.8f);
     for (const int32_t i : inView) {
-        const sStarRec& star = Stars[i];
+        const sStarRec& star = MapTables.Stars[i];
         if (star.Tag == 0 && !star.Flagged) continue;
         const sViewOffset o = view.Apply(star.X, star.Y);
         const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
@@ -146,12 +146,12 @@ void DrawCloseUpMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
 void DrawSelectionLocked(const sMapTransform& view, float s) REQUIRES(MapLock) {
     glColor4f(1, 1, 1, 1);
     const int32_t selected = MapCamera.SelectedStar;
-    if (selected > 0 && selected <= HighIndex(Stars)) {
+    if (selected > 0 && selected <= HighIndex(MapTables.Stars)) {
         glColor4f(1, 1, 0, 1);
         glLineWidth(2);
         if (s < 10) s = 10;
         const int32_t h2 = RoundEven(s / 2);
-        const sViewOffset o = view.Apply(Stars[selected].X, Stars[selected].Y);
+        const sViewOffset o = view.Apply(MapTables.Stars[selected].X, MapTables.Stars[selected].Y);
         if (view.Passes(o)) {
             const GLint x = kViewportLeft + o.ox, y = kViewportTop + o.oy;
             OutlineRect(x - h2, y - h2, x + h2, y + h2);
@@ -167,8 +167,8 @@ void DrawSearchMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[picture::SearchMarker]);
-    for (int32_t j = 1; j <= HighIndex(SearchResults); ++j) {
-        const sViewOffset o = view.Apply(SearchResults[j].X, SearchResults[j].Y);
+    for (int32_t j = 1; j <= HighIndex(MapTables.SearchResults); ++j) {
+        const sViewOffset o = view.Apply(MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
         const sViewOffset marker{o.ox - 30, o.oy - 32};
         if (!view.Passes(marker)) continue;
         const GLint x = kViewportLeft + marker.ox, y = kViewportTop + marker.oy;
@@ -219,26 +219,26 @@ void DrawStatusLinesLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glColor4f(89 / 128.0f, 89 / 128.0f, 89 / 128.0f, 0.9f);
     PrintAt(20, 70, std::to_string(X) + "-" + std::to_string(Y) + " zoom: " + std::to_string(MapCamera.MapZoom.load()));
 
-    const int32_t last = HighIndex(Stars);
+    const int32_t last = HighIndex(MapTables.Stars);
     auto distance = [&](const sStarRec& star) { return std::hypot(double(X) - star.X, double(Y) - star.Y); };
 
     double best = kFarthestShown;
     int32_t nearest = 0;
-    for (int32_t j = 1; j <= HighIndex(OwnPlanets); ++j) {
+    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j) {
         // An index kept from a larger map may point past this one.
-        const int32_t s = OwnPlanets[j].StarIndex;
+        const int32_t s = MapTables.OwnPlanets[j].StarIndex;
         if (s <= 0 || s > last) continue;
-        const double d = distance(Stars[s]);
+        const double d = distance(MapTables.Stars[s]);
         if (d < best) {
             best = RoundEven(d);
             nearest = s;
         }
     }
-    if (nearest > 0) PrintAt(20, 83, SystemLine(Stars[nearest], static_cast<int32_t>(best)));
+    if (nearest > 0) PrintAt(20, 83, SystemLine(MapTables.Stars[nearest], static_cast<int32_t>(best)));
 
     int32_t flaggedDistance = 0;
     const int32_t flagged = NearestFlaggedLocked(X, Y, flaggedDistance);
-    if (flagged > 0) PrintAt(20, 96, SystemLine(Stars[flagged], flaggedDistance));
+    if (flagged > 0) PrintAt(20, 96, SystemLine(MapTables.Stars[flagged], flaggedDistance));
 }
 
 // Compiled from Stars while the caller holds MapLock; drawn only by calling the list.
@@ -254,9 +254,9 @@ void BuildMinimapListLocked() REQUIRES(MapLock) {
     BoxBorder(kMinimapLeft, kMinimapTop, right, bottom);
     glColor4f(1, 1, 1, 1);
     glBegin(GL_POINTS);
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        PointAt(kMinimapLeft + 5 + RoundEven(Stars[i].X / double(kMinimapUnitsPerPixel)),
-                kMinimapTop + 5 + RoundEven(Stars[i].Y / double(kMinimapUnitsPerPixel)));
+    for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+        PointAt(kMinimapLeft + 5 + RoundEven(MapTables.Stars[i].X / double(kMinimapUnitsPerPixel)),
+                kMinimapTop + 5 + RoundEven(MapTables.Stars[i].Y / double(kMinimapUnitsPerPixel)));
     }
     glEnd();
     glEndList();

@@ -81,7 +81,7 @@ int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best,
 int32_t NearestInPixelsLocked(const sMapTransform& view, int32_t mx, int32_t my, double best, double reach,
                               HiddenPixelLocked hidden) REQUIRES(MapLock) {
     auto dist = [&](int32_t i) REQUIRES(MapLock) {
-        const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+        const sViewOffset o = view.Apply(MapTables.Stars[i].X, MapTables.Stars[i].Y);
         const int64_t x = int64_t{kViewportLeft} + o.ox, y = int64_t{kViewportTop} + o.oy;
         // Offsets are clamped to +-2^30, so a far star's position stays inside 32 bits.
         if (hidden != nullptr && hidden(static_cast<int32_t>(x), static_cast<int32_t>(y))) return kNoReach;
@@ -112,7 +112,7 @@ int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my, Hid
 }
 
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) {
-    auto dist = [&](int32_t i) REQUIRES(MapLock) { return std::hypot(double(x) - Stars[i].X, double(y) - Stars[i].Y); };
+    auto dist = [&](int32_t i) REQUIRES(MapLock) { return std::hypot(double(x) - MapTables.Stars[i].X, double(y) - MapTables.Stars[i].Y); };
     auto box = [&](double r) {
         sStarBox b;
         Side(double(x) - r - 1, double(x) + r + 1, b.xLo, b.xHi);

@@ -116,7 +116,7 @@ void UpdateHoveredStarLocked() REQUIRES(MapLock) {
     // A moving pointer costs no search.
     if (std::fabs(static_cast<double>(now) - rest.time) < kRestSeconds) return;
 
-    const int n = HighIndex(Stars);
+    const int n = HighIndex(MapTables.Stars);
     int32_t found = 0;
     // The panel covers the map there: a pointer on it rests on the panel, and the stars it hides
     // are not candidates.
@@ -127,7 +127,7 @@ void UpdateHoveredStarLocked() REQUIRES(MapLock) {
     if (found > 0 || viewChanged) HoverStar = found;
     // A star the panel has come to hide (another selection brought its pictures) is dropped too.
     const int32_t kept = HoverStar;
-    if (kept > 0 && kept <= n && HiddenLocked(view, Stars[kept])) HoverStar = 0;
+    if (kept > 0 && kept <= n && HiddenLocked(view, MapTables.Stars[kept])) HoverStar = 0;
     // A star kept from before the table shrank is not asked for; the panel then drops it.
     const int32_t hovered = HoverStar;
     if (hovered > 0 && hovered <= n) AskPlanetsIfDueLocked(hovered);
@@ -140,7 +140,7 @@ void ResetHoverRest() { rest = RestState{}; }
 void DrawPlanetTooltipLocked() {
     UpdateHoveredStarLocked();
 
-    if (HoverStar > HighIndex(Stars)) HoverStar = 0;
+    if (HoverStar > HighIndex(MapTables.Stars)) HoverStar = 0;
     const int32_t hovered = HoverStar;
     if (hovered <= 0) return;
 
@@ -150,7 +150,7 @@ void DrawPlanetTooltipLocked() {
     // The scissor box's top edge in window rows (its height counts up from the window's bottom).
     const int32_t clipTop = WindowHeight - 10 - (VH - 40);
     glDisable(GL_TEXTURE_2D);
-    const sStarRec& star = Stars[hovered];
+    const sStarRec& star = MapTables.Stars[hovered];
     const sViewOffset o = MapToViewport(star.X, star.Y);
     if (PassesCull(o)) {
         const int32_t px = kViewportLeft + o.ox, py = kViewportTop + o.oy;

@@ -60,14 +60,14 @@ void LoadStarCache() {
     // the table, with no zero-filling of the whole table first. A read error keeps the records
     // that did arrive.
     static_assert(std::is_trivially_copyable_v<sStarRec>);
-    Stars.assign(1, sStarRec{});
+    MapTables.Stars.assign(1, sStarRec{});
     try {
-        Stars.reserve(records + 1);
+        MapTables.Stars.reserve(records + 1);
         std::vector<sStarRec> block(kStagingRecords);
         for (size_t done = 0; done < records;) {
             const size_t want = std::min(kStagingRecords, records - done);
             const size_t got = std::fread(block.data(), sizeof(sStarRec), want, file.get());
-            Stars.insert(Stars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+            MapTables.Stars.insert(MapTables.Stars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
             done += got;
             if (got < want) {
                 LogEvent("load %s: read failed after %zu of %zu records, those kept", kStarCacheFile, done, records);
@@ -75,17 +75,17 @@ void LoadStarCache() {
             }
         }
     } catch (const std::bad_alloc&) {
-        Stars.assign(1, sStarRec{});  // a file too large for memory loads as an empty cache
+        MapTables.Stars.assign(1, sStarRec{});  // a file too large for memory loads as an empty cache
         LogEvent("load %s: out of memory for %zu records, loaded as empty", kStarCacheFile, records);
     }
-    LogEvent("load %s: %d stars", kStarCacheFile, HighIndex(Stars));
+    LogEvent("load %s: %d stars", kStarCacheFile, HighIndex(MapTables.Stars));
     StarsChangedLocked();
     MinimapListValid = false;
 }
 
 void SaveStarCache() {
     LockGuard guard(MapLock);
-    const int count = HighIndex(Stars);
-    WriteFileSafely(kStarCacheFile, count > 0 ? &Stars[1] : nullptr, static_cast<size_t>(count) * sizeof(sStarRec));
+    const int count = HighIndex(MapTables.Stars);
+    WriteFileSafely(kStarCacheFile, count > 0 ? &MapTables.Stars[1] : nullptr, static_cast<size_t>(count) * sizeof(sStarRec));
     MinimapListValid = false;
 }

@@ -136,7 +136,7 @@ std::string AtmosphereName(uint8_t code) {
 std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     const int32_t alliance = slot.Alliance;
     if (alliance >= 1 && alliance <= kAllianceCount) {
-        sAllianceRec& entry = Alliances[alliance];
+        sAllianceRec& entry = MapTables.Alliances[alliance];
         // Stamped when asked, so an entry the server never answers is asked again only after
         // another interval. Stamp 0 is an entry never asked for (a time stamp is never below a
         // day): it is due at once, also on the 1st of a month, when the time stamp itself is still
@@ -191,8 +191,8 @@ bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock) {
     if (x >= W - kStarPanelWidth && x < W && y >= kStarPanelTop && y < WindowHeight) return true;
     double through = SeenThrough(WindowImages[picture::StarPanel], W - 256, 48, 256, x, y);
     const int32_t selected = MapCamera.SelectedStar;
-    if (selected > 0 && selected <= HighIndex(Stars) && Stars[selected].PlanetsKnown) {
-        const sStarRec& star = Stars[selected];
+    if (selected > 0 && selected <= HighIndex(MapTables.Stars) && MapTables.Stars[selected].PlanetsKnown) {
+        const sStarRec& star = MapTables.Stars[selected];
         for (int n = 1; n <= 5; ++n) {
             const sPlanetSlot& slot = star.Slots[n - 1];
             if (!slot.Present) continue;
@@ -209,7 +209,7 @@ void DrawStarInfoPanel() {
     LockGuard lock(MapLock);  // once for this panel and the planet list panel
 
     // The table may have shrunk under the selection (a new, smaller map).
-    if (MapCamera.SelectedStar > HighIndex(Stars)) MapCamera.SelectedStar = 0;
+    if (MapCamera.SelectedStar > HighIndex(MapTables.Stars)) MapCamera.SelectedStar = 0;
     const int32_t W = WindowWidth, H = WindowHeight;
 
     glDisable(GL_TEXTURE_2D);
@@ -227,10 +227,10 @@ void DrawStarInfoPanel() {
     glDisable(GL_TEXTURE_2D);
 
     const int32_t selected = MapCamera.SelectedStar;
-    if (selected > 0 && Stars[selected].PlanetsKnown) {
+    if (selected > 0 && MapTables.Stars[selected].PlanetsKnown) {
         SetColour(kWhite);
         for (int n = 1; n <= 5; ++n) {
-            if (Stars[selected].Slots[n - 1].Present) DrawSlotBlockLocked(Stars[selected], n);
+            if (MapTables.Stars[selected].Slots[n - 1].Present) DrawSlotBlockLocked(MapTables.Stars[selected], n);
         }
     }
     SetColour(kWhite);
@@ -240,7 +240,7 @@ void DrawStarInfoPanel() {
 
     // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
     glEnable(GL_TEXTURE_2D);
-    const bool reloadSpent = MapDay == DayOfMonth();
+    const bool reloadSpent = MapTables.MapDay == DayOfMonth();
     for (int i = 0; i < 6; ++i) {
         SetColour(i == 0 && reloadSpent ? kDimmedIcon : kIcon);
         DrawPicture(WindowImages[kToolbar[i].image], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
@@ -248,7 +248,7 @@ void DrawStarInfoPanel() {
     glDisable(GL_TEXTURE_2D);
 
     if (selected > 0) {
-        const sStarRec& star = Stars[selected];
+        const sStarRec& star = MapTables.Stars[selected];
         Text(kAmberText, W - 195, 100, "system: " + star.Name.Str() + " (" + std::to_string(star.Number) + ")");
         Text(kAmberText, W - 195, 113, "position: " + std::to_string(star.X) + "-" + std::to_string(star.Y));
     }

@@ -217,7 +217,7 @@ TEST_F(Frame, AMapBeingProcessedSkipsTheMapAndThePanelButNothingElse) {
 void FillTheMap() {
     {
         LockGuard lock(MapLock);
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         for (int i = 0; i < 400; ++i) {
             sStarRec star;
             star.X = static_cast<uint16_t>(32500 + (i * 37) % 1000);
@@ -225,16 +225,16 @@ void FillTheMap() {
             star.Kind = static_cast<uint8_t>(i % 3);
             star.Known = i % 2 == 0;
             star.Own = i % 17 == 0;
-            Stars.push_back(star);
+            MapTables.Stars.push_back(star);
         }
-        SearchResults = {sSearchResult{}, sSearchResult{33000, 32300}, sSearchResult{32700, 32100}};
+        MapTables.SearchResults = {sSearchResult{}, sSearchResult{33000, 32300}, sSearchResult{32700, 32100}};
         MapCamera.SelectedStar = 5;
     }
     {
         LockGuard lock(FleetLock);
-        FloteDrList.assign(2, sFlote_Dr_List{});
-        FloteDrList[1].X = 33100;
-        FloteDrList[1].Y = 32400;
+        FleetTables.FloteDrList.assign(2, sFlote_Dr_List{});
+        FleetTables.FloteDrList[1].X = 33100;
+        FleetTables.FloteDrList[1].Y = 32400;
     }
     SearchBoxVisible = true;
 }
@@ -280,7 +280,7 @@ TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {
     GLStart();
     {
         LockGuard lock(MapLock);
-        Stars.resize(3);  // entry 0 and two stars
+        MapTables.Stars.resize(3);  // entry 0 and two stars
     }
     RenderFrame();
     GLStop();
@@ -290,7 +290,7 @@ TEST(FrameLifecycle, GLStopSavesTheThreeFilesAndEmptiesTheStarTable) {
     EXPECT_EQ(std::filesystem::file_size(folder.Path() / "client.bin"), 68u);
     EXPECT_EQ(std::filesystem::file_size(folder.Path() / "alliances.bin"), 16000u);
     LockGuard lock(MapLock);
-    EXPECT_TRUE(Stars.empty());
+    EXPECT_TRUE(MapTables.Stars.empty());
     ScreenMode = eScreenMode::Login;
 }
 

@@ -46,7 +46,7 @@ protected:
         WindowImages[19] = SolidPicture(16, 16, kBoxOffGreen);
         WindowImages[20] = SolidPicture(16, 16, kBoxOnRed);
 
-        LoginEdit = PasswordEdit = 0;
+        LoginFormState = {};
         EditActive = 0;
         ScreenMode = eScreenMode::Login;
         BusyState = eBusyState::Idle;
@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         SetConnectStarterForTest(nullptr);
         DialogScene::TearDown();
-        LoginEdit = PasswordEdit = 0;
+        LoginFormState = {};
         EditActive = 0;
     }
 
@@ -85,8 +85,8 @@ TEST_F(LoginForm, FirstFrameMakesBothFieldsFilledFromTheSavedTextsWithTheFocusOn
     const auto edits = offscreen::OpenEdits();
     ASSERT_EQ(edits.size(), 2u);
     const auto login = EditAt(Y + 260), password = EditAt(Y + 288);
-    EXPECT_EQ(login.handle, LoginEdit);
-    EXPECT_EQ(password.handle, PasswordEdit);
+    EXPECT_EQ(login.handle, LoginFormState.LoginEdit);
+    EXPECT_EQ(password.handle, LoginFormState.PasswordEdit);
     EXPECT_EQ(login.x, X + 71);
     EXPECT_EQ(password.x, X + 71);
     EXPECT_EQ(login.width, 122);
@@ -205,8 +205,8 @@ TEST_F(LoginForm, TheBoxIsTestedAtTheStoredMousePosition) {
 TEST_F(LoginForm, ConnectTakesTheTypedTextsAndEntersTheConnectingStateBeforeStarting) {
     PlayerLogin = "old";
     Frame();
-    offscreen::TypeIntoEdit(LoginEdit, "r");
-    offscreen::TypeIntoEdit(PasswordEdit, "pw");
+    offscreen::TypeIntoEdit(LoginFormState.LoginEdit, "r");
+    offscreen::TypeIntoEdit(LoginFormState.PasswordEdit, "pw");
     ReleaseAt(X + 240, Y + 360);
 
     ASSERT_EQ(connectsStarted, 1);
@@ -217,8 +217,8 @@ TEST_F(LoginForm, ConnectTakesTheTypedTextsAndEntersTheConnectingStateBeforeStar
     EXPECT_EQ(atConnect.editActive, 0);
     EXPECT_EQ(atConnect.status, "Connecting.. Please wait.");
     EXPECT_EQ(atConnect.openEdits, 0u);
-    EXPECT_EQ(LoginEdit, 0);
-    EXPECT_EQ(PasswordEdit, 0);
+    EXPECT_EQ(LoginFormState.LoginEdit, 0);
+    EXPECT_EQ(LoginFormState.PasswordEdit, 0);
 }
 
 // No length limit is set: a login of 20 narrow characters fits the field and is taken whole.
@@ -226,7 +226,7 @@ TEST_F(LoginForm, ATwentyCharacterLoginIsTakenWhole) {
     const std::string login = "il.il.il.il.il.il.il";
     ASSERT_EQ(login.size(), 20u);
     Frame();
-    offscreen::TypeIntoEdit(LoginEdit, login);
+    offscreen::TypeIntoEdit(LoginFormState.LoginEdit, login);
     ASSERT_EQ(EditAt(Y + 260).text, login) << "the 20 characters must fit the field for this test";
     ReleaseAt(X + 240, Y + 360);
     ASSERT_EQ(connectsStarted, 1);
@@ -253,8 +253,8 @@ TEST_F(LoginForm, AConnectBeforeTheFieldsAreBackKeepsTheTextsTheyWouldShow) {
 
 TEST_F(LoginForm, BackOnTheLoginScreenTheFieldsReturnWithTheTextsLastTyped) {
     Frame();
-    offscreen::TypeIntoEdit(LoginEdit, "pilot");
-    offscreen::TypeIntoEdit(PasswordEdit, "wrong");
+    offscreen::TypeIntoEdit(LoginFormState.LoginEdit, "pilot");
+    offscreen::TypeIntoEdit(LoginFormState.PasswordEdit, "wrong");
     ReleaseAt(X + 240, Y + 360);
     ScreenMode = eScreenMode::Login;  // what the socket thread does when the connection ends
     BusyState = eBusyState::Idle;
@@ -274,26 +274,26 @@ TEST_F(LoginForm, BackOnTheLoginScreenTheMapDialogsCloseKeepingTheirTexts) {
     SearchBoxVisible = true;
     MousePos = {40, 75};  // in the search field's frame
     SearchBoxMouseDown();
-    offscreen::TypeIntoEdit(SearchEdit, "sol");
+    offscreen::TypeIntoEdit(SearchBoxState.Edit, "sol");
     ProbeDialogVisible = true;
     MousePos = {40, 180};  // in the probe dialog's own planet frame
     ProbeDialogMouseDown();
-    offscreen::TypeIntoEdit(ProbeOwnPlanetEdit, "12:3");
+    offscreen::TypeIntoEdit(ProbeDialogState.OwnPlanetEdit, "12:3");
     ASSERT_EQ(offscreen::OpenEdits().size(), 2u);
 
     Frame();
     EXPECT_FALSE(SearchBoxVisible);
     EXPECT_FALSE(ProbeDialogVisible);
-    EXPECT_EQ(SearchEdit, 0);
-    EXPECT_EQ(ProbeOwnPlanetEdit, 0);
-    EXPECT_EQ(SearchText, "sol");
-    EXPECT_EQ(ProbeOwnPlanetText, "12:3");
+    EXPECT_EQ(SearchBoxState.Edit, 0);
+    EXPECT_EQ(ProbeDialogState.OwnPlanetEdit, 0);
+    EXPECT_EQ(SearchBoxState.Text, "sol");
+    EXPECT_EQ(ProbeDialogState.OwnPlanetText, "12:3");
     const auto edits = offscreen::OpenEdits();
     ASSERT_EQ(edits.size(), 2u) << "only the login form's fields are open";
-    EXPECT_EQ(EditAt(Y + 260).handle, LoginEdit);
+    EXPECT_EQ(EditAt(Y + 260).handle, LoginFormState.LoginEdit);
     EXPECT_EQ(EditActive, -1);
-    SearchText.clear();
-    ProbeOwnPlanetText.clear();
+    SearchBoxState.Text.clear();
+    ProbeDialogState.OwnPlanetText.clear();
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
         for (auto& picture : StarImages) picture = SolidPicture(1, 1, kBlack);
         // An opaque, plain login form under the whole box makes the background of every frame known.
         WindowImages[9] = SolidPicture(512, 512, kFormBlue);
-        LoginEdit = PasswordEdit = 0;
+        LoginFormState.LoginEdit = LoginFormState.PasswordEdit = 0;
         ScreenMode = eScreenMode::Login;
         BusyState = eBusyState::Idle;
         StatusText.Set("");
@@ -42,7 +42,7 @@ protected:
         BusyState = eBusyState::Idle;
         StatusText.Set("");
         DialogScene::TearDown();
-        LoginEdit = PasswordEdit = 0;
+        LoginFormState.LoginEdit = LoginFormState.PasswordEdit = 0;
         EditActive = 0;
     }
     static std::vector<uint8_t> OverlayAlone() { return Frame(DrawMessageOverlay); }

@@ -23,10 +23,10 @@ class OrderCases : public ProbeDialog, public ::testing::WithParamInterface<Orde
 
 TEST_P(OrderCases, PayloadOrRefusal) {
     const OrderCase& c = GetParam();
-    ProbeKind = c.kind;
+    ProbeDialogState.Kind = c.kind;
     ProbeTargetText.Set(c.target);
-    ProbeOwnPlanetText = c.own;
-    ProbeCountText = c.count;
+    ProbeDialogState.OwnPlanetText = c.own;
+    ProbeDialogState.CountText = c.count;
     SendProbe();
 
     if (c.payload.empty())
@@ -35,8 +35,8 @@ TEST_P(OrderCases, PayloadOrRefusal) {
         EXPECT_EQ(sent, (std::vector<Sent>{{5, 1, c.payload}}));
     EXPECT_EQ(ProbeStatus.Get(), c.status);
     EXPECT_EQ(ProbeTargetText.Get(), c.targetAfter);
-    EXPECT_EQ(ProbeOwnPlanetText, c.own);  // used as typed
-    EXPECT_EQ(ProbeCountText, c.count);
+    EXPECT_EQ(ProbeDialogState.OwnPlanetText, c.own);  // used as typed
+    EXPECT_EQ(ProbeDialogState.CountText, c.count);
 }
 
 const std::string kWaiting = "Waiting for Server reply...";
@@ -105,8 +105,8 @@ class ProbeFields : public ProbeDialog, public ::testing::WithParamInterface<Fie
 TEST_P(ProbeFields, APressInTheFrameOpensTheFieldOverItHoldingItsText) {
     const FieldCase& c = GetParam();
     ProbeTargetText.Set("target");
-    ProbeOwnPlanetText = "own";
-    ProbeCountText = "7";
+    ProbeDialogState.OwnPlanetText = "own";
+    ProbeDialogState.CountText = "7";
     PressAt(X + c.dx, Y + c.dy, ProbeDialogMouseDown);
 
     const auto edit = OnlyEdit();
@@ -138,38 +138,38 @@ TEST_P(ProbeFields, APressInTheFrameOpensTheFieldOverItHoldingItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, ProbeFields,
                          ::testing::Values(FieldCase{"Target", 10, 10, 10, 10, 125, nullptr},
-                                           FieldCase{"OwnPlanet", 135, 80, 10, 60, 125, &ProbeOwnPlanetText},
-                                           FieldCase{"Count", 145, 60, 145, 60, 95, &ProbeCountText}),
+                                           FieldCase{"OwnPlanet", 135, 80, 10, 60, 125, &ProbeDialogState.OwnPlanetText},
+                                           FieldCase{"Count", 145, 60, 145, 60, 95, &ProbeDialogState.CountText}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProbeDialog, TheCountFieldIsTheNarrowestAndTakesTheFewestCharacters) {
     PressAt(X + 20, Y + 20, ProbeDialogMouseDown);
-    offscreen::TypeIntoEdit(ProbeTargetEdit, std::string(40, '8'));
+    offscreen::TypeIntoEdit(ProbeDialogState.TargetEdit, std::string(40, '8'));
     const size_t target = OnlyEdit().text.size();
     PressAt(X + 200, Y + 70, ProbeDialogMouseDown);
-    offscreen::TypeIntoEdit(ProbeCountEdit, std::string(40, '8'));
+    offscreen::TypeIntoEdit(ProbeDialogState.CountEdit, std::string(40, '8'));
     EXPECT_LT(OnlyEdit().text.size(), target);
 }
 
 TEST_F(ProbeDialog, APressInTheOwnPlanetFrameMovesTheFocusThereAndKeepsTheTarget) {
     PressAt(X + 20, Y + 20, ProbeDialogMouseDown);
-    offscreen::TypeIntoEdit(ProbeTargetEdit, "456");
+    offscreen::TypeIntoEdit(ProbeDialogState.TargetEdit, "456");
     PressAt(X + 20, Y + 70, ProbeDialogMouseDown);
 
     const auto edit = OnlyEdit();
-    EXPECT_EQ(edit.handle, ProbeOwnPlanetEdit);
+    EXPECT_EQ(edit.handle, ProbeDialogState.OwnPlanetEdit);
     EXPECT_EQ(edit.y, Y + 60);
     EXPECT_TRUE(edit.focused);
-    EXPECT_EQ(ProbeTargetEdit, 0);
+    EXPECT_EQ(ProbeDialogState.TargetEdit, 0);
     EXPECT_EQ(ProbeTargetText.Get(), "456");
     EXPECT_EQ(EditActive, -1);
 }
 
 TEST_F(ProbeDialog, ThePressOnSendClosesTheOpenFieldFirstAndSendsWhatWasTyped) {
     ProbeTargetText.Set("456");
-    ProbeOwnPlanetText = "123:2";
+    ProbeDialogState.OwnPlanetText = "123:2";
     PressAt(X + 200, Y + 70, ProbeDialogMouseDown);
-    offscreen::TypeIntoEdit(ProbeCountEdit, "3");
+    offscreen::TypeIntoEdit(ProbeDialogState.CountEdit, "3");
     PressAt(X + 241, Y + 30, ProbeDialogMouseDown);
 
     EXPECT_TRUE(offscreen::OpenEdits().empty());
@@ -179,7 +179,7 @@ TEST_F(ProbeDialog, ThePressOnSendClosesTheOpenFieldFirstAndSendsWhatWasTyped) {
 
 TEST_F(ProbeDialog, APressOutsideTheDialogClosesTheFieldAndIsNotTaken) {
     PressAt(X + 20, Y + 20, ProbeDialogMouseDown);
-    offscreen::TypeIntoEdit(ProbeTargetEdit, "99");
+    offscreen::TypeIntoEdit(ProbeDialogState.TargetEdit, "99");
     MousePos = {600, 400};
     EXPECT_FALSE(ProbeDialogMouseDown());
     EXPECT_FALSE(ProbeDialogMouseUp());
@@ -200,14 +200,14 @@ class ProbePresses : public ProbeDialog, public ::testing::WithParamInterface<Pr
 
 TEST_P(ProbePresses, InsideOptionsAndSendByInclusiveRanges) {
     const PressCase c = GetParam();
-    ProbeKind = c.startsAtPlanet ? kProbeToPlanet : kProbeToStar;
+    ProbeDialogState.Kind = c.startsAtPlanet ? kProbeToPlanet : kProbeToStar;
     ProbeTargetText.Set("456:4");
-    ProbeOwnPlanetText = "123:2";
-    ProbeCountText = "1";
+    ProbeDialogState.OwnPlanetText = "123:2";
+    ProbeDialogState.CountText = "1";
     MousePos = {uint16_t(X + c.dx), uint16_t(Y + c.dy)};
     EXPECT_EQ(ProbeDialogMouseDown(), c.inside);
     EXPECT_EQ(ProbeDialogMouseUp(), c.inside);
-    EXPECT_EQ(ProbeKind, c.kind);
+    EXPECT_EQ(ProbeDialogState.Kind, c.kind);
     EXPECT_EQ(sent.size(), c.sends ? 1u : 0u);
 }
 
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProbeDialog, DrawsThePanelTheSendButtonAndTheChosenOptionLit) {
     for (const int32_t kind : {kProbeToStar, kProbeToPlanet}) {
-        ProbeKind = kind;
+        ProbeDialogState.Kind = kind;
         const auto pixels = Frame(DrawProbeDialog);
         EXPECT_TRUE(Near(PixelAt(pixels, X + 5, Y + 85), kPanelFill));
         EXPECT_TRUE(Near(PixelAt(pixels, X + 245, Y + 165), kPanelFill));
@@ -257,8 +257,8 @@ TEST_F(ProbeDialog, OpaqueOverWhatLiesUnderIt) {
 // The words, through the print hook: each text at its raster position.
 TEST_F(ProbeDialog, TheLabelsFieldTextsAndStatusAreTheseWordsAtTheirPlaces) {
     ProbeTargetText.Set("456");
-    ProbeOwnPlanetText = "123:2";
-    ProbeCountText = "3";
+    ProbeDialogState.OwnPlanetText = "123:2";
+    ProbeDialogState.CountText = "3";
     ProbeStatus.Set("Waiting for Server reply...");
     const std::vector<PrintedText> expected = {
         {"Send zonde to star", X + 30, Y + 102},
@@ -285,8 +285,8 @@ TEST_F(ProbeDialog, TheFourTextsAndTheStatusShowInTheirFields) {
     EXPECT_GT(LitPixels(empty, X + 30, Y + 112, X + 200, Y + 124), 30);
 
     ProbeTargetText.Set("456");
-    ProbeOwnPlanetText = "123:2";
-    ProbeCountText = "3";
+    ProbeDialogState.OwnPlanetText = "123:2";
+    ProbeDialogState.CountText = "3";
     ProbeStatus.Set("Error!!! Cannot send!!!");
     const auto shown = Frame(DrawProbeDialog);
     EXPECT_GT(LitPixels(shown, X + 15, Y + 13, X + 133, Y + 27), 20);

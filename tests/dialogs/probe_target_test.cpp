@@ -19,8 +19,8 @@ struct TargetCase {
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
 void Search(int32_t kind, const std::string& text) {
-    SearchKind = kind;
-    SearchText = text;
+    SearchBoxState.Kind = kind;
+    SearchBoxState.Text = text;
     RunSearch();
 }
 
@@ -43,7 +43,7 @@ TEST_P(ProbeTarget, FollowsTheSelectedStar) {
     LockGuard guard(MapLock);
     const int32_t selected = MapCamera.SelectedStar;
     ASSERT_GT(selected, 0);
-    EXPECT_EQ(std::to_string(Stars[selected].Number), ProbeTargetText.Get()) << "the panel and the dialog disagree";
+    EXPECT_EQ(std::to_string(MapTables.Stars[selected].Number), ProbeTargetText.Get()) << "the panel and the dialog disagree";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,12 +24,12 @@ protected:
         MapCamera.ViewCenterX = kStartX;
         MapCamera.ViewCenterY = kStartY;
         LockGuard guard(MapLock);
-        SearchResults = {sSearchResult{}, kEarlierMarker};
+        MapTables.SearchResults = {sSearchResult{}, kEarlierMarker};
     }
     static bool EarlierMarkerKept() {
         LockGuard guard(MapLock);
-        return SearchResults.size() == 2 && SearchResults[1].X == kEarlierMarker.X &&
-               SearchResults[1].Y == kEarlierMarker.Y;
+        return MapTables.SearchResults.size() == 2 && MapTables.SearchResults[1].X == kEarlierMarker.X &&
+               MapTables.SearchResults[1].Y == kEarlierMarker.Y;
     }
 };
 
@@ -50,12 +50,12 @@ class SearchCases : public SearchBox, public ::testing::WithParamInterface<Searc
 
 TEST_P(SearchCases, StatusFieldResultsViewAndSelection) {
     const SearchCase& c = GetParam();
-    SearchKind = c.kind;
-    SearchText = c.text;
+    SearchBoxState.Kind = c.kind;
+    SearchBoxState.Text = c.text;
     RunSearch();
 
     EXPECT_EQ(SearchStatus.Get(), c.status);
-    EXPECT_EQ(SearchText, c.textAfter);
+    EXPECT_EQ(SearchBoxState.Text, c.textAfter);
     if (c.keepsResults)
         EXPECT_TRUE(EarlierMarkerKept());
     else
@@ -101,16 +101,16 @@ TEST_F(SearchBox, TwoStarsWithOneNumberLeaveOneResultOnTheLast) {
     auto twins = kStars;
     twins.push_back({123, "Twin", 0, 9000, 9100});
     SetStarTable(twins);
-    SearchText = "123";
+    SearchBoxState.Text = "123";
     RunSearch();
     LockGuard guard(MapLock);
-    ASSERT_EQ(SearchResults.size(), 2u);
-    EXPECT_EQ(SearchResults[1].X, 9000);
+    ASSERT_EQ(MapTables.SearchResults.size(), 2u);
+    EXPECT_EQ(MapTables.SearchResults[1].X, 9000);
     EXPECT_EQ(MapCamera.SelectedStar, static_cast<int32_t>(twins.size()));
 }
 
 TEST_F(SearchBox, TheServerSearchAsksThePriceAndYesSendsTheRequest) {
-    SearchKind = kSearchOnServer;
+    SearchBoxState.Kind = kSearchOnServer;
     offscreen::SetMessageBoxAnswer(plat::MsgResult::Yes);
     RunSearch();
 
@@ -125,7 +125,7 @@ TEST_F(SearchBox, TheServerSearchAsksThePriceAndYesSendsTheRequest) {
 }
 
 TEST_F(SearchBox, NoToThePriceSendsNothingAndChangesNothing) {
-    SearchKind = kSearchOnServer;
+    SearchBoxState.Kind = kSearchOnServer;
     SearchStatus.Set("3 items found!!!");
     offscreen::SetMessageBoxAnswer(plat::MsgResult::No);
     RunSearch();
@@ -191,7 +191,7 @@ TEST_F(SearchBox, AReplyAppendsEveryStarOfEachNumberInTableOrderAndCountsNumbers
     EXPECT_EQ(SearchStatus.Get(), "3 items found!!!");
     LockGuard guard(MapLock);
     std::vector<std::pair<int32_t, int32_t>> marked;
-    for (size_t j = 1; j < SearchResults.size(); ++j) marked.emplace_back(SearchResults[j].X, SearchResults[j].Y);
+    for (size_t j = 1; j < MapTables.SearchResults.size(); ++j) marked.emplace_back(MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
     EXPECT_EQ(marked, (std::vector<std::pair<int32_t, int32_t>>{{7000, 7100}, {1000, 1100}, {9000, 9100}, {7000, 7100}}));
     EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(777));
     EXPECT_EQ(MapCamera.ViewCenterX, 7000);
@@ -211,7 +211,7 @@ TEST_F(SearchBox, TheDispatcherInflatesTheReplyBeforeTheSearchBoxReadsIt) {
 }
 
 TEST_F(SearchBox, APressInTheFrameOpensOneFieldHoldingTheTextAndASecondPressChangesNothing) {
-    SearchText = "Sol";
+    SearchBoxState.Text = "Sol";
     PressAt(X + 10, Y + 10, SearchBoxMouseDown);
     const auto edit = OnlyEdit();
     EXPECT_EQ(edit.x, X + 10);
@@ -221,7 +221,7 @@ TEST_F(SearchBox, APressInTheFrameOpensOneFieldHoldingTheTextAndASecondPressChan
     EXPECT_FALSE(edit.password);
     EXPECT_EQ(edit.text, "Sol");
     EXPECT_TRUE(edit.focused);
-    EXPECT_EQ(edit.handle, SearchEdit);
+    EXPECT_EQ(edit.handle, SearchBoxState.Edit);
     EXPECT_EQ(EditActive, -1);
 
     PressAt(X + 135, Y + 30, SearchBoxMouseDown);
@@ -230,32 +230,32 @@ TEST_F(SearchBox, APressInTheFrameOpensOneFieldHoldingTheTextAndASecondPressChan
 
 TEST_F(SearchBox, APressOutsideTheFrameClosesTheFieldKeepingItsText) {
     PressAt(X + 50, Y + 20, SearchBoxMouseDown);
-    offscreen::TypeIntoEdit(SearchEdit, "vega");
+    offscreen::TypeIntoEdit(SearchBoxState.Edit, "vega");
     PressAt(600, 400, SearchBoxMouseDown);  // on the map, far outside the box
     EXPECT_TRUE(offscreen::OpenEdits().empty());
-    EXPECT_EQ(SearchEdit, 0);
-    EXPECT_EQ(SearchText, "vega");
+    EXPECT_EQ(SearchBoxState.Edit, 0);
+    EXPECT_EQ(SearchBoxState.Text, "vega");
     EXPECT_EQ(EditActive, 0);
 }
 
 TEST_F(SearchBox, TheSearchButtonClosesTheFieldFirstAndSearchesWhatWasTyped) {
     PressAt(X + 50, Y + 20, SearchBoxMouseDown);
-    offscreen::TypeIntoEdit(SearchEdit, "1 23");
+    offscreen::TypeIntoEdit(SearchBoxState.Edit, "1 23");
     PressAt(X + 241, Y + 30, SearchBoxMouseDown);
     EXPECT_TRUE(offscreen::OpenEdits().empty());
     EXPECT_EQ(SearchStatus.Get(), "Found 1 item!");
-    EXPECT_EQ(SearchText, "123");
+    EXPECT_EQ(SearchBoxState.Text, "123");
     EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(123));
 }
 
 TEST_F(SearchBox, TypingStopsWhenTheTextFillsTheField) {
     PressAt(X + 50, Y + 20, SearchBoxMouseDown);
     const std::string longText(60, 'W');
-    offscreen::TypeIntoEdit(SearchEdit, longText);
+    offscreen::TypeIntoEdit(SearchBoxState.Edit, longText);
     const std::string kept = OnlyEdit().text;
     EXPECT_GT(kept.size(), 3u);
     EXPECT_LT(kept.size(), longText.size());
-    offscreen::TypeIntoEdit(SearchEdit, "W");
+    offscreen::TypeIntoEdit(SearchBoxState.Edit, "W");
     EXPECT_EQ(OnlyEdit().text, kept);
 }
 
@@ -271,11 +271,11 @@ class SearchBoxPresses : public SearchBox, public ::testing::WithParamInterface<
 
 TEST_P(SearchBoxPresses, InsideOptionsAndButtonByInclusiveRanges) {
     const PressCase c = GetParam();
-    SearchText = "777";
+    SearchBoxState.Text = "777";
     MousePos = {uint16_t(X + c.dx), uint16_t(Y + c.dy)};
     EXPECT_EQ(SearchBoxMouseDown(), c.inside);
     EXPECT_EQ(SearchBoxMouseUp(), c.inside);
-    EXPECT_EQ(SearchKind, c.kind);
+    EXPECT_EQ(SearchBoxState.Kind, c.kind);
     EXPECT_EQ(SearchStatus.Get(), c.searches ? "Found 1 item!" : "");
 }
 
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, SearchBoxPresses,
 // ---- What the box draws ----
 
 TEST_F(SearchBox, DrawsThePanelTheButtonAndTheLitOptionInTheirPlaces) {
-    SearchKind = kSearchMoveTo;
+    SearchBoxState.Kind = kSearchMoveTo;
     const auto pixels = Frame(DrawSearchBox);
     EXPECT_TRUE(Near(PixelAt(pixels, X + 5, Y + 100), kPanelFill));
     EXPECT_TRUE(Near(PixelAt(pixels, X + 245, Y + 190), kPanelFill));
@@ -326,7 +326,7 @@ TEST_F(SearchBox, TheStatusAndTheFieldTextShowOnTheirLines) {
     EXPECT_EQ(LitPixels(empty, X + 12, Y + 13, X + 133, Y + 27), 0);
 
     SearchStatus.Set("Moved to 100-200");
-    SearchText = "100-200";
+    SearchBoxState.Text = "100-200";
     const auto shown = Frame(DrawSearchBox);
     EXPECT_GT(LitPixels(shown, X + 10, Y + 170, X + 240, Y + 185), 40);
     EXPECT_EQ(LitPixels(shown, X + 10, Y + 182, X + 240, Y + 194), 0);  // nothing below the baseline's descent
@@ -336,7 +336,7 @@ TEST_F(SearchBox, TheStatusAndTheFieldTextShowOnTheirLines) {
 
 // The words, through the print hook: each text at its raster position.
 TEST_F(SearchBox, TheLabelsFieldTextAndStatusAreTheseWordsAtTheirPlaces) {
-    SearchText = "Sol";
+    SearchBoxState.Text = "Sol";
     SearchStatus.Set("Found 1 item!");
     const std::vector<PrintedText> expected = {
         {"Search by star number", X + 30, Y + 52},

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadAlliances();
     fuzz::CheckLocksFree();
     const size_t whole = std::min<size_t>(size / sizeof(sAllianceRec), kAllianceCount);
-    if (whole > 0) FUZZ_CHECK(std::memcmp(&Alliances[1], data, whole * sizeof(sAllianceRec)) == 0);
+    if (whole > 0) FUZZ_CHECK(std::memcmp(&MapTables.Alliances[1], data, whole * sizeof(sAllianceRec)) == 0);
     static const sAllianceRec kEmpty{};
-    FUZZ_CHECK(std::memcmp(&Alliances[0], &kEmpty, sizeof kEmpty) == 0);
+    FUZZ_CHECK(std::memcmp(&MapTables.Alliances[0], &kEmpty, sizeof kEmpty) == 0);
     for (size_t i = whole + 1; i <= kAllianceCount; ++i)
-        FUZZ_CHECK(std::memcmp(&Alliances[i], &kEmpty, sizeof kEmpty) == 0);
+        FUZZ_CHECK(std::memcmp(&MapTables.Alliances[i], &kEmpty, sizeof kEmpty) == 0);
     return 0;
 }

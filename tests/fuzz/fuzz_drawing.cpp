@@ -69,9 +69,9 @@ Camera ReadCamera(const std::string& bytes) {
 // that repeat and full-length names of high bytes: what a map text could give.
 void BaseStars() {
     LockGuard guard(MapLock);
-    Stars.assign(41, sStarRec{});
+    MapTables.Stars.assign(41, sStarRec{});
     for (int i = 1; i <= 40; ++i) {
-        sStarRec& s = Stars[i];
+        sStarRec& s = MapTables.Stars[i];
         s.Number = static_cast<uint16_t>(i % 37);
         s.X = static_cast<uint16_t>(i == 40 ? 65535 : (i * 1637) % 65536);
         s.Y = static_cast<uint16_t>(i == 40 ? 65535 : (i * 2311) % 65536);
@@ -81,8 +81,8 @@ void BaseStars() {
     }
     // A few close together near the middle, where the default camera looks.
     for (int i = 30; i < 40; ++i) {
-        Stars[i].X = static_cast<uint16_t>(33000 + 7 * (i - 30));
-        Stars[i].Y = static_cast<uint16_t>(32300 + 5 * (i - 30));
+        MapTables.Stars[i].X = static_cast<uint16_t>(33000 + 7 * (i - 30));
+        MapTables.Stars[i].Y = static_cast<uint16_t>(32300 + 5 * (i - 30));
     }
 }
 
@@ -125,7 +125,7 @@ void CheckIndices() {
     LockGuard guard(MapLock);
     // A selection may outlive a smaller table (it then names no star); the hovered star may not.
     FUZZ_CHECK(MapCamera.SelectedStar >= 0);
-    FUZZ_CHECK(HoverStar >= 0 && HoverStar <= HighIndex(Stars));
+    FUZZ_CHECK(HoverStar >= 0 && HoverStar <= HighIndex(MapTables.Stars));
 }
 
 void DrawFrameAt(const Camera& c) {

@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expected.size() > kMapBufferCap) expected.resize(kMapBufferCap);
     AppendMapChunk(std::string());
     fuzz::CheckLocksFree();
-    FUZZ_CHECK(MapBuffer.empty() && BusyState == eBusyState::Idle);
+    FUZZ_CHECK(MapTables.MapBuffer.empty() && BusyState == eBusyState::Idle);
 
-    const std::vector<sStarRec> downloaded = Stars;
+    const std::vector<sStarRec> downloaded = MapTables.Stars;
     // The shortest entry has ten bytes; only the last one may be cut shorter.
     FUZZ_CHECK(HighIndex(downloaded) <= static_cast<int>(expected.size() / 10 + 1));
     FUZZ_CHECK(HighIndex(downloaded) <= static_cast<int>(kMapStarCap));  // one record per 16-bit star number
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ParseMap(expected);
     fuzz::CheckLocksFree();
-    FUZZ_CHECK(Stars.size() == downloaded.size());
-    if (!Stars.empty()) FUZZ_CHECK(std::memcmp(Stars.data(), downloaded.data(), Stars.size() * sizeof(sStarRec)) == 0);
+    FUZZ_CHECK(MapTables.Stars.size() == downloaded.size());
+    if (!MapTables.Stars.empty()) FUZZ_CHECK(std::memcmp(MapTables.Stars.data(), downloaded.data(), MapTables.Stars.size() * sizeof(sStarRec)) == 0);
     return 0;
 }

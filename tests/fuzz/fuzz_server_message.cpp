@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     ProcessServerMessage(type, subtype, payload);
                     fuzz::CheckLocksFree();
                     LockGuard guard(MapLock);
-                    FUZZ_CHECK(MapBuffer.size() <= kMapBufferCap);
+                    FUZZ_CHECK(MapTables.MapBuffer.size() <= kMapBufferCap);
                 });
     // Whatever arrived, every request the client made fits one frame.
     for (const Request& request : requests)

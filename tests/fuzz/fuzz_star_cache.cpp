@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadStarCache();
     fuzz::CheckLocksFree();
     const size_t records = size / sizeof(sStarRec);
-    FUZZ_CHECK(Stars.size() == records + 1);
-    if (records > 0) FUZZ_CHECK(std::memcmp(&Stars[1], data, records * sizeof(sStarRec)) == 0);
+    FUZZ_CHECK(MapTables.Stars.size() == records + 1);
+    if (records > 0) FUZZ_CHECK(std::memcmp(&MapTables.Stars[1], data, records * sizeof(sStarRec)) == 0);
 
     SaveStarCache();
     fuzz::CheckLocksFree();

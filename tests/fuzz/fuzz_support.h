@@ -59,11 +59,11 @@ inline void ResetWorld() { testsupport::ResetWorldModel(); }
 
 // A small table whose star numbers repeat, so that lookups by number meet duplicates.
 inline void SmallStarTable() {
-    Stars.assign(8, sStarRec{});
+    MapTables.Stars.assign(8, sStarRec{});
     for (int i = 1; i < 8; ++i) {
-        Stars[i].Number = static_cast<uint16_t>(i % 4);
-        Stars[i].X = static_cast<uint16_t>(1000 * i);
-        Stars[i].Y = static_cast<uint16_t>(500 * i);
+        MapTables.Stars[i].Number = static_cast<uint16_t>(i % 4);
+        MapTables.Stars[i].X = static_cast<uint16_t>(1000 * i);
+        MapTables.Stars[i].Y = static_cast<uint16_t>(500 * i);
     }
 }
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KESTRAVA_FUZZ_PARSER(std::string(reinterpret_cast<const char*>(data), size));
     fuzz::CheckLocksFree();
     // Own planets are linked to stars that exist, or to none.
-    for (const sOwnPlanet& planet : OwnPlanets)
-        FUZZ_CHECK(planet.StarIndex >= 0 && planet.StarIndex <= HighIndex(Stars));
+    for (const sOwnPlanet& planet : MapTables.OwnPlanets)
+        FUZZ_CHECK(planet.StarIndex >= 0 && planet.StarIndex <= HighIndex(MapTables.Stars));
     return 0;
 }

@@ -104,31 +104,31 @@ TEST_F(DownloadLoopback, FirstRunDownloadsTheMapAndTheSecondLoadsIt) {
     }
     EXPECT_TRUE(ended);
     EXPECT_GT(chunks, 1);
-    ASSERT_EQ(HighIndex(Stars), 65535);
-    EXPECT_EQ(Stars[1].Number, 1);
-    EXPECT_EQ(Stars[65535].Number, 65535);
-    EXPECT_TRUE(MapBuffer.empty());
-    EXPECT_EQ(MapDay, DayOfMonth());
-    EXPECT_GT(HighIndex(OwnPlanets), 0);
-    EXPECT_GT(HighIndex(FloteOwnList), 0);
-    EXPECT_GT(HighIndex(Zondes), 0);
+    ASSERT_EQ(HighIndex(MapTables.Stars), 65535);
+    EXPECT_EQ(MapTables.Stars[1].Number, 1);
+    EXPECT_EQ(MapTables.Stars[65535].Number, 65535);
+    EXPECT_TRUE(MapTables.MapBuffer.empty());
+    EXPECT_EQ(MapTables.MapDay, DayOfMonth());
+    EXPECT_GT(HighIndex(MapTables.OwnPlanets), 0);
+    EXPECT_GT(HighIndex(FleetTables.FloteOwnList), 0);
+    EXPECT_GT(HighIndex(FleetTables.Zondes), 0);
     const std::string cache = ReadBytes("usermap.bin");
     ASSERT_EQ(cache.size(), 65535 * sizeof(sStarRec));
-    EXPECT_EQ(std::memcmp(cache.data(), &Stars[1], cache.size()), 0);
-    const int ownStar = OwnPlanets[1].StarIndex;
+    EXPECT_EQ(std::memcmp(cache.data(), &MapTables.Stars[1], cache.size()), 0);
+    const int ownStar = MapTables.OwnPlanets[1].StarIndex;
     ASSERT_GT(ownStar, 0);
-    EXPECT_TRUE(Stars[ownStar].Own);
+    EXPECT_TRUE(MapTables.Stars[ownStar].Own);
 
     // A new start: the world is empty again, and the cache fills it before the login.
     gametest::ResetWorld();
     LoadStarCache();
-    ASSERT_EQ(HighIndex(Stars), 65535);
+    ASSERT_EQ(HighIndex(MapTables.Stars), 65535);
     Session(port);
     EXPECT_EQ(Count(2, 5), 0);
     const std::vector<std::string> requests = server.Requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "2,5"), 1);
-    EXPECT_EQ(HighIndex(Stars), 65535);
-    EXPECT_EQ(std::memcmp(ReadBytes("usermap.bin").data(), &Stars[1], cache.size()), 0);
+    EXPECT_EQ(HighIndex(MapTables.Stars), 65535);
+    EXPECT_EQ(std::memcmp(ReadBytes("usermap.bin").data(), &MapTables.Stars[1], cache.size()), 0);
 }
 
 // The end of the download asks for a frame at once, through the program's own wiring: the
@@ -151,7 +151,7 @@ TEST_F(DownloadLoopback, TheEndOfTheDownloadAsksForAFrameAtOnce) {
         seen.framesAsked = offscreen::Invalidations() - before;
         seen.busy = BusyState;
         LockGuard guard(MapLock);
-        seen.stars = HighIndex(Stars);
+        seen.stars = HighIndex(MapTables.Stars);
     });
     ServerProcess server(Galaxy(3000));
     const uint16_t port = server.Port();
@@ -188,21 +188,21 @@ TEST_F(DownloadLoopback, WorldRepliesFillTheModel) {
     std::string number;
     {
         LockGuard guard(MapLock);
-        ASSERT_GT(HighIndex(OwnPlanets), 0);
-        star = OwnPlanets[1].StarIndex;
+        ASSERT_GT(HighIndex(MapTables.OwnPlanets), 0);
+        star = MapTables.OwnPlanets[1].StarIndex;
         ASSERT_GT(star, 0);
-        number = std::to_string(Stars[star].Number);
+        number = std::to_string(MapTables.Stars[star].Number);
     }
     SendCommand(2, 7, number);
     ASSERT_TRUE(WaitUntil([&] {
         LockGuard guard(MapLock);
-        return bool(Stars[star].PlanetsKnown);
+        return bool(MapTables.Stars[star].PlanetsKnown);
     }));
     int alliance = 0;
     {
         LockGuard guard(MapLock);
         bool owned = false;
-        for (const sPlanetSlot& slot : Stars[star].Slots)
+        for (const sPlanetSlot& slot : MapTables.Stars[star].Slots)
             if (slot.Present && slot.Owner.Str() == "demo") {
                 owned = true;
                 alliance = slot.Alliance;
@@ -214,18 +214,18 @@ TEST_F(DownloadLoopback, WorldRepliesFillTheModel) {
     SendCommand(3, 3, std::to_string(alliance));
     ASSERT_TRUE(WaitUntil([&] {
         LockGuard guard(MapLock);
-        return Alliances[alliance].Stamp != 0;
+        return MapTables.Alliances[alliance].Stamp != 0;
     }));
-    EXPECT_FALSE(Alliances[alliance].Name.Empty());
+    EXPECT_FALSE(MapTables.Alliances[alliance].Name.Empty());
 
     LockGuard guard(FleetLock);
-    ASSERT_GT(HighIndex(FloteOwnList), 0);
-    EXPECT_NE(FloteOwnList[1].Id, 0);
-    EXPECT_GT(FloteOwnList[HighIndex(FloteOwnList)].Duration, 0);
-    EXPECT_GT(HighIndex(FloteAnList), 0);
-    EXPECT_GT(HighIndex(FloteDrList), 0);
-    ASSERT_GT(HighIndex(Zondes), 0);
-    EXPECT_GE(Zondes[1].ArrivalStamp, RoundEven(TimeStamp()) - 1);
+    ASSERT_GT(HighIndex(FleetTables.FloteOwnList), 0);
+    EXPECT_NE(FleetTables.FloteOwnList[1].Id, 0);
+    EXPECT_GT(FleetTables.FloteOwnList[HighIndex(FleetTables.FloteOwnList)].Duration, 0);
+    EXPECT_GT(HighIndex(FleetTables.FloteAnList), 0);
+    EXPECT_GT(HighIndex(FleetTables.FloteDrList), 0);
+    ASSERT_GT(HighIndex(FleetTables.Zondes), 0);
+    EXPECT_GE(FleetTables.Zondes[1].ArrivalStamp, RoundEven(TimeStamp()) - 1);
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ class ParseMapTable : public GameFilesTest, public ::testing::WithParamInterface
 TEST_P(ParseMapTable, WalksTheBytes) {
     const MapCase& c = GetParam();
     ParseMap(c.text);
-    ASSERT_EQ(Stars.size(), c.elements) << c.what;
+    ASSERT_EQ(MapTables.Stars.size(), c.elements) << c.what;
     if (c.star == 0) return;
-    const sStarRec& s = Stars[c.star];
+    const sStarRec& s = MapTables.Stars[c.star];
     EXPECT_EQ(bool(s.Known), c.known) << c.what;
     EXPECT_EQ(bool(s.Flagged), c.flagged) << c.what;
     EXPECT_EQ(s.Kind, c.kind) << c.what;
@@ -94,16 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache) {
-    OwnPlanets.resize(2);
-    OwnPlanets[1].StarNumber = 258;
+    MapTables.OwnPlanets.resize(2);
+    MapTables.OwnPlanets[1].StarNumber = 258;
     MapCamera.SelectedStar = 5;
     HoverStar = 4;
     ParseMap(kSol + kSol);
 
     EXPECT_EQ(MapCamera.SelectedStar, 0);
     EXPECT_EQ(HoverStar, 0);
-    EXPECT_TRUE(Stars[2].Own);
-    EXPECT_EQ(OwnPlanets[1].StarIndex, 2);
+    EXPECT_TRUE(MapTables.Stars[2].Own);
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 2);
     EXPECT_EQ(MapCamera.ViewCenterX, 33000);
     EXPECT_EQ(ReadMapProcessing(), 0);
     EXPECT_EQ(BusyState.load(), eBusyState::LoadingMap);  // the dispatcher's end of download clears it
@@ -111,37 +111,37 @@ TEST_F(GameFilesTest, ParseMapResetsTheViewLinksOwnPlanetsAndWritesTheCache) {
     EXPECT_FALSE(MinimapListValid);
     const std::string cache = gametest::ReadBytes("usermap.bin");
     ASSERT_EQ(cache.size(), 2 * sizeof(sStarRec));
-    EXPECT_EQ(std::memcmp(cache.data(), &Stars[1], cache.size()), 0);
+    EXPECT_EQ(std::memcmp(cache.data(), &MapTables.Stars[1], cache.size()), 0);
 }
 
 TEST_F(GameFilesTest, TheParseLinksOwnPlanetsAsLinkOwnPlanetsWould) {
     // Star 258 twice (the later wins), star 9 once, a planet on a star the map lacks, and a text that
     // ends inside the fixed fields of a star whose number is already whole.
     const std::string text = kSol + Bytes({0, 0, 0, 9, 0, 1, 0, 2, 'A', 'b', 7}) + kSol + Bytes({0, 0, 0, 9, 0, 7});
-    OwnPlanets.resize(5);
-    OwnPlanets[1].StarNumber = 9;
-    OwnPlanets[2].StarNumber = 258;
-    OwnPlanets[3].StarNumber = 4000;
-    OwnPlanets[3].StarIndex = 77;
-    OwnPlanets[4].StarNumber = 258;
+    MapTables.OwnPlanets.resize(5);
+    MapTables.OwnPlanets[1].StarNumber = 9;
+    MapTables.OwnPlanets[2].StarNumber = 258;
+    MapTables.OwnPlanets[3].StarNumber = 4000;
+    MapTables.OwnPlanets[3].StarIndex = 77;
+    MapTables.OwnPlanets[4].StarNumber = 258;
     ParseMap(text);
 
-    ASSERT_EQ(HighIndex(Stars), 4);
-    EXPECT_TRUE(Stars[1].Own && Stars[2].Own && Stars[3].Own && Stars[4].Own);
-    EXPECT_EQ(OwnPlanets[1].StarIndex, 4);
-    EXPECT_EQ(OwnPlanets[2].StarIndex, 3);
-    EXPECT_EQ(OwnPlanets[3].StarIndex, 77);
-    EXPECT_EQ(OwnPlanets[4].StarIndex, 3);
+    ASSERT_EQ(HighIndex(MapTables.Stars), 4);
+    EXPECT_TRUE(MapTables.Stars[1].Own && MapTables.Stars[2].Own && MapTables.Stars[3].Own && MapTables.Stars[4].Own);
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 4);
+    EXPECT_EQ(MapTables.OwnPlanets[2].StarIndex, 3);
+    EXPECT_EQ(MapTables.OwnPlanets[3].StarIndex, 77);
+    EXPECT_EQ(MapTables.OwnPlanets[4].StarIndex, 3);
     EXPECT_EQ(MapCamera.ViewCenterX, 7);  // the last star's X; its Y was cut off and stays 0
     EXPECT_EQ(MapCamera.ViewCenterY, 0);
 
     // A second link over the parsed table finds nothing to change.
-    const std::vector<sStarRec> stars = Stars;
-    const std::vector<sOwnPlanet> planets = OwnPlanets;
+    const std::vector<sStarRec> stars = MapTables.Stars;
+    const std::vector<sOwnPlanet> planets = MapTables.OwnPlanets;
     MapCamera.ViewCenterX = MapCamera.ViewCenterY = 1;
     LinkOwnPlanets();
-    EXPECT_EQ(std::memcmp(Stars.data(), stars.data(), stars.size() * sizeof(sStarRec)), 0);
-    for (size_t j = 1; j < planets.size(); ++j) EXPECT_EQ(OwnPlanets[j].StarIndex, planets[j].StarIndex) << j;
+    EXPECT_EQ(std::memcmp(MapTables.Stars.data(), stars.data(), stars.size() * sizeof(sStarRec)), 0);
+    for (size_t j = 1; j < planets.size(); ++j) EXPECT_EQ(MapTables.OwnPlanets[j].StarIndex, planets[j].StarIndex) << j;
     EXPECT_EQ(MapCamera.ViewCenterX, 7);
     EXPECT_EQ(MapCamera.ViewCenterY, 0);
 }
@@ -169,8 +169,8 @@ TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack) {
     // The walk allocates once: its reservation holds every entry the cap lets in.
     for (const Case& c : {Case{"the reservation", 1}}) {
         gametest::ResetWorld();
-        OwnPlanets.resize(2);
-        OwnPlanets[1].StarNumber = 258;
+        MapTables.OwnPlanets.resize(2);
+        MapTables.OwnPlanets[1].StarNumber = 258;
         ParseMap(kSol + Bytes({0, 0, 0, 9, 0, 1, 0, 2, 'A', 'b', 7}) + kSol);
         const std::string good = gametest::ReadBytes("usermap.bin");
         ASSERT_EQ(good.size(), 3 * sizeof(sStarRec)) << c.where;
@@ -185,9 +185,9 @@ TEST_F(GameFilesTest, AFailedWalkKeepsTheGoodCacheAndTakesItsStarsBack) {
         }
         ASSERT_EQ(calls, c.failAtCall) << c.where;
         EXPECT_EQ(gametest::ReadBytes("usermap.bin"), good) << c.where << ": the cache was overwritten";
-        ASSERT_EQ(HighIndex(Stars), 3) << c.where;
-        EXPECT_EQ(std::memcmp(&Stars[1], good.data(), good.size()), 0) << c.where;
-        EXPECT_EQ(OwnPlanets[1].StarIndex, 3) << c.where;
+        ASSERT_EQ(HighIndex(MapTables.Stars), 3) << c.where;
+        EXPECT_EQ(std::memcmp(&MapTables.Stars[1], good.data(), good.size()), 0) << c.where;
+        EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 3) << c.where;
         EXPECT_EQ(MapCamera.ViewCenterX, 33000) << c.where;
         EXPECT_EQ(ReadMapProcessing(), 0) << c.where;
         SaveStarCache();  // what the exit does
@@ -232,8 +232,8 @@ TEST_P(StarCapTest, KeepsAtMostOneRecordPerStarNumber) {
         ParseMap(ShortEntries(c.entries) + c.tail);
     }
     const size_t kept = std::min(c.entries + (c.tail.empty() ? 0 : 1), kMapStarCap);
-    ASSERT_EQ(static_cast<size_t>(HighIndex(Stars)), kept);
-    EXPECT_EQ(Stars[kMapStarCap].Number, kMapStarCap - 1);
+    ASSERT_EQ(static_cast<size_t>(HighIndex(MapTables.Stars)), kept);
+    EXPECT_EQ(MapTables.Stars[kMapStarCap].Number, kMapStarCap - 1);
     ASSERT_EQ(asked.size(), 1u) << "the table moved while it was filled";
     EXPECT_LE(asked[0], kMapStarCap + 1);
     EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), kept * sizeof(sStarRec));
@@ -258,18 +258,18 @@ TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
     const std::string text =
         kSol + Bytes({1, 3, 0, 9, 0, 1, 0, 2, 'L', 'o', 'n', 'g', 'N', 'a', 'm', 'e', 'X', 'Y', 'Z', 7});
     ParseMap(text);
-    const std::vector<sStarRec> whole = Stars;
+    const std::vector<sStarRec> whole = MapTables.Stars;
 
     for (const size_t cut : {kSol.size() + 3, kSol.size() + 9, text.size() - 1}) {
         gametest::ResetWorld();
         AppendMapChunk(CompressText(text.substr(0, cut)));
         AppendMapChunk(CompressText(text.substr(cut)));
         AppendMapChunk("");
-        ASSERT_EQ(Stars.size(), whole.size()) << cut;
-        EXPECT_EQ(std::memcmp(Stars.data(), whole.data(), whole.size() * sizeof(sStarRec)), 0) << cut;
-        EXPECT_TRUE(MapBuffer.empty());
+        ASSERT_EQ(MapTables.Stars.size(), whole.size()) << cut;
+        EXPECT_EQ(std::memcmp(MapTables.Stars.data(), whole.data(), whole.size() * sizeof(sStarRec)), 0) << cut;
+        EXPECT_TRUE(MapTables.MapBuffer.empty());
         EXPECT_EQ(BusyState.load(), eBusyState::Idle);
-        EXPECT_EQ(MapDay, 17);
+        EXPECT_EQ(MapTables.MapDay, 17);
         EXPECT_EQ(ReadMapProcessing(), 0);
     }
 }
@@ -277,7 +277,7 @@ TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
 TEST_F(GameFilesTest, AChunkThatDoesNotInflateAddsNothing) {
     AppendMapChunk(CompressText(kSol));
     AppendMapChunk("not a zlib stream");
-    EXPECT_EQ(MapBuffer, kSol);
+    EXPECT_EQ(MapTables.MapBuffer, kSol);
 }
 
 TEST_F(GameFilesTest, MapBufferStopsAtItsCap) {
@@ -285,27 +285,27 @@ TEST_F(GameFilesTest, MapBufferStopsAtItsCap) {
     AppendMapChunk(CompressText(big));
     AppendMapChunk(CompressText(std::string(100, 'B')));
     AppendMapChunk(CompressText(std::string(100, 'C')));
-    ASSERT_EQ(MapBuffer.size(), kMapBufferCap);
-    EXPECT_EQ(MapBuffer.substr(kMapBufferCap - 10), std::string(10, 'B'));
+    ASSERT_EQ(MapTables.MapBuffer.size(), kMapBufferCap);
+    EXPECT_EQ(MapTables.MapBuffer.substr(kMapBufferCap - 10), std::string(10, 'B'));
 }
 
 TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading) {
-    MapBuffer = "old";
+    MapTables.MapBuffer = "old";
     RequestMap();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, 2);
     EXPECT_EQ(sent[0].subtype, 5);
     EXPECT_TRUE(sent[0].payload.empty());
-    EXPECT_EQ(MapDay, 17);
-    EXPECT_TRUE(MapBuffer.empty());
+    EXPECT_EQ(MapTables.MapDay, 17);
+    EXPECT_TRUE(MapTables.MapBuffer.empty());
     EXPECT_EQ(BusyState.load(), eBusyState::LoadingMap);
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
 }
 
 TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars) {
-    Stars.resize(3);
+    MapTables.Stars.resize(3);
     AppendMapChunk("");
-    EXPECT_TRUE(Stars.empty());
+    EXPECT_TRUE(MapTables.Stars.empty());
     EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
     EXPECT_EQ(ReadMapProcessing(), 0);
 }
@@ -326,7 +326,7 @@ TEST_F(GameFilesTest, AFinishedDownloadAsksForAFrameOnceParsedAndIdle) {
         seen.busy = BusyState;
         seen.processing = ReadMapProcessing();
         LockGuard guard(MapLock);
-        seen.stars = Stars.size();
+        seen.stars = MapTables.Stars.size();
     });
     AppendMapChunk(CompressText(kSol));
     EXPECT_EQ(seen.calls, 0) << "a chunk is not yet the map";

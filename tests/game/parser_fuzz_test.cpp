@@ -41,8 +41,8 @@ TEST_F(GameFilesTest, RandomBytesNeverCrashAParserOrKeepALock) {
     std::mt19937 rng(20261222);
     for (int round = 0; round < 400; ++round) {
         if (round % 50 == 0) {  // a map to hit now and then, with repeated star numbers
-            Stars.assign(6, sStarRec{});
-            for (int i = 1; i < 6; ++i) Stars[i].Number = static_cast<uint16_t>(i % 3);
+            MapTables.Stars.assign(6, sStarRec{});
+            for (int i = 1; i < 6; ++i) MapTables.Stars[i].Number = static_cast<uint16_t>(i % 3);
         }
         for (const Parser parser : parsers) {
             parser(RandomPayload(rng));

@@ -20,9 +20,9 @@ TEST_F(GameFilesTest, SettingsRoundTripByteForByte) {
     PlayerLogin = "pilot";
     PlayerPassword = "Secret9";
     ClientSettings.SavePassword = -1;
-    MapDay = 23;
-    Alliances[1].Name.Assign("First");
-    Alliances[500].Stamp = 123456;
+    MapTables.MapDay = 23;
+    MapTables.Alliances[1].Name.Assign("First");
+    MapTables.Alliances[500].Stamp = 123456;
     SaveSettings();
 
     const std::string settings = ReadBytes("client.bin");
@@ -37,17 +37,17 @@ TEST_F(GameFilesTest, SettingsRoundTripByteForByte) {
     EXPECT_EQ(savePassword, -1);
     const std::string alliances = ReadBytes("alliances.bin");
     ASSERT_EQ(alliances.size(), 16000u);
-    EXPECT_EQ(std::memcmp(alliances.data(), &Alliances[1], 16000), 0);
+    EXPECT_EQ(std::memcmp(alliances.data(), &MapTables.Alliances[1], 16000), 0);
     EXPECT_FALSE(std::filesystem::exists("client.bin.tmp"));
 
     gametest::ResetWorld();
     LoadSettings();
     EXPECT_EQ(PlayerLogin, "pilot");
     EXPECT_EQ(PlayerPassword, "Secret9");
-    EXPECT_EQ(MapDay, 23);
+    EXPECT_EQ(MapTables.MapDay, 23);
     EXPECT_EQ(ClientSettings.SavePassword, -1);
-    EXPECT_EQ(Alliances[1].Name.Str(), "First");
-    EXPECT_EQ(Alliances[500].Stamp, 123456);
+    EXPECT_EQ(MapTables.Alliances[1].Name.Str(), "First");
+    EXPECT_EQ(MapTables.Alliances[500].Stamp, 123456);
 
     SaveSettings();
     EXPECT_EQ(ReadBytes("client.bin"), settings);
@@ -109,7 +109,7 @@ TEST_P(ShortSettingsTest, LoadsWhatIsWhole) {
     WriteBytes("client.bin", record.substr(0, c.length));
 
     LoadSettings();
-    EXPECT_EQ(MapDay, c.mapDay ? 9 : 0) << c.length;
+    EXPECT_EQ(MapTables.MapDay, c.mapDay ? 9 : 0) << c.length;
     EXPECT_EQ(PlayerLogin, c.login ? "pilot" : "") << c.length;
     EXPECT_EQ(PlayerPassword, c.password ? "pw" : "") << c.length;
     EXPECT_EQ(ClientSettings.SavePassword, c.savePassword ? -1 : 0) << c.length;
@@ -131,18 +131,18 @@ TEST_F(GameFilesTest, AShortAlliancesFileLoadsItsWholeEntries) {
                   "ABC");  // the partial entry: a name length and characters
     WriteBytes("alliances.bin", bytes);
     LoadAlliances();
-    EXPECT_EQ(Alliances[1].Stamp, 1);
-    EXPECT_EQ(Alliances[3].Stamp, 3);
+    EXPECT_EQ(MapTables.Alliances[1].Stamp, 1);
+    EXPECT_EQ(MapTables.Alliances[3].Stamp, 3);
     const sAllianceRec blank{};
-    EXPECT_EQ(std::memcmp(&Alliances[4], &blank, sizeof blank), 0) << "the partial entry was loaded";
+    EXPECT_EQ(std::memcmp(&MapTables.Alliances[4], &blank, sizeof blank), 0) << "the partial entry was loaded";
 }
 
 TEST_F(GameFilesTest, MissingFilesKeepTheDefaults) {
     LoadSettings();
     EXPECT_TRUE(PlayerLogin.empty());
-    EXPECT_EQ(MapDay, 0);
+    EXPECT_EQ(MapTables.MapDay, 0);
     EXPECT_EQ(ClientSettings.SavePassword, 0);
-    EXPECT_TRUE(Alliances[1].Name.Empty());
+    EXPECT_TRUE(MapTables.Alliances[1].Name.Empty());
 }
 
 TEST_F(GameFilesTest, WhenTheTemporaryFileCannotBeMadeTheFileIsWrittenInPlace) {
@@ -157,10 +157,10 @@ TEST_F(GameFilesTest, WhenTheTemporaryFileCannotBeMadeTheFileIsWrittenInPlace) {
 }
 
 TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo) {
-    MapDay = 4;
-    Alliances[2].Stamp = 99;
-    Stars.assign(3, sStarRec{});
-    Stars[2].Number = 777;
+    MapTables.MapDay = 4;
+    MapTables.Alliances[2].Stamp = 99;
+    MapTables.Stars.assign(3, sStarRec{});
+    MapTables.Stars[2].Number = 777;
     SaveSettings();
     SaveStarCache();
     const std::string oldStars = ReadBytes("usermap.bin");
@@ -182,9 +182,9 @@ TEST_F(GameFilesTest, AFolderThatTakesNoNewEntryIsStillSavedTo) {
             std::fclose(probe);
             ::_exit(4);  // the folder takes new entries: this case could not be seen
         }
-        MapDay = 21;
-        Alliances[2].Stamp = 1234;
-        Stars[2].Number = 4242;
+        MapTables.MapDay = 21;
+        MapTables.Alliances[2].Stamp = 1234;
+        MapTables.Stars[2].Number = 4242;
         SaveSettings();
         SaveStarCache();
         ::_exit(0);
@@ -233,9 +233,9 @@ void SaveAll() {
 TEST_P(PlantedSaveTest, TheSaveNeverWritesThroughALink) {
     const std::string file = GetParam().file;
     const std::string temporary = file + ".tmp";
-    MapDay = 9;
-    Stars.assign(3, sStarRec{});
-    Stars[2].Number = 4321;
+    MapTables.MapDay = 9;
+    MapTables.Stars.assign(3, sStarRec{});
+    MapTables.Stars[2].Number = 4321;
     WriteBytes("victim", "not the game's");
     switch (GetParam().planted) {
     case ePlanted::LinkAtTemporary: std::filesystem::create_symlink("victim", temporary); break;
@@ -258,13 +258,13 @@ TEST_P(PlantedSaveTest, TheSaveNeverWritesThroughALink) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << "the temporary file stays";
     EXPECT_FALSE(std::filesystem::is_symlink(file));
     // What was saved reads back.
-    MapDay = 0;
-    Stars.clear();
+    MapTables.MapDay = 0;
+    MapTables.Stars.clear();
     LoadSettings();
     LoadStarCache();
-    EXPECT_EQ(MapDay, 9);
-    ASSERT_EQ(Stars.size(), 3u);
-    EXPECT_EQ(Stars[2].Number, 4321);
+    EXPECT_EQ(MapTables.MapDay, 9);
+    ASSERT_EQ(MapTables.Stars.size(), 3u);
+    EXPECT_EQ(MapTables.Stars[2].Number, 4321);
 }
 
 std::vector<sPlantedCase> PlantedCases() {

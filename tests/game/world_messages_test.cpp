@@ -35,8 +35,8 @@ std::string Fleet(const std::string& id, const std::string& f14, const std::stri
 
 TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator) {
     ApplyOwnFleets(Fleet("77", "120", "600"));
-    ASSERT_EQ(FloteOwnList.size(), 2u);
-    const sFlote_Own_List& f = FloteOwnList[1];
+    ASSERT_EQ(FleetTables.FloteOwnList.size(), 2u);
+    const sFlote_Own_List& f = FleetTables.FloteOwnList[1];
     EXPECT_EQ(f.Id, 77);
     EXPECT_EQ(f.Aux2, 2);
     EXPECT_EQ(f.Mission, 6);
@@ -57,54 +57,54 @@ TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator) {
     EXPECT_EQ(f.Text17, "t17");
 
     ApplyOwnFleets(Fleet("77", "120", "600", "t17", false));
-    EXPECT_EQ(FloteOwnList.size(), 1u);  // entry 0 only: the unclosed record is ignored
+    EXPECT_EQ(FleetTables.FloteOwnList.size(), 1u);  // entry 0 only: the unclosed record is ignored
 }
 
 TEST_F(GameFilesTest, FleetRecordsOfSixteenFieldsAndMissingTimes) {
     ApplyOwnFleets(Record({"5", "0", "2", "1", "1", "a", "1", "1", "2", "1", "b", "2", "2", "10", "20", "x"}));
-    ASSERT_EQ(FloteOwnList.size(), 2u);
-    EXPECT_EQ(FloteOwnList[1].Id, 0);
-    EXPECT_TRUE(FloteOwnList[1].From.Name.empty());
+    ASSERT_EQ(FleetTables.FloteOwnList.size(), 2u);
+    EXPECT_EQ(FleetTables.FloteOwnList[1].Id, 0);
+    EXPECT_TRUE(FleetTables.FloteOwnList[1].From.Name.empty());
 
     ApplyAnFleets(Fleet("8", "120", "", "99") + Fleet("9", "", "600", "x"));
-    ASSERT_EQ(FloteAnList.size(), 3u);
+    ASSERT_EQ(FleetTables.FloteAnList.size(), 3u);
     for (int i : {1, 2}) {
-        EXPECT_EQ(FloteAnList[i].Remaining, 0);
-        EXPECT_EQ(FloteAnList[i].Duration, 0);
-        EXPECT_EQ(FloteAnList[i].ArrivalStamp, 0);
+        EXPECT_EQ(FleetTables.FloteAnList[i].Remaining, 0);
+        EXPECT_EQ(FleetTables.FloteAnList[i].Duration, 0);
+        EXPECT_EQ(FleetTables.FloteAnList[i].ArrivalStamp, 0);
     }
-    EXPECT_EQ(FloteAnList[1].Id, 8);
-    EXPECT_EQ(FloteAnList[1].Aux17, 99);
-    EXPECT_EQ(FloteAnList[2].Aux17, 0);  // "x" is no number
+    EXPECT_EQ(FleetTables.FloteAnList[1].Id, 8);
+    EXPECT_EQ(FleetTables.FloteAnList[1].Aux17, 99);
+    EXPECT_EQ(FleetTables.FloteAnList[2].Aux17, 0);  // "x" is no number
 }
 
 TEST_F(GameFilesTest, StandingFleetsTakeShortRecordsAndNonNumbersAsZero) {
     ApplyStandingFleets(Record({"3", "1", "500", "600", "Guard", "7", "8"}) + Record({"12x", "", "-40"}));
-    ASSERT_EQ(FloteDrList.size(), 3u);
-    EXPECT_EQ(FloteDrList[1].Id, 3);
-    EXPECT_EQ(FloteDrList[1].X, 500);
-    EXPECT_EQ(FloteDrList[1].Y, 600);
-    EXPECT_EQ(FloteDrList[1].Name, "Guard");
-    EXPECT_EQ(FloteDrList[1].Aux6, 7);
-    EXPECT_EQ(FloteDrList[1].Aux7, 8);
-    EXPECT_EQ(FloteDrList[2].Id, 0);
-    EXPECT_EQ(FloteDrList[2].X, -40);
-    EXPECT_EQ(FloteDrList[2].Y, 0);
-    EXPECT_TRUE(FloteDrList[2].Name.empty());
+    ASSERT_EQ(FleetTables.FloteDrList.size(), 3u);
+    EXPECT_EQ(FleetTables.FloteDrList[1].Id, 3);
+    EXPECT_EQ(FleetTables.FloteDrList[1].X, 500);
+    EXPECT_EQ(FleetTables.FloteDrList[1].Y, 600);
+    EXPECT_EQ(FleetTables.FloteDrList[1].Name, "Guard");
+    EXPECT_EQ(FleetTables.FloteDrList[1].Aux6, 7);
+    EXPECT_EQ(FleetTables.FloteDrList[1].Aux7, 8);
+    EXPECT_EQ(FleetTables.FloteDrList[2].Id, 0);
+    EXPECT_EQ(FleetTables.FloteDrList[2].X, -40);
+    EXPECT_EQ(FleetTables.FloteDrList[2].Y, 0);
+    EXPECT_TRUE(FleetTables.FloteDrList[2].Name.empty());
 }
 
 TEST_F(GameFilesTest, ProbesArriveAtNowPlusFieldNine) {
     ApplyZondes(Record({"1", "2", "3", "4", "", "", "", "", "90"}) + Record({"5"}));
-    ASSERT_EQ(Zondes.size(), 3u);
-    EXPECT_EQ(Zondes[1].FromX, 1);
-    EXPECT_EQ(Zondes[1].FromY, 2);
-    EXPECT_EQ(Zondes[1].ToX, 3);
-    EXPECT_EQ(Zondes[1].ToY, 4);
-    EXPECT_EQ(Zondes[1].ArrivalStamp, kNow + 90);
-    EXPECT_EQ(Zondes[2].ArrivalStamp, kNow);
+    ASSERT_EQ(FleetTables.Zondes.size(), 3u);
+    EXPECT_EQ(FleetTables.Zondes[1].FromX, 1);
+    EXPECT_EQ(FleetTables.Zondes[1].FromY, 2);
+    EXPECT_EQ(FleetTables.Zondes[1].ToX, 3);
+    EXPECT_EQ(FleetTables.Zondes[1].ToY, 4);
+    EXPECT_EQ(FleetTables.Zondes[1].ArrivalStamp, kNow + 90);
+    EXPECT_EQ(FleetTables.Zondes[2].ArrivalStamp, kNow);
 
     ApplyZondes("");  // a payload that did not inflate: an empty list
-    EXPECT_EQ(Zondes.size(), 1u);
+    EXPECT_EQ(FleetTables.Zondes.size(), 1u);
 }
 
 // A list longer than the cap keeps its first kListEntryCap entries and says so in one log line; a
@@ -131,11 +131,11 @@ TEST_F(GameFilesTest, EachListKeepsAtMostTheCapAndLogsTheRestOnce) {
     std::filesystem::remove(log);
     ASSERT_TRUE(OpenLog(log.string()));
     const CapCase cases[] = {
-        {msg::kOwnFleets, ApplyOwnFleets, [] { return FloteOwnList.size(); }, [] { return FloteOwnList.back().Id; }},
-        {msg::kAnFleets, ApplyAnFleets, [] { return FloteAnList.size(); }, [] { return FloteAnList.back().Id; }},
-        {msg::kStandingFleets, ApplyStandingFleets, [] { return FloteDrList.size(); },
-         [] { return FloteDrList.back().Id; }},
-        {msg::kZondes, ApplyZondes, [] { return Zondes.size(); }, [] { return Zondes.back().FromX; }},
+        {msg::kOwnFleets, ApplyOwnFleets, [] { return FleetTables.FloteOwnList.size(); }, [] { return FleetTables.FloteOwnList.back().Id; }},
+        {msg::kAnFleets, ApplyAnFleets, [] { return FleetTables.FloteAnList.size(); }, [] { return FleetTables.FloteAnList.back().Id; }},
+        {msg::kStandingFleets, ApplyStandingFleets, [] { return FleetTables.FloteDrList.size(); },
+         [] { return FleetTables.FloteDrList.back().Id; }},
+        {msg::kZondes, ApplyZondes, [] { return FleetTables.Zondes.size(); }, [] { return FleetTables.Zondes.back().FromX; }},
     };
     for (const CapCase& c : cases) {
         std::string text;
@@ -165,20 +165,20 @@ class PlanetListTest : public GameFilesTest {
 protected:
     void SetUp() override {
         GameFilesTest::SetUp();
-        Stars.resize(4);
-        Stars[1].Number = 10;
-        Stars[2].Number = 20;
-        Stars[3].Number = 10;  // two stars with one number
+        MapTables.Stars.resize(4);
+        MapTables.Stars[1].Number = 10;
+        MapTables.Stars[2].Number = 20;
+        MapTables.Stars[3].Number = 10;  // two stars with one number
     }
 };
 
 TEST_F(PlanetListTest, FillsTheLaterOfTwoStarsWithTheNumber) {
     ApplyPlanetList(
         Record({"10", "3", "9", "2", "-25", "1234", "LongOwnerName", "5000", "7", "12", "300", "x", "y", "4", "260"}));
-    EXPECT_FALSE(Stars[1].PlanetsKnown);
-    ASSERT_TRUE(Stars[3].PlanetsKnown);
-    EXPECT_TRUE(Stars[3].Known);
-    const sPlanetSlot& s = Stars[3].Slots[2];
+    EXPECT_FALSE(MapTables.Stars[1].PlanetsKnown);
+    ASSERT_TRUE(MapTables.Stars[3].PlanetsKnown);
+    EXPECT_TRUE(MapTables.Stars[3].Known);
+    const sPlanetSlot& s = MapTables.Stars[3].Slots[2];
     EXPECT_TRUE(s.Present);
     EXPECT_EQ(s.Aux3, 9);
     EXPECT_EQ(s.Atmosphere, 2);
@@ -194,82 +194,82 @@ TEST_F(PlanetListTest, FillsTheLaterOfTwoStarsWithTheNumber) {
 }
 
 TEST_F(PlanetListTest, SlotThreeOnlyHidesTheOthersAndKeepsTheirFields) {
-    for (sPlanetSlot& slot : Stars[2].Slots) {
+    for (sPlanetSlot& slot : MapTables.Stars[2].Slots) {
         slot.Present = true;
         slot.Amount = 55;
     }
     ApplyPlanetList(Record({"20", "3", "0", "1"}) + Record({"20", "6", "0", "1"}) + Record({"20", "0"}));
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(bool(Stars[2].Slots[k].Present), k == 2) << k;
-    EXPECT_EQ(Stars[2].Slots[0].Amount, 55);
-    EXPECT_EQ(Stars[2].Slots[2].Amount, 0);  // named by the list, its missing fields read as 0
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(bool(MapTables.Stars[2].Slots[k].Present), k == 2) << k;
+    EXPECT_EQ(MapTables.Stars[2].Slots[0].Amount, 55);
+    EXPECT_EQ(MapTables.Stars[2].Slots[2].Amount, 0);  // named by the list, its missing fields read as 0
 }
 
 TEST_F(PlanetListTest, AnUnknownStarGoesToEntryZeroAndNoTableDropsIt) {
     ApplyPlanetList(Record({"99", "1", "0", "3"}));
-    EXPECT_TRUE(Stars[0].PlanetsKnown);
-    EXPECT_TRUE(Stars[0].Slots[0].Present);
+    EXPECT_TRUE(MapTables.Stars[0].PlanetsKnown);
+    EXPECT_TRUE(MapTables.Stars[0].Slots[0].Present);
 
-    Stars.clear();
+    MapTables.Stars.clear();
     ApplyPlanetList(Record({"99", "1", "0", "3"}));
-    EXPECT_TRUE(Stars.empty());
+    EXPECT_TRUE(MapTables.Stars.empty());
 }
 
 TEST_F(GameFilesTest, AllianceEntriesOnlyWithSixFieldsAndANumberUpTo500) {
     ApplyAlliance(Record({"7", "TAG", "3", "70000", "Name of it", "12"}));
-    EXPECT_EQ(Alliances[7].Aux2.Str(), "TAG");
-    EXPECT_EQ(Alliances[7].Aux3, 3);
-    EXPECT_EQ(Alliances[7].Aux4, 70000 & 0xFFFF);
-    EXPECT_EQ(Alliances[7].Name.Str(), "Name of it");
-    EXPECT_EQ(Alliances[7].Stamp, kNow);
+    EXPECT_EQ(MapTables.Alliances[7].Aux2.Str(), "TAG");
+    EXPECT_EQ(MapTables.Alliances[7].Aux3, 3);
+    EXPECT_EQ(MapTables.Alliances[7].Aux4, 70000 & 0xFFFF);
+    EXPECT_EQ(MapTables.Alliances[7].Name.Str(), "Name of it");
+    EXPECT_EQ(MapTables.Alliances[7].Stamp, kNow);
 
     ApplyAlliance(Record({"501", "T", "1", "1", "Far", "1"}));
     ApplyAlliance(Record({"0", "T", "1", "1", "Zero", "1"}));
     ApplyAlliance(Record({"8", "T", "1", "1", "Five"}));
     for (int n = 1; n <= kAllianceCount; ++n) {
         if (n == 7) continue;
-        EXPECT_TRUE(Alliances[n].Name.Empty()) << n;
+        EXPECT_TRUE(MapTables.Alliances[n].Name.Empty()) << n;
     }
 }
 
 TEST_F(GameFilesTest, TheTopEntriesOfTheOneBasedTablesAreTaken) {
     ApplyAlliance(Record({"500", "T", "1", "1", "Last", "1"}));
     ApplyAlliance(Record({"501", "T", "1", "1", "Past", "1"}));
-    EXPECT_EQ(Alliances[500].Name.Str(), "Last");
-    EXPECT_EQ(Alliances[500].Stamp, kNow);
+    EXPECT_EQ(MapTables.Alliances[500].Name.Str(), "Last");
+    EXPECT_EQ(MapTables.Alliances[500].Stamp, kNow);
 
-    Stars.resize(2);
-    Stars[1].Number = 40;
+    MapTables.Stars.resize(2);
+    MapTables.Stars[1].Number = 40;
     ApplyPlanetList(Record({"40", "5", "0", "1", "", "77"}) + Record({"40", "6", "0", "1", "", "88"}));
-    for (int k = 0; k < 4; ++k) EXPECT_FALSE(Stars[1].Slots[k].Present) << k;
-    EXPECT_TRUE(Stars[1].Slots[4].Present);  // slot 5, the hypergate
-    EXPECT_EQ(Stars[1].Slots[4].Amount, 77);
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(MapTables.Stars[1].Slots[k].Present) << k;
+    EXPECT_TRUE(MapTables.Stars[1].Slots[4].Present);  // slot 5, the hypergate
+    EXPECT_EQ(MapTables.Stars[1].Slots[4].Amount, 77);
 }
 
 TEST_F(GameFilesTest, OwnPlanetsKeepTheirPlanetNumbers) {
     ApplyOwnPlanets("30:1:Home;30:3:Two;");
-    ASSERT_EQ(OwnPlanets.size(), 3u);
-    EXPECT_EQ(OwnPlanets[1].StarNumber, 30);
-    EXPECT_EQ(OwnPlanets[1].Aux2, 1);
-    EXPECT_EQ(OwnPlanets[1].Name.Str(), "Home");
-    EXPECT_EQ(OwnPlanets[2].StarNumber, 30);
-    EXPECT_EQ(OwnPlanets[2].Aux2, 3);
-    EXPECT_EQ(OwnPlanets[2].Name.Str(), "Two");
+    ASSERT_EQ(MapTables.OwnPlanets.size(), 3u);
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarNumber, 30);
+    EXPECT_EQ(MapTables.OwnPlanets[1].Aux2, 1);
+    EXPECT_EQ(MapTables.OwnPlanets[1].Name.Str(), "Home");
+    EXPECT_EQ(MapTables.OwnPlanets[2].StarNumber, 30);
+    EXPECT_EQ(MapTables.OwnPlanets[2].Aux2, 3);
+    EXPECT_EQ(MapTables.OwnPlanets[2].Name.Str(), "Two");
 }
 
 TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist) {
-    Stars.resize(3);
-    Stars[1].Number = 30;
-    Stars[1].X = 111;
-    Stars[2].Number = 31;
-    Stars[2].X = 222;
+    MapTables.Stars.resize(3);
+    MapTables.Stars[1].Number = 30;
+    MapTables.Stars[1].X = 111;
+    MapTables.Stars[2].Number = 31;
+    MapTables.Stars[2].X = 222;
     ApplyOwnPlanets("30:1:Home;999:2:Lost;30:3:Home too;");
-    ASSERT_EQ(OwnPlanets.size(), 4u);
-    EXPECT_EQ(OwnPlanets[1].StarIndex, 1);
-    EXPECT_EQ(OwnPlanets[2].StarNumber, 999);
-    EXPECT_EQ(OwnPlanets[2].StarIndex, 0);
-    EXPECT_EQ(OwnPlanets[3].Name.Str(), "Home too");
-    EXPECT_TRUE(Stars[1].Own);
-    EXPECT_FALSE(Stars[2].Own);
+    ASSERT_EQ(MapTables.OwnPlanets.size(), 4u);
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 1);
+    EXPECT_EQ(MapTables.OwnPlanets[2].StarNumber, 999);
+    EXPECT_EQ(MapTables.OwnPlanets[2].StarIndex, 0);
+    EXPECT_EQ(MapTables.OwnPlanets[3].Name.Str(), "Home too");
+    EXPECT_TRUE(MapTables.Stars[1].Own);
+    EXPECT_FALSE(MapTables.Stars[2].Own);
     EXPECT_EQ(MapCamera.ViewCenterX, 111);
 }
 

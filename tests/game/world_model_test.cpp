@@ -100,7 +100,7 @@ TEST(WorldModelLayout, AllianceRecordBytes) {
     PutShort(expected, 14, "Iron Wolve");
     Put32(expected, 28, 0xFFFFFFFF);
     EXPECT_EQ(BytesOf(rec), expected);
-    EXPECT_EQ(sizeof(Alliances) - sizeof(Alliances[0]), 16000u);  // the 500 entries of alliances.bin
+    EXPECT_EQ(sizeof(MapTables.Alliances) - sizeof(MapTables.Alliances[0]), 16000u);  // the 500 entries of alliances.bin
 }
 
 TEST(WorldModelLayout, ClientSettingsRecordBytes) {
@@ -171,37 +171,37 @@ protected:
     void SetUp() override { ResetMapCamera(); }
     void TearDown() override {
         ResetMapCamera();
-        Stars.clear();
-        OwnPlanets.clear();
+        MapTables.Stars.clear();
+        MapTables.OwnPlanets.clear();
     }
 };
 
 TEST_F(LinkOwn, TwoPlanetsOnOneStarAndOneOnAMissingStar) {
-    Stars = {sStarRec(), StarAt(10, 100, 200), StarAt(20, 300, 400), StarAt(30, 500, 600)};
-    Stars[3].Own = true;  // no longer named by the list
-    OwnPlanets = {sOwnPlanet(), PlanetOn(20), PlanetOn(999, 7), PlanetOn(20)};
+    MapTables.Stars = {sStarRec(), StarAt(10, 100, 200), StarAt(20, 300, 400), StarAt(30, 500, 600)};
+    MapTables.Stars[3].Own = true;  // no longer named by the list
+    MapTables.OwnPlanets = {sOwnPlanet(), PlanetOn(20), PlanetOn(999, 7), PlanetOn(20)};
     LinkOwnPlanets();
-    EXPECT_FALSE(Stars[1].Own);
-    EXPECT_TRUE(Stars[2].Own);
-    EXPECT_FALSE(Stars[3].Own);
-    EXPECT_EQ(OwnPlanets[1].StarIndex, 2);
-    EXPECT_EQ(OwnPlanets[3].StarIndex, 2);
-    EXPECT_EQ(OwnPlanets[2].StarIndex, 7);  // its star is not in the map: the link is kept as it was
+    EXPECT_FALSE(MapTables.Stars[1].Own);
+    EXPECT_TRUE(MapTables.Stars[2].Own);
+    EXPECT_FALSE(MapTables.Stars[3].Own);
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 2);
+    EXPECT_EQ(MapTables.OwnPlanets[3].StarIndex, 2);
+    EXPECT_EQ(MapTables.OwnPlanets[2].StarIndex, 7);  // its star is not in the map: the link is kept as it was
     EXPECT_EQ(MapCamera.ViewCenterX, 300);
     EXPECT_EQ(MapCamera.ViewCenterY, 400);
 }
 
 TEST_F(LinkOwn, ViewEndsOnTheHighestMatchingIndex) {
     // Star number 10 appears twice in the map; the later index wins both the link and the view.
-    Stars = {sStarRec(), StarAt(10, 1, 2), StarAt(40, 9, 9), StarAt(10, 3, 4), StarAt(50, 8, 8)};
-    OwnPlanets = {sOwnPlanet(), PlanetOn(40), PlanetOn(10)};
+    MapTables.Stars = {sStarRec(), StarAt(10, 1, 2), StarAt(40, 9, 9), StarAt(10, 3, 4), StarAt(50, 8, 8)};
+    MapTables.OwnPlanets = {sOwnPlanet(), PlanetOn(40), PlanetOn(10)};
     LinkOwnPlanets();
-    EXPECT_TRUE(Stars[1].Own);
-    EXPECT_TRUE(Stars[2].Own);
-    EXPECT_TRUE(Stars[3].Own);
-    EXPECT_FALSE(Stars[4].Own);
-    EXPECT_EQ(OwnPlanets[1].StarIndex, 2);
-    EXPECT_EQ(OwnPlanets[2].StarIndex, 3);
+    EXPECT_TRUE(MapTables.Stars[1].Own);
+    EXPECT_TRUE(MapTables.Stars[2].Own);
+    EXPECT_TRUE(MapTables.Stars[3].Own);
+    EXPECT_FALSE(MapTables.Stars[4].Own);
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 2);
+    EXPECT_EQ(MapTables.OwnPlanets[2].StarIndex, 3);
     EXPECT_EQ(MapCamera.ViewCenterX, 3);
     EXPECT_EQ(MapCamera.ViewCenterY, 4);
 }
@@ -209,18 +209,18 @@ TEST_F(LinkOwn, ViewEndsOnTheHighestMatchingIndex) {
 TEST_F(LinkOwn, EmptyTablesChangeNothing) {
     MapCamera.ViewCenterX = 1111;
     MapCamera.ViewCenterY = 2222;
-    OwnPlanets = {sOwnPlanet(), PlanetOn(10, 3)};
+    MapTables.OwnPlanets = {sOwnPlanet(), PlanetOn(10, 3)};
     LinkOwnPlanets();
-    EXPECT_EQ(OwnPlanets[1].StarIndex, 3);
-    Stars = {sStarRec(), StarAt(10, 5, 5)};
-    Stars[1].Own = true;
-    OwnPlanets = {sOwnPlanet()};  // a list message without records
+    EXPECT_EQ(MapTables.OwnPlanets[1].StarIndex, 3);
+    MapTables.Stars = {sStarRec(), StarAt(10, 5, 5)};
+    MapTables.Stars[1].Own = true;
+    MapTables.OwnPlanets = {sOwnPlanet()};  // a list message without records
     {
         LockGuard guard(MapLock);
         LinkOwnPlanetsLocked();
     }
-    EXPECT_FALSE(Stars[1].Own);
-    EXPECT_FALSE(Stars[0].Own);
+    EXPECT_FALSE(MapTables.Stars[1].Own);
+    EXPECT_FALSE(MapTables.Stars[0].Own);
     EXPECT_EQ(MapCamera.ViewCenterX, 1111);
     EXPECT_EQ(MapCamera.ViewCenterY, 2222);
 }

@@ -26,13 +26,13 @@ protected:
         for (auto& picture : WindowImages) picture = SolidPicture(32, 32, {0, 0, 0});
         SetSendHookForTest([](uint8_t, uint8_t, const std::string&) {});
         LockGuard guard(MapLock);
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         for (int i = 1; i <= kStars; ++i) {
             sStarRec star;
             star.Number = static_cast<uint16_t>(i);
             star.X = static_cast<uint16_t>(32000 + 10 * i);
             star.Y = static_cast<uint16_t>(32000 + 7 * i);
-            Stars.push_back(star);
+            MapTables.Stars.push_back(star);
         }
     }
     void TearDown() override {
@@ -74,11 +74,11 @@ TEST_F(MapCameraThreads, SocketThreadRecentresWhileTheMainThreadNavigatesAndDraw
     EXPECT_LE(MapCamera.SelectedStar, kStars);
     EXPECT_GT(MapCamera.SelectedStar, 0) << "no star was ever picked or found";
     LockGuard guard(MapLock);
-    ASSERT_EQ(SearchResults.size(), 2u) << "a search reply keeps exactly one found star";
-    const int n = (SearchResults[1].X - 32000) / 10;
-    ASSERT_TRUE(n >= 1 && n <= kStars) << "the found star's X is not a star's: " << SearchResults[1].X;
-    EXPECT_EQ(Stars[n].X, SearchResults[1].X);
-    EXPECT_EQ(Stars[n].Y, SearchResults[1].Y);
+    ASSERT_EQ(MapTables.SearchResults.size(), 2u) << "a search reply keeps exactly one found star";
+    const int n = (MapTables.SearchResults[1].X - 32000) / 10;
+    ASSERT_TRUE(n >= 1 && n <= kStars) << "the found star's X is not a star's: " << MapTables.SearchResults[1].X;
+    EXPECT_EQ(MapTables.Stars[n].X, MapTables.SearchResults[1].X);
+    EXPECT_EQ(MapTables.Stars[n].Y, MapTables.SearchResults[1].Y);
 }
 
 }  // namespace

@@ -41,20 +41,20 @@ protected:
         return f;
     }
     static void OwnFleet(int mission, Point from, Point dest, int32_t duration, int32_t arrivalFromNow) {
-        FloteOwnList.assign(1, sFlote_Own_List{});
-        FloteOwnList.push_back(Moving<sFlote_Own_List>(1001, mission, from, dest, duration, arrivalFromNow));
+        FleetTables.FloteOwnList.assign(1, sFlote_Own_List{});
+        FleetTables.FloteOwnList.push_back(Moving<sFlote_Own_List>(1001, mission, from, dest, duration, arrivalFromNow));
     }
     static void Standing(int id, int32_t mapX, int32_t mapY) {
-        if (FloteDrList.empty()) FloteDrList.resize(1);
+        if (FleetTables.FloteDrList.empty()) FleetTables.FloteDrList.resize(1);
         sFlote_Dr_List f;
         f.Id = id;
         f.X = mapX;
         f.Y = mapY;
-        FloteDrList.push_back(f);
+        FleetTables.FloteDrList.push_back(f);
     }
     static void Probe(Point from, Point to, int32_t arrivalFromNow) {
-        if (Zondes.empty()) Zondes.resize(1);
-        Zondes.push_back({MapXAt(from.x), MapYAt(from.y), MapXAt(to.x), MapYAt(to.y), kNow + arrivalFromNow});
+        if (FleetTables.Zondes.empty()) FleetTables.Zondes.resize(1);
+        FleetTables.Zondes.push_back({MapXAt(from.x), MapYAt(from.y), MapXAt(to.x), MapYAt(to.y), kNow + arrivalFromNow});
     }
     Frame Overlay() {
         return Draw([] { DrawFleetsAndProbes(); });
@@ -125,11 +125,11 @@ TEST_F(FleetOverlay, FarRoutesKeepTheirDirectionAndTheFleetItsPlace) {
     };
     for (const Case& c : cases) {
         MapCamera.MapZoom = c.zoom;
-        FloteOwnList.assign(1, sFlote_Own_List{});
+        FleetTables.FloteOwnList.assign(1, sFlote_Own_List{});
         sFlote_Own_List fleet = Moving<sFlote_Own_List>(1001, 2, {512, 368}, {512, 368}, c.duration, c.arrivalFromNow);
         fleet.Dest.X = c.destX;
         fleet.Dest.Y = c.destY;
-        FloteOwnList.push_back(fleet);
+        FleetTables.FloteOwnList.push_back(fleet);
         const Frame f = Overlay();
         EXPECT_FALSE(Black(LineAt(f, c.lit.x, c.lit.y))) << c.what;
         EXPECT_TRUE(Black(LineAt(f, c.dark.x, c.dark.y))) << c.what << " " << LineAt(f, c.dark.x, c.dark.y);
@@ -140,11 +140,11 @@ TEST_F(FleetOverlay, FarRoutesKeepTheirDirectionAndTheFleetItsPlace) {
         }
     }
     // A probe line to the far left edge of the coordinates goes left too.
-    FloteOwnList.clear();
+    FleetTables.FloteOwnList.clear();
     MapCamera.MapZoom = 1000;
     ClockAt(3000);  // second 3: red probe lines
-    Zondes.assign(1, sZondeRoute{});
-    Zondes.push_back({cx, cy, INT32_MIN, cy, kNow + 100});
+    FleetTables.Zondes.assign(1, sZondeRoute{});
+    FleetTables.Zondes.push_back({cx, cy, INT32_MIN, cy, kNow + 100});
     const Frame f = Overlay();
     EXPECT_TRUE(Near(LineAt(f, 200, 368), Over(1, 0, 0, 0.5f))) << LineAt(f, 200, 368);
     EXPECT_TRUE(Black(LineAt(f, 800, 368))) << LineAt(f, 800, 368);
@@ -182,7 +182,7 @@ TEST_F(FleetOverlay, AFleetArrivingNextMonthStaysOnItsRoute) {
                              "|1200|2400|||";
         std::replace(record.begin(), record.end(), '|', '\x07');
         ApplyOwnFleets(record + '\x01');
-        ASSERT_EQ(HighIndex(FloteOwnList), 1) << c.what;
+        ASSERT_EQ(HighIndex(FleetTables.FloteOwnList), 1) << c.what;
         setClock(c.drawn);
         const Frame f = Overlay();
         ExpectOwnFleetAt(f, c.drawnAtX, c.what);
@@ -190,8 +190,8 @@ TEST_F(FleetOverlay, AFleetArrivingNextMonthStaysOnItsRoute) {
 }
 
 TEST_F(FleetOverlay, OtherFleetsHaveTheirOwnSpriteAndARedLine) {
-    FloteAnList.assign(1, sFlote_An_List{});
-    FloteAnList.push_back(Moving<sFlote_An_List>(5001, 6, {300, 200}, {700, 200}, 400, 400));
+    FleetTables.FloteAnList.assign(1, sFlote_An_List{});
+    FleetTables.FloteAnList.push_back(Moving<sFlote_An_List>(5001, 6, {300, 200}, {700, 200}, 400, 400));
     const Frame f = Overlay();
     EXPECT_EQ(At(f, 300, 190), kOtherSprite);
     EXPECT_TRUE(Near(LineAt(f, 500, 200), Over(1, 0, 0, 0.5f))) << LineAt(f, 500, 200);
@@ -199,8 +199,8 @@ TEST_F(FleetOverlay, OtherFleetsHaveTheirOwnSpriteAndARedLine) {
 
 TEST_F(FleetOverlay, NumbersShowOnlyCloserThanZoom1500) {
     for (const int zoom : {1499, 1500}) {
-        FloteOwnList.clear();
-        FloteDrList.clear();
+        FleetTables.FloteOwnList.clear();
+        FleetTables.FloteDrList.clear();
         MapCamera.MapZoom = zoom;
         OwnFleet(2, {300, 400}, {600, 400}, 100, 50);
         MousePos = {532, 340};  // the pointer's map point is the view centre
@@ -240,7 +240,7 @@ TEST_F(FleetOverlay, StandingFleetLabelledWithinAHundredUnitsOfThePointer) {
     };
     for (const Case c :
          {Case{100, 0, true}, Case{101, 0, false}, Case{0, -100, true}, Case{-100, 100, true}, Case{0, 101, false}}) {
-        FloteDrList.clear();
+        FleetTables.FloteDrList.clear();
         Standing(8001, mX + c.dx, mY + c.dy);
         const Frame f = Overlay();
         EXPECT_EQ(!printed.empty(), c.labelled) << c.dx << "," << c.dy;
@@ -262,7 +262,7 @@ TEST_F(FleetOverlay, NothingAboveRow50OrLeftOfColumn10) {
     Probe({100, 30}, {900, 30}, 100);
     Probe({0, 200}, {900, 200}, 100);
     ClockAt(3000);  // second 3: red probe lines
-    for (sFlote_Own_List& fleet : FloteOwnList) fleet.ArrivalStamp += 3;
+    for (sFlote_Own_List& fleet : FleetTables.FloteOwnList) fleet.ArrivalStamp += 3;
     const Frame f = Overlay();
     EXPECT_FALSE(AnyLit(f, 0, 0, 1023, 49));
     EXPECT_FALSE(AnyLit(f, 0, 0, 9, 699));
@@ -295,7 +295,7 @@ TEST_F(FleetOverlay, ProbeLinesBlinkUntilArrival) {
         {5, -1, {0, 0, 0}},            // arrived: gone
     };
     for (const Case& c : cases) {
-        Zondes.clear();
+        FleetTables.Zondes.clear();
         ClockAt(c.second * 1000);
         Probe({100, 300}, {900, 300}, c.second + c.arrivalFromNow);
         const Frame f = Overlay();
@@ -313,15 +313,15 @@ TEST_F(FleetOverlay, CullingOutsideTheScissorBoxKeepsEveryPixel) {
         if (random() % 3 == 0) return Point{near(-200000, 200000), near(-200000, 200000)};
         return Point{near(-60, 1100), near(-60, 760)};
     };
-    FloteOwnList.assign(1, sFlote_Own_List{});
-    FloteAnList.assign(1, sFlote_An_List{});
+    FleetTables.FloteOwnList.assign(1, sFlote_Own_List{});
+    FleetTables.FloteAnList.assign(1, sFlote_An_List{});
     for (int i = 0; i < 3000; ++i) {
         const int32_t duration = int32_t(random() % 200) - 20;  // zero and negative times too
         const int32_t arrival = int32_t(random() % 300);        // at times past the whole route
         if (i % 3 == 0) {
-            FloteAnList.push_back(Moving<sFlote_An_List>(i, 6, anywhere(), anywhere(), duration, arrival));
+            FleetTables.FloteAnList.push_back(Moving<sFlote_An_List>(i, 6, anywhere(), anywhere(), duration, arrival));
         } else {
-            FloteOwnList.push_back(Moving<sFlote_Own_List>(i, 2, anywhere(), anywhere(), duration, arrival));
+            FleetTables.FloteOwnList.push_back(Moving<sFlote_Own_List>(i, 2, anywhere(), anywhere(), duration, arrival));
         }
     }
     for (int i = 0; i < 1500; ++i) {

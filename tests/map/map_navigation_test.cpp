@@ -71,8 +71,8 @@ protected:
     // otherwise the star grid's old one.
     static void SetStars(const std::vector<sStarRec>& stars) {
         LockGuard guard(MapLock);
-        Stars.assign(1, sStarRec{});
-        Stars.insert(Stars.end(), stars.begin(), stars.end());
+        MapTables.Stars.assign(1, sStarRec{});
+        MapTables.Stars.insert(MapTables.Stars.end(), stars.begin(), stars.end());
         StarsChangedLocked();
     }
     // A press and release at one place, as the router hands them over.
@@ -428,8 +428,8 @@ TEST_F(MapNavigation, AFarCentrePicksNoStarAndKeepsTheSelection) {
     };
     for (const Case& c : cases) {
         SetStars({StarAt(512, 368, 1), StarAt(0, 700, 2), StarAt(1023, 43, 3)});
-        Stars[2].X = 0, Stars[2].Y = 0;
-        Stars[3].X = 65535, Stars[3].Y = 65535;
+        MapTables.Stars[2].X = 0, MapTables.Stars[2].Y = 0;
+        MapTables.Stars[3].X = 65535, MapTables.Stars[3].Y = 65535;
         MapCamera.SelectedStar = 1;
         MapCamera.MapZoom = c.zoom;
         CenterViewAt(c.centerX, c.centerY);
@@ -459,11 +459,11 @@ TEST_F(MapNavigation, PickingReachesUnder60000PixelsAndDownToTheViewportsBottom)
     };
     for (const Case& c : cases) {
         SetStars({StarAt(512, 368, 1), StarAt(512, 368, 2)});
-        Stars[1].X = Stars[1].Y = 0;  // the old selection, far from every click here
-        Stars[2].X = 65535;
+        MapTables.Stars[1].X = MapTables.Stars[1].Y = 0;  // the old selection, far from every click here
+        MapTables.Stars[2].X = 65535;
         MapCamera.SelectedStar = 1;
         MapCamera.ViewCenterX = 65535 - c.unitsRight;
-        MapCamera.ViewCenterY = static_cast<int32_t>(Stars[2].Y) - (c.mouseY - 368) / 2;
+        MapCamera.ViewCenterY = static_cast<int32_t>(MapTables.Stars[2].Y) - (c.mouseY - 368) / 2;
         MousePos = {512, uint16_t(c.mouseY)};
         SelectStarAt();
         EXPECT_EQ(MapCamera.SelectedStar, c.selected) << c.what;
@@ -483,7 +483,7 @@ TEST_F(MapNavigation, AClickAboveThePickingBandKeepsTheSelectionButStillAsksAndA
     }
     EXPECT_EQ(sent, (std::vector<Message>{{2, 7, "4321"}}));  // once: the second call is within 600 s
     EXPECT_EQ(ProbeTargetText.Get(), "4321");
-    EXPECT_EQ(Stars[1].PlanetsAsked, kNow);
+    EXPECT_EQ(MapTables.Stars[1].PlanetsAsked, kNow);
 
     MousePos = {400, 48};  // the first row that picks
     SelectStarAt();
@@ -504,7 +504,7 @@ TEST_F(MapNavigation, PlanetsAreAskedAgainOnlyAfter600Seconds) {
         Click(512, 368);
         EXPECT_EQ(MapCamera.SelectedStar, 1);
         EXPECT_EQ(sent.size(), c.asks ? 1u : 0u) << c.askedAgo;
-        EXPECT_EQ(Stars[1].PlanetsAsked, c.asks ? kNow : kNow - c.askedAgo) << c.askedAgo;
+        EXPECT_EQ(MapTables.Stars[1].PlanetsAsked, c.asks ? kNow : kNow - c.askedAgo) << c.askedAgo;
         Click(512, 368);  // a second click straight after never asks again
         EXPECT_EQ(sent.size(), c.asks ? 1u : 0u) << c.askedAgo;
         if (c.asks) {
@@ -522,7 +522,7 @@ TEST_F(MapNavigation, PlanetsAreAskedAgainOnlyAfter600Seconds) {
 
 TEST_F(MapNavigation, AnEmptyTableSelectsAndSendsNothing) {
     for (int32_t stale : {0, 3}) {
-        Stars.clear();
+        MapTables.Stars.clear();
         MapCamera.SelectedStar = stale;
         Click(512, 368);
         EXPECT_EQ(MapCamera.SelectedStar, stale);
@@ -539,7 +539,7 @@ TEST_F(MapNavigation, ToolbarRangesAreTestedInOrderAndTheFirstHitWins) {
         MapCamera.MapZoom = kOnePixelZoom;
         SetStars({StarAt(900, 300, 321)});
         MapCamera.SelectedStar = 1;
-        MapDay = 1;
+        MapTables.MapDay = 1;
         SearchBoxVisible = false;
         ProbeDialogVisible = false;
         sent.clear();
@@ -569,16 +569,16 @@ TEST_F(MapNavigation, ToolbarRangesAreTestedInOrderAndTheFirstHitWins) {
 }
 
 TEST_F(MapNavigation, ReloadSendsTheMapRequestOnceADayWithTheLoadingStateAlreadyUp) {
-    MapDay = 3;
-    MapBuffer = "half a download";
+    MapTables.MapDay = 3;
+    MapTables.MapBuffer = "half a download";
     Click(W - 165, 60);
     Click(W - 180, 70);
     EXPECT_EQ(sent, (std::vector<Message>{{2, 5, ""}}));
     // Set before the request left, so a reply parsed at once cannot be overwritten by it.
     EXPECT_EQ(busyAtSend, (std::vector<eBusyState>{eBusyState::LoadingMap}));
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
-    EXPECT_EQ(MapDay, kToday);
-    EXPECT_TRUE(MapBuffer.empty());
+    EXPECT_EQ(MapTables.MapDay, kToday);
+    EXPECT_TRUE(MapTables.MapBuffer.empty());
     EXPECT_EQ(MapCamera.SelectedStar, 0);
 
     // On the day of the last request nothing happens, and the click is still taken.
@@ -607,7 +607,7 @@ TEST_F(MapNavigation, StarRefreshIgnoresThe600SecondRuleAndNeedsASelection) {
     Click(W - 150, 60);
     Click(W - 150, 60);
     EXPECT_EQ(sent, (std::vector<Message>{{2, 7, "808"}, {2, 7, "808"}}));
-    EXPECT_EQ(Stars[1].PlanetsAsked, kNow);  // untouched
+    EXPECT_EQ(MapTables.Stars[1].PlanetsAsked, kNow);  // untouched
 
     sent.clear();
     MapCamera.SelectedStar = 2;  // past the last star
@@ -634,8 +634,8 @@ TEST_F(MapNavigation, SearchAndProbeButtonsToggleAndCloseEachOther) {
 TEST_F(MapNavigation, CenteringMovesTheViewAndOnlyTheStarVersionSelects) {
     SetStars({StarAt(0, 0, 1), StarAt(700, 650, 2)});
     CenterViewOnStarLocked(2);
-    EXPECT_EQ(MapCamera.ViewCenterX, Stars[2].X);
-    EXPECT_EQ(MapCamera.ViewCenterY, Stars[2].Y);
+    EXPECT_EQ(MapCamera.ViewCenterX, MapTables.Stars[2].X);
+    EXPECT_EQ(MapCamera.ViewCenterY, MapTables.Stars[2].Y);
     EXPECT_EQ(MapCamera.SelectedStar, 2);
     CenterViewAt(100, -5);
     EXPECT_EQ(MapCamera.ViewCenterX, 100);

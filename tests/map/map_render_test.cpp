@@ -57,8 +57,8 @@ sStarRec MakeStar(const StarSpec& s) {
 
 void SetStars(const std::vector<StarSpec>& specs) {
     LockGuard guard(MapLock);
-    Stars.assign(1, sStarRec{});
-    for (const StarSpec& s : specs) Stars.push_back(MakeStar(s));
+    MapTables.Stars.assign(1, sStarRec{});
+    for (const StarSpec& s : specs) MapTables.Stars.push_back(MakeStar(s));
     MinimapListValid = false;
 }
 
@@ -161,9 +161,9 @@ TEST_F(MapRender, TheMapsLastColumnIsDrawnOnTheCullTestsRightEnd) {
         MapCamera.ViewCenterY = kCy;
         {
             LockGuard guard(MapLock);
-            Stars.assign(2, sStarRec{});
-            Stars[1].X = 65535;
-            Stars[1].Y = static_cast<uint16_t>(kCy);
+            MapTables.Stars.assign(2, sStarRec{});
+            MapTables.Stars[1].X = 65535;
+            MapTables.Stars[1].Y = static_cast<uint16_t>(kCy);
         }
         EXPECT_EQ(MapToViewport(65535, kCy).ox, c.drawn ? 1044 : 1045) << c.centerX;
         // A sprite of 8 around x 1024 covers columns 1020..1027: four of them are in the window.
@@ -239,7 +239,7 @@ TEST_F(MapRender, CloseUpMarkersOnlyBelowZoom1000AndTheTagWins) {
     const Extent square = ExtentOf(frame, blue, 280, 280, 320, 320);
     EXPECT_EQ(square.Width(), 3);
     EXPECT_EQ(square.Height(), 3);
-    const sViewOffset o = MapToViewport(Stars[1].X, Stars[1].Y);
+    const sViewOffset o = MapToViewport(MapTables.Stars[1].X, MapTables.Stars[1].Y);
     EXPECT_EQ(square.left, kViewportLeft + o.ox - 1);  // its top-left one pixel up and left of the star
     EXPECT_EQ(square.top, kViewportTop + o.oy - 1);
     for (int x : {400, 500}) {
@@ -249,7 +249,7 @@ TEST_F(MapRender, CloseUpMarkersOnlyBelowZoom1000AndTheTagWins) {
         EXPECT_EQ(ExtentOf(frame, blue, x - 20, 280, x + 20, 320).Width(), 0) << x;  // no square under the tag
     }
     const int i = 2;
-    const sViewOffset p = MapToViewport(Stars[i].X, Stars[i].Y);
+    const sViewOffset p = MapToViewport(MapTables.Stars[i].X, MapTables.Stars[i].Y);
     EXPECT_TRUE(Near(PixelAt(frame, kViewportLeft + p.ox, kViewportTop + p.oy), red));
 
     MapCamera.MapZoom = 1000;
@@ -298,7 +298,7 @@ TEST_F(MapRender, ASelectedStarOutsideTheCullTestHasNoSquare) {
 
 TEST_F(MapRender, SearchMarkersStandAboveAndLeftOfTheirStar) {
     SetStars({{600, 400}});
-    SearchResults = {sSearchResult{}, sSearchResult{Stars[1].X, Stars[1].Y},
+    MapTables.SearchResults = {sSearchResult{}, sSearchResult{MapTables.Stars[1].X, MapTables.Stars[1].Y},
                      sSearchResult{kCx + 300 - 512, kCy + 40 - 368}};  // the second is culled (oy < 28)
     const auto frame = MapFrame();
     const Extent e = ExtentOf(frame, kMarkerColour, 0, 0, 1023, 699);
@@ -332,17 +332,17 @@ TEST_F(MapRender, NearestOwnAndFlaggedSystemsFillLinesTwoAndThree) {
         {512, 368 + 25, true, 0, false, true, 0, 22, "Twin"},   // a tie: the earlier stays
         {512, 368 + 5, true, 0, false, false, 0, 23, "Plain"},  // nearer but not flagged
     });
-    OwnPlanets.assign(4, sOwnPlanet{});
-    OwnPlanets[1].StarIndex = 2;
-    OwnPlanets[2].StarIndex = 1;
-    OwnPlanets[3].StarIndex = 99;  // kept from a larger map: skipped
+    MapTables.OwnPlanets.assign(4, sOwnPlanet{});
+    MapTables.OwnPlanets[1].StarIndex = 2;
+    MapTables.OwnPlanets[2].StarIndex = 1;
+    MapTables.OwnPlanets[3].StarIndex = 99;  // kept from a larger map: skipped
     auto frame = MapFrame();
     EXPECT_TRUE(ShowsLine(frame, 70, "33000-32300 zoom: 1064"));
     EXPECT_TRUE(ShowsLine(frame, 83, "Near (11) 30 ly"));
     EXPECT_TRUE(ShowsLine(frame, 96, "Flag (21) 25 ly"));
 
     // No own planet linked: line 2 is absent and line 3 stays at y 96.
-    OwnPlanets.assign(2, sOwnPlanet{});
+    MapTables.OwnPlanets.assign(2, sOwnPlanet{});
     frame = MapFrame();
     EXPECT_TRUE(LineEmpty(frame, 83));
     EXPECT_TRUE(ShowsLine(frame, 96, "Flag (21) 25 ly"));
@@ -376,11 +376,11 @@ TEST_F(MapRender, StatusLinesTwoAndThreeKeepTheRoundedBestBelow80000Units) {
     MousePos = {512 + 4, 368 - 4};  // shown as the camera's centre at one unit a pixel
     for (const Case& c : cases) {
         SetStars(c.stars);
-        OwnPlanets.assign(1, sOwnPlanet{});
-        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-            if (!Stars[i].Own) continue;
-            OwnPlanets.push_back(sOwnPlanet{});
-            OwnPlanets.back().StarIndex = i;
+        MapTables.OwnPlanets.assign(1, sOwnPlanet{});
+        for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+            if (!MapTables.Stars[i].Own) continue;
+            MapTables.OwnPlanets.push_back(sOwnPlanet{});
+            MapTables.OwnPlanets.back().StarIndex = i;
         }
         MapCamera.ViewCenterX = kCx + c.shift;
         const auto frame = MapFrame();
@@ -398,12 +398,12 @@ TEST_F(MapRender, StatusLinesTwoAndThreeKeepTheRoundedBestBelow80000Units) {
 TEST_F(MapRender, TheMinimapShowsStarsAt340UnitsAPixelAndFollowsTheTable) {
     {
         LockGuard guard(MapLock);
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         sStarRec a, b;
         a.X = 3400, a.Y = 6800;    // (25, 515)
         b.X = 65535, b.Y = 65535;  // Round(192.75) = 193: (208, 688)
-        Stars.push_back(a);
-        Stars.push_back(b);
+        MapTables.Stars.push_back(a);
+        MapTables.Stars.push_back(b);
         MinimapListValid = false;
     }
     MapCamera.MinimapVisible = true;
@@ -422,7 +422,7 @@ TEST_F(MapRender, TheMinimapShowsStarsAt340UnitsAPixelAndFollowsTheTable) {
     // The list is compiled once; a new table shows after MinimapListValid is cleared.
     {
         LockGuard guard(MapLock);
-        Stars[1].X = 6800;
+        MapTables.Stars[1].X = 6800;
     }
     EXPECT_TRUE(Near(PixelAt(MapFrame(), 25, 515), white));
     MinimapListValid = false;
@@ -474,7 +474,7 @@ TEST_F(MapRender, VertexArrayPassesMatchImmediateModePixelForPixel) {
     std::mt19937 random(7);
     {
         LockGuard guard(MapLock);
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         for (int i = 0; i < 20000; ++i) {
             sStarRec star;
             star.X = static_cast<uint16_t>(random());
@@ -482,7 +482,7 @@ TEST_F(MapRender, VertexArrayPassesMatchImmediateModePixelForPixel) {
             star.Known = random() % 2 == 0;
             star.Kind = static_cast<uint8_t>(random() % 4);
             star.Own = random() % 50 == 0;
-            Stars.push_back(star);
+            MapTables.Stars.push_back(star);
         }
     }
     // The real pictures, with their transparent keyed pixels.

@@ -55,7 +55,7 @@ TEST_F(PickingThreads, SelectStarAtWhileAMapDownloadReplacesTheTable) {
         SelectStarAt();
         LockGuard guard(MapLock);
         const int32_t selected = MapCamera.SelectedStar;
-        ASSERT_LE(selected, HighIndex(Stars)) << "a pick names no star of the table";
+        ASSERT_LE(selected, HighIndex(MapTables.Stars)) << "a pick names no star of the table";
         if (selected > 0) ++picked;
     }
     stop = true;
@@ -120,10 +120,10 @@ TEST_F(FleetOverlayThreads, DrawsWhileTheFourFleetParsersRun) {
     ApplyZondes(lists[1][3]);
     {
         LockGuard guard(FleetLock);
-        ASSERT_EQ(HighIndex(FloteOwnList), 3);
-        ASSERT_EQ(HighIndex(FloteAnList), 3);
-        ASSERT_EQ(HighIndex(FloteDrList), 3);
-        ASSERT_EQ(HighIndex(Zondes), 3);
+        ASSERT_EQ(HighIndex(FleetTables.FloteOwnList), 3);
+        ASSERT_EQ(HighIndex(FleetTables.FloteAnList), 3);
+        ASSERT_EQ(HighIndex(FleetTables.FloteDrList), 3);
+        ASSERT_EQ(HighIndex(FleetTables.Zondes), 3);
     }
     const maptest::Frame frame = Draw([] { DrawFleetsAndProbes(); });
     // The third standing fleet's sprite at map (32490, 32400): one map unit a pixel.

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         PanelScene::SetUp();
         OnePixelPerUnit();
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
     }
     // A star drawn at window position (x, y). Announced, as every writer of the table does: a
     // table of the same size in the same place is otherwise the star grid's old one.
@@ -27,9 +27,9 @@ protected:
         star.X = uint16_t(MapXAt(x));
         star.Y = uint16_t(MapYAt(y));
         LockGuard guard(MapLock);
-        Stars.push_back(star);
+        MapTables.Stars.push_back(star);
         StarsChangedLocked();
-        return Stars.back();
+        return MapTables.Stars.back();
     }
     void Pointer(int x, int y) { MousePos = {uint16_t(x), uint16_t(y)}; }
     // One frame of the panel at this many milliseconds after the start.
@@ -83,7 +83,7 @@ TEST_F(PlanetPanel, TheRestingPointerAsksForItsStarsPlanetsOnceIn600Seconds) {
     EXPECT_TRUE(sent.empty()) << "nothing before the rest of 0.6 s";
     Tooltip(600);
     EXPECT_EQ(sent, (std::vector<SentCommand>{{2, 7, "4321"}}));
-    EXPECT_EQ(Stars[1].PlanetsAsked, int32_t(kNoon17) + 1);  // 0.6 s rounded into the stored time
+    EXPECT_EQ(MapTables.Stars[1].PlanetsAsked, int32_t(kNoon17) + 1);  // 0.6 s rounded into the stored time
     Tooltip(1000);
     Tooltip(600599);
     EXPECT_EQ(sent.size(), 1u) << "not again within 600 seconds";
@@ -107,7 +107,7 @@ TEST_F(PlanetPanel, NearestStarWithinSixteenPixels) {
     for (const Case& c : cases) {
         ResetHoverRest();
         HoverStar = 0;
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         for (const auto& [dx, dy] : c.stars) AddStar(500 + dx, 400 + dy);
         RestOn(500, 400);
         EXPECT_EQ(HoverStar, c.hovered) << c.what;
@@ -127,7 +127,7 @@ TEST_F(PlanetPanel, AtZoom2128AStarRoundingToSixteenPixelsIsHovered) {
         MapCamera.MapZoom = 2128;
         ResetHoverRest();
         HoverStar = 0;
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         sStarRec& star = AddStar(512, 368);
         {
             LockGuard guard(MapLock);
@@ -163,8 +163,8 @@ TEST_F(PlanetPanel, PanelTitleAndSlotLines) {
     star.Slots[4].Present = true;  // the hypergate
     star.Slots[4].Owner.Assign("Bob");
     star.Slots[4].Alliance = 3;
-    Alliances[3].Name.Assign("Orion");
-    Alliances[3].Stamp = int32_t(kNoon17);
+    MapTables.Alliances[3].Name.Assign("Orion");
+    MapTables.Alliances[3].Stamp = int32_t(kNoon17);
     const std::string title = "Vega (77) " + std::to_string(star.X) + "-" + std::to_string(star.Y);
 
     RestOn(400, 300);
@@ -204,14 +204,14 @@ TEST_F(PlanetPanel, HypergateLineRefreshesItsAllianceSooner) {
         ResetHoverRest();
         HoverStar = 0;
         sent.clear();
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         sStarRec& star = AddStar(400, 300);
         sPlanetSlot& slot = star.Slots[c.gate ? 4 : 0];
         slot.Present = true;
         slot.Atmosphere = 1;
         slot.Owner.Assign("Bob");
         slot.Alliance = 3;
-        Alliances[3].Stamp = int32_t(kNoon17) - c.stampAgo;
+        MapTables.Alliances[3].Stamp = int32_t(kNoon17) - c.stampAgo;
         RestOn(400, 300);
         Tooltip(700);
         const std::vector<SentCommand> requests = AllianceRequests();
@@ -232,7 +232,7 @@ TEST_F(PlanetPanel, BelowTheStarWhereTheMapsTopLeavesNoRoomAbove) {
     for (const Case c : {Case{160, false}, Case{159, true}, Case{102, true}, Case{60, true}, Case{400, false}}) {
         ResetHoverRest();
         HoverStar = 0;
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         sStarRec& star = AddStar(300, c.y);
         star.Slots[4].Present = true;  // the hypergate: the last line
         RestOn(300, c.y);
@@ -259,7 +259,7 @@ TEST_F(PlanetPanel, GoneWithTheStar) {
     AddStar(300, 300);
     RestOn(300, 300);
     ASSERT_EQ(HoverStar, 1);
-    Stars.resize(1);  // a smaller table: the hovered index is beyond its end
+    MapTables.Stars.resize(1);  // a smaller table: the hovered index is beyond its end
     const Frame none = Tooltip(800);
     EXPECT_EQ(HoverStar, 0);
     EXPECT_FALSE(AnyLit(none, 0, 0, 1023, 699));
@@ -287,7 +287,7 @@ TEST_F(PlanetPanel, TheHoverFollowsWhatLiesUnderThePointerAfterTheViewChanges) {
         OnePixelPerUnit();
         ResetHoverRest();
         HoverStar = 0;
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         AddStar(700, 400, 1);  // 188 pixels right of the view's middle: a zoom moves it ~38 pixels
         AddStar(300, 300, 2);  // elsewhere, never under the pointer
         AddStar(900, 600, 3);  // the search's star
@@ -306,7 +306,7 @@ TEST_F(PlanetPanel, TheHoverFollowsWhatLiesUnderThePointerAfterTheViewChanges) {
     OnePixelPerUnit();
     ResetHoverRest();
     HoverStar = 0;
-    Stars.assign(1, sStarRec{});
+    MapTables.Stars.assign(1, sStarRec{});
     AddStar(700, 400, 1);
     AddStar(850, 400, 2);
     RestOn(700, 400);
@@ -345,7 +345,7 @@ TEST_F(PlanetPanel, TheHoverIgnoresWhatTheStarPanelHides) {
         ResetHoverRest();
         HoverStar = 0;
         sent.clear();
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         for (const auto& [x, y] : c.stars) AddStar(x, y);
         RestOn(c.pointer.first, c.pointer.second);
         const Frame f = Draw([] { DrawStarInfoPanel(); });

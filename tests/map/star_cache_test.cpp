@@ -14,29 +14,29 @@ using gametest::GameFilesTest;
 // Every byte of every record random, padding included, so nothing may be left out or changed.
 void FillRandomStars(int count) {
     std::mt19937 rng(7);
-    Stars.assign(static_cast<size_t>(count) + 1, sStarRec{});
-    auto* bytes = reinterpret_cast<unsigned char*>(&Stars[1]);
+    MapTables.Stars.assign(static_cast<size_t>(count) + 1, sStarRec{});
+    auto* bytes = reinterpret_cast<unsigned char*>(&MapTables.Stars[1]);
     for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(sStarRec); ++i)
         bytes[i] = static_cast<unsigned char>(rng());
 }
 
 TEST_F(GameFilesTest, StarCacheRoundTripsEveryByte) {
     FillRandomStars(300);
-    const std::vector<sStarRec> saved = Stars;
+    const std::vector<sStarRec> saved = MapTables.Stars;
     SaveStarCache();
     EXPECT_FALSE(MinimapListValid);
     const std::string file = gametest::ReadBytes("usermap.bin");
     ASSERT_EQ(file.size(), 300 * sizeof(sStarRec));
     EXPECT_EQ(std::memcmp(file.data(), &saved[1], file.size()), 0);
 
-    Stars.clear();
+    MapTables.Stars.clear();
     MinimapListValid = true;
     LoadStarCache();
     EXPECT_FALSE(MinimapListValid);
-    ASSERT_EQ(Stars.size(), saved.size());
-    EXPECT_EQ(std::memcmp(&Stars[1], &saved[1], file.size()), 0);
+    ASSERT_EQ(MapTables.Stars.size(), saved.size());
+    EXPECT_EQ(std::memcmp(&MapTables.Stars[1], &saved[1], file.size()), 0);
     const sStarRec zero{};
-    EXPECT_EQ(std::memcmp(&Stars[0], &zero, sizeof(sStarRec)), 0);
+    EXPECT_EQ(std::memcmp(&MapTables.Stars[0], &zero, sizeof(sStarRec)), 0);
 }
 
 TEST_F(GameFilesTest, OnlyWholeRecordsLoad) {
@@ -46,27 +46,27 @@ TEST_F(GameFilesTest, OnlyWholeRecordsLoad) {
     ASSERT_EQ(file.size(), 440u);
 
     LoadStarCache();
-    EXPECT_EQ(HighIndex(Stars), 2);
+    EXPECT_EQ(HighIndex(MapTables.Stars), 2);
     gametest::WriteBytes("usermap.bin", file.substr(0, 439));
     LoadStarCache();
-    EXPECT_EQ(HighIndex(Stars), 1);
-    EXPECT_EQ(std::memcmp(&Stars[1], file.data(), sizeof(sStarRec)), 0);
+    EXPECT_EQ(HighIndex(MapTables.Stars), 1);
+    EXPECT_EQ(std::memcmp(&MapTables.Stars[1], file.data(), sizeof(sStarRec)), 0);
 }
 
 TEST_F(GameFilesTest, AnEmptyTableGivesAnEmptyFileAndNoStars) {
     SaveStarCache();
     EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
-    Stars.resize(4);
+    MapTables.Stars.resize(4);
     LoadStarCache();
-    EXPECT_EQ(Stars.size(), 1u);
-    EXPECT_EQ(HighIndex(Stars), 0);
+    EXPECT_EQ(MapTables.Stars.size(), 1u);
+    EXPECT_EQ(HighIndex(MapTables.Stars), 0);
 }
 
 TEST_F(GameFilesTest, AMissingCacheChangesNothing) {
     FillRandomStars(3);
     MinimapListValid = true;
     LoadStarCache();
-    EXPECT_EQ(HighIndex(Stars), 3);
+    EXPECT_EQ(HighIndex(MapTables.Stars), 3);
     EXPECT_TRUE(MinimapListValid);
 }
 
@@ -85,7 +85,7 @@ TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile) {
     ASSERT_TRUE(std::filesystem::is_directory("/proc/self/fd")) << "this check reads the open files from /proc";
     FillRandomStars(2);
     SaveStarCache();
-    Stars.clear();
+    MapTables.Stars.clear();
 
     // While another thread holds MapLock (a save replacing the file, say), the load must not have
     // the file open: it could read the copy that save is about to replace.
@@ -99,7 +99,7 @@ TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile) {
     held.unlock();
     loader.join();
     EXPECT_FALSE(openedUnderTheLock) << "usermap.bin was opened while MapLock was held elsewhere";
-    EXPECT_EQ(HighIndex(Stars), 2);
+    EXPECT_EQ(HighIndex(MapTables.Stars), 2);
 }
 
 }  // namespace

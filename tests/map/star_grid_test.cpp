@@ -19,16 +19,16 @@ namespace {
 // The walks as they were written before the grid, star 1 to the last in index order.
 std::vector<int32_t> LinearInView(const sMapTransform& view) {
     std::vector<int32_t> out;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i)
-        if (view.Passes(view.Apply(Stars[i].X, Stars[i].Y))) out.push_back(i);
+    for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i)
+        if (view.Passes(view.Apply(MapTables.Stars[i].X, MapTables.Stars[i].Y))) out.push_back(i);
     return out;
 }
 
 int32_t LinearNearestInPixels(const sMapTransform& view, int32_t mx, int32_t my, double reach) {
     double best = 60000;
     int32_t picked = 0;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+    for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+        const sViewOffset o = view.Apply(MapTables.Stars[i].X, MapTables.Stars[i].Y);
         const double d = std::hypot(double(kViewportLeft) + o.ox - mx, double(kViewportTop) + o.oy - my);
         if (d < best && d <= reach) {
             picked = i;
@@ -41,9 +41,9 @@ int32_t LinearNearestInPixels(const sMapTransform& view, int32_t mx, int32_t my,
 int32_t LinearNearestFlagged(int64_t x, int64_t y, int32_t& distance) {
     double best = 80000;
     int32_t nearest = 0;
-    for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-        const double d = std::hypot(double(x) - Stars[i].X, double(y) - Stars[i].Y);
-        if (d < best && Stars[i].Flagged) {
+    for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+        const double d = std::hypot(double(x) - MapTables.Stars[i].X, double(y) - MapTables.Stars[i].Y);
+        if (d < best && MapTables.Stars[i].Flagged) {
             best = RoundEven(d);
             nearest = i;
         }
@@ -58,13 +58,13 @@ protected:
         gametest::ResetWorld();
         std::mt19937 random(11);
         LockGuard guard(MapLock);
-        Stars.assign(1, sStarRec{});
+        MapTables.Stars.assign(1, sStarRec{});
         auto add = [](int32_t x, int32_t y, bool flagged) {
             sStarRec star;
             star.X = static_cast<uint16_t>(x);
             star.Y = static_cast<uint16_t>(y);
             star.Flagged = flagged;
-            Stars.push_back(star);
+            MapTables.Stars.push_back(star);
         };
         for (int i = 0; i < 9000; ++i) add(random() % 65536, random() % 65536, random() % 20 == 0);
         // A 60 x 60 cluster about the default centre: at one unit a pixel many stars lie within a
@@ -134,8 +134,8 @@ TEST_F(StarGrid, EveryBoxInEitherGridHoldsTheWalksStars) {
         const sStarGrid& grid = flaggedOnly ? FlaggedStarGridLocked() : StarGridLocked();
         for (const sStarBox& box : boxes) {
             std::vector<int32_t> walked;
-            for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-                const sStarRec& star = Stars[i];
+            for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+                const sStarRec& star = MapTables.Stars[i];
                 if (flaggedOnly && !star.Flagged) continue;
                 if (star.X >= box.xLo && star.X <= box.xHi && star.Y >= box.yLo && star.Y <= box.yHi)
                     walked.push_back(i);
@@ -162,7 +162,7 @@ TEST_F(StarGrid, PickAndRestingPointerFindTheWalksStar) {
             // Right on stars of the view, and a pixel beside them.
             const std::vector<int32_t> inView = LinearInView(view);
             for (size_t j = 0; j < inView.size(); j += 1 + inView.size() / 12) {
-                const sViewOffset o = view.Apply(Stars[inView[j]].X, Stars[inView[j]].Y);
+                const sViewOffset o = view.Apply(MapTables.Stars[inView[j]].X, MapTables.Stars[inView[j]].Y);
                 pointers.emplace_back(kViewportLeft + o.ox, kViewportTop + o.oy);
                 pointers.emplace_back(kViewportLeft + o.ox + 1, kViewportTop + o.oy - 1);
             }
@@ -206,15 +206,15 @@ TEST_F(StarGrid, FollowsTheTable) {
     const sStarBox corner{0, 10, 0, 10};
     std::vector<int32_t> found;
     StarsInBoxLocked(StarGridLocked(), corner, found);
-    EXPECT_EQ(found, (std::vector<int32_t>{HighIndex(Stars) - 3}));
+    EXPECT_EQ(found, (std::vector<int32_t>{HighIndex(MapTables.Stars) - 3}));
 
-    Stars[1].X = 5;
-    Stars[1].Y = 5;
+    MapTables.Stars[1].X = 5;
+    MapTables.Stars[1].Y = 5;
     StarsChangedLocked();
     StarsInBoxLocked(StarGridLocked(), corner, found);
-    EXPECT_EQ(found, (std::vector<int32_t>{1, HighIndex(Stars) - 3}));
+    EXPECT_EQ(found, (std::vector<int32_t>{1, HighIndex(MapTables.Stars) - 3}));
 
-    Stars.assign(3, sStarRec{});
+    MapTables.Stars.assign(3, sStarRec{});
     StarsInBoxLocked(StarGridLocked(), corner, found);
     EXPECT_EQ(found, (std::vector<int32_t>{1, 2}));
 }

@@ -59,8 +59,8 @@ protected:
 
         // The widest name the server hands out, a full-size planet with a badge, a planet of
         // half size, an asteroid field and the gate.
-        Stars.assign(2, sStarRec{});
-        sStarRec& star = Stars[1];
+        MapTables.Stars.assign(2, sStarRec{});
+        sStarRec& star = MapTables.Stars[1];
         star.Number = 1655;
         star.Name.Assign("Uldriiavy");
         star.X = 24862;
@@ -72,7 +72,7 @@ protected:
         star.Slots[2] = Slot(0, 150, "", 0);
         star.Slots[3] = Slot(0, 60688, "", 0);
         star.Slots[4] = Slot(2, 2500, "Liia", 3);
-        Alliances[3].Name.Assign("Phoka");
+        MapTables.Alliances[3].Name.Assign("Phoka");
         MapCamera.SelectedStar = 1;
     }
     void TearDown() override {
@@ -148,10 +148,10 @@ TEST_F(StarPanelPictures, PlanetListOfAStarNearTheRightEdgeLiesOverTheColumn) {
     OnePixelPerUnit();
     // Just left of everything the panel draws (its pictures reach W - 258 at most), so the star
     // shows and can be hovered.
-    sStarRec near = Stars[1];
+    sStarRec near = MapTables.Stars[1];
     near.X = uint16_t(MapXAt(W - 270));
     near.Y = uint16_t(MapYAt(400));
-    Stars.push_back(near);
+    MapTables.Stars.push_back(near);
     MapCamera.SelectedStar = 1;
     MousePos = {uint16_t(W - 270), 400};
     // The rest: a first frame notes the place, one 0.6 s later hovers the star.
@@ -177,7 +177,7 @@ TEST_F(StarPanelPictures, WhatHidesAStarIsWhatThePanelDraws) {
         int32_t planetAmount;  // slot 2's platforms: its picture's size
     };
     for (const Case c : {Case{"full-size pictures", 255}, Case{"a half-size planet", 127}}) {
-        Stars[1].Slots[1].Amount = c.planetAmount;
+        MapTables.Stars[1].Slots[1].Amount = c.planetAmount;
         glClearColor(1, 1, 1, 1);
         const Frame white = Panel();
         glClearColor(0, 0, 0, 1);

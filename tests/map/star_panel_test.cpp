@@ -30,8 +30,8 @@ sPlanetSlot Planet(uint8_t atmosphere, int8_t temperature, int32_t amount, const
 
 // Sol (258) at 33000-32300, selected, its planet list known unless said otherwise.
 sStarRec& SelectSol(bool planetsKnown = true) {
-    Stars.assign(2, sStarRec{});
-    sStarRec& sol = Stars[1];
+    MapTables.Stars.assign(2, sStarRec{});
+    sStarRec& sol = MapTables.Stars[1];
     sol.Number = 258;
     sol.Name.Assign("Sol");
     sol.X = 33000;
@@ -82,7 +82,7 @@ TEST_F(StarPanel, ReloadIconIsDimmedOnlyOnTheDayOfTheLastMapRequest) {
         bool dimmed;
     };
     for (const Case c : {Case{17, true}, Case{16, false}, Case{0, false}}) {
-        MapDay = c.mapDay;
+        MapTables.MapDay = c.mapDay;
         const Frame f = Panel();
         const Rgb icon1 = At(f, W - 195 + 16, 68);
         EXPECT_TRUE(Near(icon1, c.dimmed ? Rgb{61, 61, 81} : Rgb{204, 204, 224})) << int(c.mapDay) << " " << icon1;
@@ -171,7 +171,7 @@ TEST_F(StarPanel, PlanetListOverTheBlocksUnderTheToolbarAndTheHeaderLines) {
     for (const Case c : {Case{300}, Case{170}}) {
         ResetHoverRest();
         HoverStar = 0;
-        Stars.resize(2);
+        MapTables.Stars.resize(2);
         sStarRec near;
         near.Number = 77;
         near.Name.Assign("Vega");
@@ -179,7 +179,7 @@ TEST_F(StarPanel, PlanetListOverTheBlocksUnderTheToolbarAndTheHeaderLines) {
         near.Y = uint16_t(MapYAt(c.y));
         {
             LockGuard guard(MapLock);
-            Stars.push_back(near);
+            MapTables.Stars.push_back(near);
             StarsChangedLocked();  // the star grid follows the table
         }
         MousePos = {uint16_t(W - 300), uint16_t(c.y)};
@@ -254,10 +254,10 @@ TEST_F(StarPanel, OwnerLabelWithItsAlliance) {
         {500, "", -1, "Ann []", {{3, 3, "500"}}},
     };
     for (const Case& c : cases) {
-        for (sAllianceRec& a : Alliances) a = sAllianceRec{};
+        for (sAllianceRec& a : MapTables.Alliances) a = sAllianceRec{};
         if (c.alliance <= kAllianceCount) {
-            Alliances[c.alliance].Name.Assign(c.name);
-            Alliances[c.alliance].Stamp = c.stampAgo < 0 ? 0 : int32_t(kNoon17) - c.stampAgo;
+            MapTables.Alliances[c.alliance].Name.Assign(c.name);
+            MapTables.Alliances[c.alliance].Stamp = c.stampAgo < 0 ? 0 : int32_t(kNoon17) - c.stampAgo;
         }
         sent.clear();
         SelectSol().Slots[0] = Planet(1, 0, 10, "Ann", c.alliance);
@@ -270,7 +270,7 @@ TEST_F(StarPanel, OwnerLabelWithItsAlliance) {
         Panel();
         EXPECT_EQ(sent, c.sent) << c.alliance << " " << c.stampAgo;
         if (!c.sent.empty()) {
-            EXPECT_EQ(Alliances[c.alliance].Stamp, int32_t(kNoon17));
+            EXPECT_EQ(MapTables.Alliances[c.alliance].Stamp, int32_t(kNoon17));
         }
     }
 }
@@ -283,14 +283,14 @@ TEST_F(StarPanel, NeverFilledAllianceEntryIsAskedForEarlyInTheMonth) {
         int32_t stamp;
     };
     for (const Case c : {Case{{1, 12, 0, 0, 0}, 129600}, Case{{2, 1, 0, 0, 0}, 176400}}) {
-        for (sAllianceRec& a : Alliances) a = sAllianceRec{};
+        for (sAllianceRec& a : MapTables.Alliances) a = sAllianceRec{};
         clock = c.at;
         sent.clear();
         SelectSol().Slots[0] = Planet(1, 0, 10, "Ann", 7);
         Panel();
         EXPECT_EQ(printed.at(4).text, "Ann []");
         EXPECT_EQ(sent, (std::vector<SentCommand>{{3, 3, "7"}})) << c.stamp;
-        EXPECT_EQ(Alliances[7].Stamp, c.stamp);
+        EXPECT_EQ(MapTables.Alliances[7].Stamp, c.stamp);
         Panel();
         Panel();
         EXPECT_EQ(sent.size(), 1u) << "asked again on the next frames at " << c.stamp;

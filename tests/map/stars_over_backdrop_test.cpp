@@ -75,8 +75,8 @@ std::vector<Dot> IsolatedStarsIn(int left, int top, int right, int bottom) {
     {
         LockGuard guard(MapLock);
         const sMapTransform view = CurrentMapTransform();
-        for (int32_t i = 1; i <= HighIndex(Stars); ++i) {
-            const sViewOffset o = view.Apply(Stars[i].X, Stars[i].Y);
+        for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
+            const sViewOffset o = view.Apply(MapTables.Stars[i].X, MapTables.Stars[i].Y);
             all.push_back({kViewportLeft + o.ox, kViewportTop + o.oy});
         }
     }
@@ -93,7 +93,7 @@ std::vector<Dot> IsolatedStarsIn(int left, int top, int right, int bottom) {
 // the default zoom, as in the galaxy run.sh serves, of every sprite kind, some flagged or tagged.
 void FillGalaxy() {
     LockGuard guard(MapLock);
-    Stars.assign(1, sStarRec{});
+    MapTables.Stars.assign(1, sStarRec{});
     uint32_t state = 12345;
     auto next = [&state](uint32_t bound) {
         state = state * 1664525u + 1013904223u;
@@ -109,7 +109,7 @@ void FillGalaxy() {
         star.Own = next(200) == 0;
         star.Flagged = next(50) == 0;
         star.Tag = next(30) == 0 ? 1 : 0;
-        Stars.push_back(star);
+        MapTables.Stars.push_back(star);
     }
     StarsChangedLocked();
 }

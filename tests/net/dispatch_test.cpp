@@ -30,7 +30,7 @@ const std::vector<Message> kAfterAcceptance{{5, 3, ""}, {5, 5, ""}, {5, 7, ""}, 
 
 void SetStars(int count) {
     LockGuard guard(MapLock);
-    Stars.assign(count == 0 ? 0 : count + 1, sStarRec{});
+    MapTables.Stars.assign(count == 0 ? 0 : count + 1, sStarRec{});
 }
 
 class Dispatch : public ::testing::Test {
@@ -47,8 +47,8 @@ protected:
         StatusText.Set("Login game.. Please wait.");
         SetStars(3);
         LockGuard guard(MapLock);
-        MapDay = 5;
-        MapBuffer = "stale";
+        MapTables.MapDay = 5;
+        MapTables.MapBuffer = "stale";
     }
     void TearDown() override {
         SetSendHookForTest(nullptr);
@@ -56,8 +56,8 @@ protected:
         SetStars(0);
         {
             LockGuard guard(MapLock);
-            MapBuffer.clear();
-            MapDay = 0;
+            MapTables.MapBuffer.clear();
+            MapTables.MapDay = 0;
         }
         // Leave the shared state as a fresh process has it, for the tests that follow.
         StatusText.Set("");
@@ -68,7 +68,7 @@ protected:
     }
     static uint8_t ReadMapDay() {
         LockGuard guard(MapLock);
-        return MapDay;
+        return MapTables.MapDay;
     }
 
     std::vector<Message> sent;
@@ -137,7 +137,7 @@ TEST_F(Dispatch, AcceptanceWithStarsAsksForTheDataButNotTheMap) {
     EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
     EXPECT_EQ(ReadMapDay(), 0);
     LockGuard guard(MapLock);
-    EXPECT_TRUE(MapBuffer.empty());
+    EXPECT_TRUE(MapTables.MapBuffer.empty());
 }
 
 TEST_F(Dispatch, AcceptanceWithoutStarsAlsoAsksForTheMap) {
@@ -211,8 +211,8 @@ TEST_F(Dispatch, UnlistedPairsChangeOnlyTheTraffic) {
     EXPECT_EQ(BusyState, eBusyState::LoggingIn);
     EXPECT_EQ(ReadMapDay(), 5);
     LockGuard guard(MapLock);
-    EXPECT_EQ(MapBuffer, "stale");
-    EXPECT_EQ(HighIndex(Stars), 3);
+    EXPECT_EQ(MapTables.MapBuffer, "stale");
+    EXPECT_EQ(HighIndex(MapTables.Stars), 3);
 }
 
 TEST_F(Dispatch, EveryMessageCountsItsLengthPlusFour) {
@@ -232,16 +232,16 @@ std::string Record(std::initializer_list<std::string> fields) {
 void ClearDataTables() {
     {
         LockGuard guard(MapLock);
-        Stars.assign(2, sStarRec{});
-        Stars[1].Number = 10;
-        OwnPlanets.clear();
-        for (sAllianceRec& a : Alliances) a = sAllianceRec{};
+        MapTables.Stars.assign(2, sStarRec{});
+        MapTables.Stars[1].Number = 10;
+        MapTables.OwnPlanets.clear();
+        for (sAllianceRec& a : MapTables.Alliances) a = sAllianceRec{};
     }
     LockGuard guard(FleetLock);
-    FloteOwnList.clear();
-    FloteAnList.clear();
-    FloteDrList.clear();
-    Zondes.clear();
+    FleetTables.FloteOwnList.clear();
+    FleetTables.FloteAnList.clear();
+    FleetTables.FloteDrList.clear();
+    FleetTables.Zondes.clear();
 }
 
 // The tables that hold something after one message, by name.
@@ -249,15 +249,15 @@ std::vector<std::string> FilledTables() {
     std::vector<std::string> filled;
     {
         LockGuard guard(MapLock);
-        if (Stars[1].PlanetsKnown) filled.push_back("planets of a star");
-        if (!Alliances[7].Name.Empty()) filled.push_back("alliances");
-        if (HighIndex(OwnPlanets) > 0) filled.push_back("own planets");
+        if (MapTables.Stars[1].PlanetsKnown) filled.push_back("planets of a star");
+        if (!MapTables.Alliances[7].Name.Empty()) filled.push_back("alliances");
+        if (HighIndex(MapTables.OwnPlanets) > 0) filled.push_back("own planets");
     }
     LockGuard guard(FleetLock);
-    if (HighIndex(FloteOwnList) > 0) filled.push_back("own fleets");
-    if (HighIndex(FloteAnList) > 0) filled.push_back("other fleets");
-    if (HighIndex(FloteDrList) > 0) filled.push_back("standing fleets");
-    if (HighIndex(Zondes) > 0) filled.push_back("probes");
+    if (HighIndex(FleetTables.FloteOwnList) > 0) filled.push_back("own fleets");
+    if (HighIndex(FleetTables.FloteAnList) > 0) filled.push_back("other fleets");
+    if (HighIndex(FleetTables.FloteDrList) > 0) filled.push_back("standing fleets");
+    if (HighIndex(FleetTables.Zondes) > 0) filled.push_back("probes");
     return filled;
 }
 
@@ -298,7 +298,7 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse) {
     const std::string entry = std::string("\x05\x00\x01\x02\x80\xE8\x7E\x2C", 8) + "Sol\x07";
     {
         LockGuard guard(MapLock);
-        MapBuffer.clear();
+        MapTables.MapBuffer.clear();
     }
     BusyState = eBusyState::LoadingMap;
     ProcessServerMessage(2, 5, CompressText(entry.substr(0, 5)));
@@ -306,8 +306,8 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse) {
     ProcessServerMessage(2, 5, "not a zlib stream");  // adds nothing
     {
         LockGuard guard(MapLock);
-        EXPECT_EQ(MapBuffer, entry);
-        EXPECT_EQ(HighIndex(Stars), 3);  // nothing parsed before the end
+        EXPECT_EQ(MapTables.MapBuffer, entry);
+        EXPECT_EQ(HighIndex(MapTables.Stars), 3);  // nothing parsed before the end
     }
     ProcessServerMessage(2, 5, "");
     std::filesystem::current_path(home);
@@ -316,12 +316,12 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse) {
     EXPECT_EQ(BusyState, eBusyState::Idle);
     EXPECT_EQ(ReadMapDay(), kToday);
     LockGuard guard(MapLock);
-    EXPECT_TRUE(MapBuffer.empty());
-    ASSERT_EQ(HighIndex(Stars), 1);
-    EXPECT_EQ(Stars[1].Number, 258);
-    EXPECT_EQ(Stars[1].X, 33000);
-    EXPECT_EQ(Stars[1].Y, 32300);
-    EXPECT_EQ(Stars[1].Name.Str(), "Sol");
+    EXPECT_TRUE(MapTables.MapBuffer.empty());
+    ASSERT_EQ(HighIndex(MapTables.Stars), 1);
+    EXPECT_EQ(MapTables.Stars[1].Number, 258);
+    EXPECT_EQ(MapTables.Stars[1].X, 33000);
+    EXPECT_EQ(MapTables.Stars[1].Y, 32300);
+    EXPECT_EQ(MapTables.Stars[1].Name.Str(), "Sol");
 }
 
 }  // namespace

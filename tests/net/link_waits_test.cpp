@@ -84,7 +84,7 @@ protected:
     }
     static void HoldOneStar() {
         LockGuard guard(MapLock);
-        Stars.assign(2, sStarRec{});
+        MapTables.Stars.assign(2, sStarRec{});
     }
 
     nettest::Listener listener;

@@ -38,8 +38,8 @@ protected:
         testsupport::ResetWorldModel();
         SetSendHookForTest([](uint8_t, uint8_t, const std::string&) {});
         LockGuard guard(MapLock);
-        Stars.assign(4, sStarRec{});
-        for (int i = 1; i <= 3; ++i) Stars[i].Number = static_cast<uint16_t>(i);
+        MapTables.Stars.assign(4, sStarRec{});
+        for (int i = 1; i <= 3; ++i) MapTables.Stars[i].Number = static_cast<uint16_t>(i);
     }
     void TearDown() override {
         SetSendHookForTest(nullptr);

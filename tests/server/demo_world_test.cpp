@@ -66,20 +66,20 @@ protected:
         StartSocketThread();
         ASSERT_TRUE(WaitUntil([] {
             LockGuard guard(FleetLock);
-            return HighIndex(Zondes) > 0;
+            return HighIndex(FleetTables.Zondes) > 0;
         }));
         ASSERT_TRUE(WaitUntil(
-            [] { return HighIndex(Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
+            [] { return HighIndex(MapTables.Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
         ASSERT_TRUE(WaitUntil([] {
             LockGuard guard(MapLock);
-            return HighIndex(OwnPlanets) > 0 && OwnPlanets[1].StarIndex > 0;
+            return HighIndex(MapTables.OwnPlanets) > 0 && MapTables.OwnPlanets[1].StarIndex > 0;
         }));
     }
     // The star the view is centred on.
     int CentreStar() {
         LockGuard guard(MapLock);
-        for (int i = 1; i <= HighIndex(Stars); ++i)
-            if (Stars[i].X == MapCamera.ViewCenterX && Stars[i].Y == MapCamera.ViewCenterY && Stars[i].Own) return i;
+        for (int i = 1; i <= HighIndex(MapTables.Stars); ++i)
+            if (MapTables.Stars[i].X == MapCamera.ViewCenterX && MapTables.Stars[i].Y == MapCamera.ViewCenterY && MapTables.Stars[i].Own) return i;
         return 0;
     }
 };
@@ -94,19 +94,19 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
     int neighbours = 0;
     {
         LockGuard guard(MapLock);
-        for (int i = 1; i <= HighIndex(Stars); ++i) neighbours += i != home && OnFirstScreen(Stars[i].X, Stars[i].Y);
+        for (int i = 1; i <= HighIndex(MapTables.Stars); ++i) neighbours += i != home && OnFirstScreen(MapTables.Stars[i].X, MapTables.Stars[i].Y);
     }
     EXPECT_GE(neighbours, 6);
 
-    SendCommand(2, 7, std::to_string(Stars[home].Number));
+    SendCommand(2, 7, std::to_string(MapTables.Stars[home].Number));
     ASSERT_TRUE(WaitUntil([&] {
         LockGuard guard(MapLock);
-        return bool(Stars[home].PlanetsKnown);
+        return bool(MapTables.Stars[home].PlanetsKnown);
     }));
     std::set<uint16_t> alliances;
     {
         LockGuard guard(MapLock);
-        const sStarRec& star = Stars[home];
+        const sStarRec& star = MapTables.Stars[home];
         EXPECT_EQ(star.Slots[0].Owner.Str(), "demo");
         bool asteroid = false, badge = false;
         for (int k = 0; k < 4; ++k) {
@@ -130,9 +130,9 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
     SendCommand(3, 3, "1");
     ASSERT_TRUE(WaitUntil([] {
         LockGuard guard(MapLock);
-        return Alliances[1].Stamp != 0;
+        return MapTables.Alliances[1].Stamp != 0;
     }));
-    EXPECT_EQ(Alliances[1].Name.Str(), kCyrillicAlliance);
+    EXPECT_EQ(MapTables.Alliances[1].Name.Str(), kCyrillicAlliance);
 
     LockGuard guard(FleetLock);
     const double now = TimeStamp();
@@ -158,16 +158,16 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
         for (const int m : missions) other += m != 2 && m != 6;
         EXPECT_GE(other, 1) << name << ": some orders are not travel, and are not drawn";
     };
-    checkMoving(FloteOwnList, "own fleets");
-    checkMoving(FloteAnList, "other fleets");
-    ASSERT_GT(HighIndex(FloteDrList), 0);
-    for (int i = 1; i <= HighIndex(FloteDrList); ++i)
-        EXPECT_TRUE(OnFirstScreen(FloteDrList[i].X, FloteDrList[i].Y)) << FloteDrList[i].Id;
-    ASSERT_GT(HighIndex(Zondes), 0);
-    for (int i = 1; i <= HighIndex(Zondes); ++i) {
-        EXPECT_TRUE(OnFirstScreen(Zondes[i].FromX, Zondes[i].FromY));
-        EXPECT_TRUE(OnFirstScreen(Zondes[i].ToX, Zondes[i].ToY));
-        EXPECT_GE(Zondes[i].ArrivalStamp, now - 1);
+    checkMoving(FleetTables.FloteOwnList, "own fleets");
+    checkMoving(FleetTables.FloteAnList, "other fleets");
+    ASSERT_GT(HighIndex(FleetTables.FloteDrList), 0);
+    for (int i = 1; i <= HighIndex(FleetTables.FloteDrList); ++i)
+        EXPECT_TRUE(OnFirstScreen(FleetTables.FloteDrList[i].X, FleetTables.FloteDrList[i].Y)) << FleetTables.FloteDrList[i].Id;
+    ASSERT_GT(HighIndex(FleetTables.Zondes), 0);
+    for (int i = 1; i <= HighIndex(FleetTables.Zondes); ++i) {
+        EXPECT_TRUE(OnFirstScreen(FleetTables.Zondes[i].FromX, FleetTables.Zondes[i].FromY));
+        EXPECT_TRUE(OnFirstScreen(FleetTables.Zondes[i].ToX, FleetTables.Zondes[i].ToY));
+        EXPECT_GE(FleetTables.Zondes[i].ArrivalStamp, now - 1);
     }
 }
 
@@ -182,11 +182,11 @@ TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
     std::string expected = "planets demo";
     {
         LockGuard guard(MapLock);
-        for (int i = 1; i <= HighIndex(OwnPlanets); ++i)
-            expected += " " + std::to_string(OwnPlanets[i].StarNumber) + ":" + std::to_string(OwnPlanets[i].Aux2);
+        for (int i = 1; i <= HighIndex(MapTables.OwnPlanets); ++i)
+            expected += " " + std::to_string(MapTables.OwnPlanets[i].StarNumber) + ":" + std::to_string(MapTables.OwnPlanets[i].Aux2);
     }
     EXPECT_EQ(line, expected);
-    EXPECT_GE(HighIndex(OwnPlanets), 1);
+    EXPECT_GE(HighIndex(MapTables.OwnPlanets), 1);
 }
 
 // A screen at the starting zoom (1000: 1064 pixels for 1000 map units) shows the map round its

@@ -52,13 +52,13 @@ protected:
             ProcessServerMessage(type, subtype, payload);
         });
         LockGuard guard(MapLock);
-        Stars.assign(3, sStarRec{});  // a table is held: acceptance asks for the data, not the map
+        MapTables.Stars.assign(3, sStarRec{});  // a table is held: acceptance asks for the data, not the map
     }
     void TearDown() override {
         EXPECT_TRUE(nettest::EndLinkAndResetState());
         SetAppSettingsForTest(sAppSettings{});
         LockGuard guard(MapLock);
-        Stars.clear();
+        MapTables.Stars.clear();
     }
     void LogInAndWait(const std::string& login, const std::string& password, const std::string& serverLine) {
         PlayerLogin = login;

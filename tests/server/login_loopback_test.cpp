@@ -24,12 +24,12 @@ protected:
         SetServerPortForTest(server.Port());
         // A star table is held, so acceptance asks for the data and not the map.
         LockGuard guard(MapLock);
-        Stars.assign(3, sStarRec{});
+        MapTables.Stars.assign(3, sStarRec{});
     }
     void TearDown() override {
         EXPECT_TRUE(nettest::EndLinkAndResetState());
         LockGuard guard(MapLock);
-        Stars.clear();
+        MapTables.Stars.clear();
     }
     // What the login form does on the connect button.
     void Connect(const std::string& login, const std::string& password) {

@@ -43,11 +43,11 @@ inline int32_t IndexOfNumber(uint16_t number) {
 inline void SetStarTable(const std::vector<StarSpec>& specs) {
     LockGuard guard(MapLock);
     StarsChangedLocked();
-    Stars.clear();
+    MapTables.Stars.clear();
     if (specs.empty()) return;
-    Stars.resize(specs.size() + 1);
+    MapTables.Stars.resize(specs.size() + 1);
     for (size_t i = 0; i < specs.size(); ++i) {
-        sStarRec& s = Stars[i + 1];
+        sStarRec& s = MapTables.Stars[i + 1];
         s.Number = specs[i].number;
         s.Name.Assign(specs[i].name);
         s.Kind = specs[i].kind;
@@ -60,9 +60,9 @@ inline void SetStarTable(const std::vector<StarSpec>& specs) {
 inline std::vector<uint16_t> ResultNumbers() {
     LockGuard guard(MapLock);
     std::vector<uint16_t> numbers;
-    for (size_t i = 1; i < SearchResults.size(); ++i)
+    for (size_t i = 1; i < MapTables.SearchResults.size(); ++i)
         for (const StarSpec& s : kStars)
-            if (s.x == SearchResults[i].X && s.y == SearchResults[i].Y) numbers.push_back(s.number);
+            if (s.x == MapTables.SearchResults[i].X && s.y == MapTables.SearchResults[i].Y) numbers.push_back(s.number);
     return numbers;
 }
 
@@ -74,21 +74,16 @@ struct Sent {
 
 inline void ResetDialogs() {
     SearchBoxVisible = false;
-    SearchKind = kSearchByNumber;
-    SearchText.clear();
-    SearchEdit = 0;
+    SearchBoxState = {};
     SearchStatus.Set("");
     ProbeDialogVisible = false;
-    ProbeKind = kProbeToStar;
-    ProbeOwnPlanetText.clear();
-    ProbeCountText.clear();
-    ProbeTargetEdit = ProbeOwnPlanetEdit = ProbeCountEdit = 0;
+    ProbeDialogState = {};
     ProbeTargetText.Set("");
     ProbeStatus.Set("");
     EditActive = 0;
     {
         LockGuard guard(MapLock);
-        SearchResults.clear();
+        MapTables.SearchResults.clear();
     }
     ResetMapCamera();
     MousePos = {};

@@ -50,8 +50,8 @@ inline SaveContents MakeContents(int variant) {
 inline void SaveAll(const SaveContents& c) {
     {
         LockGuard guard(MapLock);
-        Stars = c.stars;
-        std::memcpy(&Alliances[1], c.alliances.data(), c.alliances.size() * sizeof(sAllianceRec));
+        MapTables.Stars = c.stars;
+        std::memcpy(&MapTables.Alliances[1], c.alliances.data(), c.alliances.size() * sizeof(sAllianceRec));
     }
     PlayerLogin = c.login;
     PlayerPassword = c.password;
