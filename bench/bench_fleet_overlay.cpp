@@ -79,8 +79,8 @@ int main() {
     };
     drawWith(all);
     drawWith(few);
-    const bench::PairSamples t =
-        bench::Interleaved(kRounds, [&] { return drawWith(all); }, [&] { return drawWith(few); });
+    const bench::PairSamples t = bench::Interleaved(
+        kRounds, [&] { return drawWith(all); }, [&] { return drawWith(few); });
     std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("medians of %d interleaved pairs; a ratio is the median of the pairs' ratios\n", kRounds);
     std::printf("overlay: %d fleets, %d in view %.3f ms   the %d alone %.3f ms   ratio %.3f\n", kFleets, kInView,

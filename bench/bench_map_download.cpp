@@ -125,7 +125,8 @@ int main() {
 
     // The same bytes with one call each.
     const size_t bytes = static_cast<size_t>(kStars) * sizeof(sStarRec);
-    std::vector<char> copy(reinterpret_cast<const char*>(&MapTables.Stars[1]), reinterpret_cast<const char*>(&MapTables.Stars[1]) + bytes);
+    std::vector<char> copy(reinterpret_cast<const char*>(&MapTables.Stars[1]),
+                           reinterpret_cast<const char*>(&MapTables.Stars[1]) + bytes);
     const PairTimes save = MeasurePair([] { SaveStarCache(); },
                                        [&] {
                                            std::FILE* f = std::fopen("plain.bin", "wb");

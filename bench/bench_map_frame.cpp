@@ -151,8 +151,8 @@ struct PairTimes {
 PairTimes MeasurePair(const std::function<void()>& frame, const std::function<void()>& bare) {
     frame();
     bare();
-    const bench::PairSamples t =
-        bench::Interleaved(kRounds, [&] { return Milliseconds(frame); }, [&] { return Milliseconds(bare); });
+    const bench::PairSamples t = bench::Interleaved(
+        kRounds, [&] { return Milliseconds(frame); }, [&] { return Milliseconds(bare); });
     return {Median(t.first), Median(t.second), Median(t.ratio)};
 }
 

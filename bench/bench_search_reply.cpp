@@ -1,10 +1,10 @@
 // The paid search's (2,16) reply at its largest, measured in one run: ApplySearchReply with 30,000
 // star numbers over a 65,535-star table, against one bare pass over the same table. The whole
 // call is timed, so the time MapLock is held is at most the figure printed. Prints times and ratio.
-#include <cstdio>     // Required for: std::printf
-#include <random>     // Required for: the numbers asked for
-#include <string>     // Required for: std::string
-#include <vector>     // Required for: std::vector
+#include <cstdio>  // Required for: std::printf
+#include <random>  // Required for: the numbers asked for
+#include <string>  // Required for: std::string
+#include <vector>  // Required for: std::vector
 
 #include "bench/bench_timing.h"
 #include "dialogs/uMapSearchBox.h"

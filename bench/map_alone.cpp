@@ -58,12 +58,13 @@ int main(int argc, char** argv) {
     std::error_code error;
     const auto saved = std::filesystem::file_size("usermap.bin", error);
     if (error || HighIndex(MapTables.Stars) <= 0) {
-        std::printf("error: %d stars parsed, usermap.bin %s\n", HighIndex(MapTables.Stars), error ? "missing" : "written");
+        std::printf("error: %d stars parsed, usermap.bin %s\n", HighIndex(MapTables.Stars),
+                    error ? "missing" : "written");
         return 1;
     }
     std::printf("chunks %llu, bytes %llu, stars %d, usermap.bin %llu bytes\n",
-                static_cast<unsigned long long>(d.chunks), static_cast<unsigned long long>(d.bytes), HighIndex(MapTables.Stars),
-                static_cast<unsigned long long>(saved));
+                static_cast<unsigned long long>(d.chunks), static_cast<unsigned long long>(d.bytes),
+                HighIndex(MapTables.Stars), static_cast<unsigned long long>(saved));
     std::printf("login and download over the wire alone: %.1f ms\n", wire);
     std::printf("inflate, parse and save alone: %.1f ms (median of %d, fastest %.1f, first %.1f)\n",
                 times[times.size() / 2], kRounds, times.front(), cold);

@@ -70,8 +70,8 @@ void RotateLocked() REQUIRES(logState.lock) {
 std::string FormatLine(const char* format, va_list args) {
     const LocalClockReading t = ReadLocalClock();
     char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second, t.millisecond);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, t.millisecond);
     char text[kLogLineCap + 1];
     const int wanted = std::vsnprintf(text, sizeof text, format, args);
     std::string line = stamp;

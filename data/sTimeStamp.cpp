@@ -16,7 +16,9 @@ struct ClockState {
 ClockState clockState;
 
 // std::localtime fills one buffer shared by the whole process.
-const std::tm* LocalTimeLocked(const std::time_t& seconds) REQUIRES(clockState.lock) { return std::localtime(&seconds); }
+const std::tm* LocalTimeLocked(const std::time_t& seconds) REQUIRES(clockState.lock) {
+    return std::localtime(&seconds);
+}
 
 LocalClockReading ReadSystemClock() {
     const auto now = std::chrono::system_clock::now();

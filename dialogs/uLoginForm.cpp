@@ -5,11 +5,11 @@
 #include "dialogs/uDialogKit.h"     // Required for: Inside, SetTextGrey, PrintAt, CloseField
 #include "dialogs/uMapSearchBox.h"  // Required for: CloseSearchBox
 #include "dialogs/uSendZonde.h"     // Required for: CloseProbeDialog
-#include "game/sProgramState.h"  // Required for: EditActive, ScreenMode, BusyState
-#include "game/sWorldModel.h"    // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
-#include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
-#include "gfx/uGLDrive.h"        // Required for: MousePos
-#include "net/sNetTread.h"       // Required for: StartSocketThread
+#include "game/sProgramState.h"     // Required for: EditActive, ScreenMode, BusyState
+#include "game/sWorldModel.h"       // Required for: PlayerLogin, PlayerPassword, ClientSettings, StatusText
+#include "gfx/sPictures.h"          // Required for: WindowImages, DrawPicture
+#include "gfx/uGLDrive.h"           // Required for: MousePos
+#include "net/sNetTread.h"          // Required for: StartSocketThread
 #include "platform/gl.h"
 
 sLoginFormState LoginFormState;
@@ -52,7 +52,8 @@ void DrawLoginForm() {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     DrawPicture(WindowImages[picture::LoginForm], X, Y, 512, 512);
-    const sPicture& box = ClientSettings.SavePassword != 0 ? WindowImages[picture::OptionOn] : WindowImages[picture::OptionOff];
+    const sPicture& box =
+        ClientSettings.SavePassword != 0 ? WindowImages[picture::OptionOn] : WindowImages[picture::OptionOff];
     DrawPicture(box, X + 70, Y + 315, 16, 16);
     glDisable(GL_TEXTURE_2D);
 

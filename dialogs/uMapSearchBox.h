@@ -34,7 +34,7 @@ extern sSearchBoxState SearchBoxState;
 void DrawSearchBox();
 bool SearchBoxMouseDown();                       // reads MousePos; true when the press lies inside the box
 bool SearchBoxMouseUp();                         // true when the release lies inside the box
-void CloseSearchBox();  // hides the box, closing its field with the text kept
+void CloseSearchBox();                           // hides the box, closing its field with the text kept
 void ApplySearchReply(const std::string& text);  // socket thread
 
 // The search button. Nothing escapes it: a text that is not a decimal integer (a number outside

@@ -47,7 +47,8 @@ void CloseTarget() {
 
 void CloseAllBut(const plat::EditHandle* keep) {
     if (keep != &ProbeDialogState.TargetEdit) CloseTarget();
-    if (keep != &ProbeDialogState.OwnPlanetEdit) CloseField(ProbeDialogState.OwnPlanetEdit, ProbeDialogState.OwnPlanetText);
+    if (keep != &ProbeDialogState.OwnPlanetEdit)
+        CloseField(ProbeDialogState.OwnPlanetEdit, ProbeDialogState.OwnPlanetText);
     if (keep != &ProbeDialogState.CountEdit) CloseField(ProbeDialogState.CountEdit, ProbeDialogState.CountText);
 }
 
@@ -59,7 +60,8 @@ void FieldPress(int32_t mx, int32_t my) {
         OpenField(ProbeDialogState.TargetEdit, kTarget.left, kTarget.top, kTarget.editWidth, ProbeTargetText.Get());
         keep = &ProbeDialogState.TargetEdit;
     } else if (InFrame(mx, my, kOwnPlanet)) {
-        OpenField(ProbeDialogState.OwnPlanetEdit, kOwnPlanet.left, kOwnPlanet.top, kOwnPlanet.editWidth, ProbeDialogState.OwnPlanetText);
+        OpenField(ProbeDialogState.OwnPlanetEdit, kOwnPlanet.left, kOwnPlanet.top, kOwnPlanet.editWidth,
+                  ProbeDialogState.OwnPlanetText);
         keep = &ProbeDialogState.OwnPlanetEdit;
     } else if (InFrame(mx, my, kCount)) {
         OpenField(ProbeDialogState.CountEdit, kCount.left, kCount.top, kCount.editWidth, ProbeDialogState.CountText);
@@ -103,8 +105,8 @@ void SendProbeOrThrow() {
             return;
         }
     }
-    SendCommand(msg::kProbeOrder,
-                own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" + ProbeDialogState.CountText);
+    SendCommand(msg::kProbeOrder, own.Items[1] + "#" + own.Items[2] + "#" + to.Items[1] + "#" + targetPlanet + "#" +
+                                      ProbeDialogState.CountText);
 }
 
 void DrawFieldText(const sFieldPlace& f, const std::string& text) { PrintAt(f.textX, f.textY, text); }

@@ -34,7 +34,7 @@ extern sProbeDialogState ProbeDialogState;
 void DrawProbeDialog();
 bool ProbeDialogMouseDown();                    // reads MousePos; true when the press lies inside the dialog
 bool ProbeDialogMouseUp();                      // true when the release lies inside the dialog
-void CloseProbeDialog();  // hides the dialog, closing its fields with the texts kept
+void CloseProbeDialog();                        // hides the dialog, closing its fields with the texts kept
 void ApplyProbeReply(const std::string& text);  // socket thread; the payload as received
 
 // The send button: (5,1) "star#planet#target star#target planet or 0#count", or a status line

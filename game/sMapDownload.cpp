@@ -273,7 +273,8 @@ void ParseMap(const std::string& mapText) {
         if (dropped > 0)
             LogEvent("map: more than %zu stars; the first %zu kept, %zu entries after them dropped", kMapStarCap,
                      kMapStarCap, dropped);
-        if (!walked) LogEvent("map parse ran out of memory on %zu bytes: the saved map is loaded instead", mapText.size());
+        if (!walked)
+            LogEvent("map parse ran out of memory on %zu bytes: the saved map is loaded instead", mapText.size());
         if (mapParsedHook != nullptr) mapParsedHook(walked);
     } catch (const std::exception& e) {
         // Parsers never raise to the dispatcher; the flag guard still clears MapProcessing.

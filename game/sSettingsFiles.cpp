@@ -3,8 +3,8 @@
 // whole and leaves the rest at their defaults.
 #include "game/sGameUnit.h"
 
-#include <cstddef>  // Required for: offsetof
-#include <cstring>  // Required for: std::memcpy
+#include <cstddef>   // Required for: offsetof
+#include <cstring>   // Required for: std::memcpy
 #include <iterator>  // Required for: std::data
 
 #include "data/sDataUnit.h"
@@ -56,7 +56,8 @@ void LoadSettings() {
     if (got < 0)
         LogEvent("load %s: not there or not readable, defaults kept", kSettingsFile);
     else if (got < static_cast<long>(sizeof bytes))
-        LogEvent("load %s: %ld of %zu bytes, the fields past them keep their defaults", kSettingsFile, got, sizeof bytes);
+        LogEvent("load %s: %ld of %zu bytes, the fields past them keep their defaults", kSettingsFile, got,
+                 sizeof bytes);
     if (got < 0) return;
     ClientSettingsRec& rec = ClientSettings;
     LoadWholeField(rec.MapDay, offsetof(ClientSettingsRec, MapDay), bytes, got);

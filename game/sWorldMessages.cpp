@@ -84,7 +84,8 @@ const std::string& FirstRecords(const std::string& text, std::string& cut) {
         ++at;
     }
     if (text.find(kRecordSep, at) == std::string::npos) return text;
-    ReportMessage("more than %d entries in %zu bytes of text; the first %d kept", kListEntryCap, text.size(), kListEntryCap);
+    ReportMessage("more than %d entries in %zu bytes of text; the first %d kept", kListEntryCap, text.size(),
+                  kListEntryCap);
     cut.assign(text, 0, at);
     return cut;
 }
@@ -239,11 +240,17 @@ void ApplyAlliance(const std::string& text) {
 }
 
 void ApplyOwnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets<sFlote_Own_List>(text, [](sFleetTables& t) -> auto& { return t.FloteOwnList; }); });
+    Guarded([&] {
+        ApplyMovingFleets<sFlote_Own_List>(
+            text, [](sFleetTables & t) -> auto& { return t.FloteOwnList; });
+    });
 }
 
 void ApplyAnFleets(const std::string& text) {
-    Guarded([&] { ApplyMovingFleets<sFlote_An_List>(text, [](sFleetTables& t) -> auto& { return t.FloteAnList; }); });
+    Guarded([&] {
+        ApplyMovingFleets<sFlote_An_List>(
+            text, [](sFleetTables & t) -> auto& { return t.FloteAnList; });
+    });
 }
 
 void ApplyStandingFleets(const std::string& whole) {

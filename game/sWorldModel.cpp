@@ -50,7 +50,8 @@ sSharedTexts SharedTexts;
 
 OwnPlanetLinks::OwnPlanetLinks() {
     // Sorted by star number, so a star finds its entries without a scan of the list.
-    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j) byNumber_.emplace_back(MapTables.OwnPlanets[j].StarNumber, j);
+    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j)
+        byNumber_.emplace_back(MapTables.OwnPlanets[j].StarNumber, j);
     std::sort(byNumber_.begin(), byNumber_.end());
     if (!byNumber_.empty()) {
         hasNumber_.assign(size_t{1} << 16, false);  // one bit per possible star number

@@ -41,14 +41,14 @@ extern sPicture WindowImages[29];  // 1..28; element 0 unused, indexed by pictur
 // What each window bitmap shows; the value is its file's number (res/window/N.bmp).
 namespace picture {
 enum eWindow : int {
-    TitleBar = 1,         // stretched left of the title buttons
-    TitleButtons = 2,     // no button lit
-    TitleCloseLit = 3,    // the close button lit
-    TitleMiddleLit = 4,   // the middle button lit
-    TitleMinimizeLit = 5, // the minimize button lit
+    TitleBar = 1,          // stretched left of the title buttons
+    TitleButtons = 2,      // no button lit
+    TitleCloseLit = 3,     // the close button lit
+    TitleMiddleLit = 4,    // the middle button lit
+    TitleMinimizeLit = 5,  // the minimize button lit
     Logo = 6,
     Backdrop = 7,
-    PlanetBlock = 8,      // tinted by the planet's atmosphere
+    PlanetBlock = 8,  // tinted by the planet's atmosphere
     LoginForm = 9,
     AsteroidBlock = 10,
     HyperGateBlock = 11,
@@ -64,7 +64,7 @@ enum eWindow : int {
     SearchMarker = 21,
     ToolSearchBox = 22,
     StarPanel = 23,
-    Glow = 24,            // the turning backdrop, luminance alpha
+    Glow = 24,  // the turning backdrop, luminance alpha
     SendButton = 25,
     ToolProbeDialog = 26,
     ToolMinimap = 27,

@@ -23,8 +23,8 @@ extern eTextDrawing TextDrawing;
 void PrepareText();                           // the current way's texture or lists, made now in this context
 void PrintGlyphs(const std::string& glyphs);  // GLPrint's drawing, bytes 32..255 only
 void ReleaseText();                           // deletes them in the current context (before it is destroyed)
-std::string StatusLineText();           // "Kestrava - ( N FPS M Bytes )"
-void DrawStatusLine();                  // the frame's last layer, StatusLineText in white
+std::string StatusLineText();                 // "Kestrava - ( N FPS M Bytes )"
+void DrawStatusLine();                        // the frame's last layer, StatusLineText in white
 // Test seam: sees every text GLPrint is given (with the GL state of that moment still current),
 // so a test can read back what pixels cannot tell apart. Empty: none.
 using PrintHook = std::function<void(const std::string& text)>;

@@ -10,7 +10,7 @@
 #include "data/sDataUnit.h"      // Required for: TimeStamp, ReadLocalClock
 #include "game/sProgramState.h"  // Required for: WindowHeight (the scissor box seen from the top)
 #include "game/sWorldModel.h"    // Required for: the fleet lists, Zondes, FleetLock
-#include "gfx/sPictures.h"        // Required for: WindowImages
+#include "gfx/sPictures.h"       // Required for: WindowImages
 #include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
 #include "platform/gl.h"
 
@@ -143,9 +143,8 @@ bool FarOutside(const Fleet& fleet, const MapRegion& region, double remaining) {
 // Own and other fleets: a line from start to destination and the sprite on it, up to and
 // including the moment of arrival. Only missions 2 and 6 are fleets under way.
 template <class Fleet>
-void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const ScissorBox& scissor,
-                     const MapRegion& region, const LocalClockReading& clock, double now, float lineR,
-                     float lineG) {
+void DrawMovingFleet(const Fleet& fleet, const sMapTransform& view, const ScissorBox& scissor, const MapRegion& region,
+                     const LocalClockReading& clock, double now, float lineR, float lineG) {
     if (fleet.Mission != 2 && fleet.Mission != 6) return;
     // A list received before the month changed counts to its arrival across the boundary, so the
     // fleet stays on its route; the list was stored at its arrival less the time then remaining.

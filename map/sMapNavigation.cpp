@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t kPickTop = 48;         // the viewport's top plus 20: no picking above
-constexpr int32_t kDragSlack = 10;       // a drag up to this far on each axis still selects on release
+constexpr int32_t kPickTop = 48;    // the viewport's top plus 20: no picking above
+constexpr int32_t kDragSlack = 10;  // a drag up to this far on each axis still selects on release
 constexpr double kPlanetsAskPeriod = 600;
 
 // The toolbar: six 32-pixel buttons whose ranges overlap by 3 pixels, tested in this order.
@@ -33,7 +33,9 @@ int32_t ClampedCenter(int64_t value) {
 }
 
 // The star's number for (2,7); the caller holds MapLock and has checked the index.
-std::string StarNumberTextLocked(int32_t starIndex) REQUIRES(MapLock) { return std::to_string(MapTables.Stars[starIndex].Number); }
+std::string StarNumberTextLocked(int32_t starIndex) REQUIRES(MapLock) {
+    return std::to_string(MapTables.Stars[starIndex].Number);
+}
 
 void RefreshSelectedStar() {
     std::string number;

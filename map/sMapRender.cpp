@@ -20,7 +20,7 @@ eSpriteBatch SpriteBatch = eSpriteBatch::VertexArray;
 namespace {
 
 constexpr int kSpriteKinds = 7;
-constexpr int32_t kCloseUpZoom = 1000;  // markers below this zoom only
+constexpr int32_t kCloseUpZoom = 1000;    // markers below this zoom only
 constexpr double kFarthestShown = 80000;  // map units: nearer systems only in the status box
 
 GLuint minimapList = 0;

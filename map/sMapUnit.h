@@ -6,7 +6,7 @@
 #include <string>   // Required for: std::string
 
 #include "game/sWorldModel.h"  // Required for: MapLock, REQUIRES
-#include "game/sMapCamera.h"  // Required for: MapCamera, HoverStar, MinimapListValid
+#include "game/sMapCamera.h"   // Required for: MapCamera, HoverStar, MinimapListValid
 
 // ---- Zoom limits ----
 constexpr int32_t kMapZoomMin = 10;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr double kFarthestPick = 60000;  // pixels: stars farther from the click are never picked
-constexpr double kHoverRadius = 16;      // pixels from the pointer to a resting star
+constexpr double kFarthestPick = 60000;   // pixels: stars farther from the click are never picked
+constexpr double kHoverRadius = 16;       // pixels from the pointer to a resting star
 constexpr double kFarthestShown = 80000;  // map units: nearer flagged systems only
 constexpr double kNoReach = std::numeric_limits<double>::infinity();
 
@@ -44,7 +44,8 @@ void Side(double lo, double hi, int32_t& outLo, int32_t& outHi) {
 // A search in one kind of distance: dist(i) of star i, and box(r) holding every star whose
 // dist is r or less (it may hold more).
 template <class Dist, class BoxFor>
-int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best, double reach, int32_t* distance) REQUIRES(MapLock) {
+int32_t NearestLocked(const sStarGrid& grid, Dist dist, BoxFor box, double best, double reach, int32_t* distance)
+    REQUIRES(MapLock) {
     std::vector<int32_t> candidates;
     double limit = reach;  // the stars kept: dist <= limit
     bool strict = false;   // or dist < limit
@@ -112,7 +113,9 @@ int32_t HoverStarAtLocked(const sMapTransform& view, int32_t mx, int32_t my, Hid
 }
 
 int32_t NearestFlaggedLocked(int64_t x, int64_t y, int32_t& distance) {
-    auto dist = [&](int32_t i) REQUIRES(MapLock) { return std::hypot(double(x) - MapTables.Stars[i].X, double(y) - MapTables.Stars[i].Y); };
+    auto dist = [&](int32_t i) REQUIRES(MapLock) {
+        return std::hypot(double(x) - MapTables.Stars[i].X, double(y) - MapTables.Stars[i].Y);
+    };
     auto box = [&](double r) {
         sStarBox b;
         Side(double(x) - r - 1, double(x) + r + 1, b.xLo, b.xHi);

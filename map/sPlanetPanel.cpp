@@ -34,7 +34,7 @@ RestState rest;
 
 constexpr int32_t kMoveThreshold = 3;  // pixels on either axis; smaller moves keep the rest
 constexpr double kRestSeconds = 0.6;
-constexpr int32_t kTopBand = 20;     // pixels under the viewport's top that hover nothing
+constexpr int32_t kTopBand = 20;      // pixels under the viewport's top that hover nothing
 constexpr int32_t kPanelReach = 110;  // pixels from the star to the panel's far edge
 constexpr int32_t kOwnerRefreshSeconds = 180000;
 constexpr int32_t kGateRefreshSeconds = 3000;  // the hypergate's alliance is refreshed sooner

@@ -10,7 +10,7 @@
 #include <type_traits>  // Required for: std::is_trivially_copyable_v
 #include <vector>       // Required for: the staging block
 
-#include "data/sLog.h"        // Required for: LogEvent
+#include "data/sLog.h"       // Required for: LogEvent
 #include "game/sGameUnit.h"  // Required for: SetMapParsedHook
 #include "game/sSafeFile.h"
 #include "game/sStarGrid.h"  // Required for: StarsChangedLocked
@@ -67,7 +67,8 @@ void LoadStarCache() {
         for (size_t done = 0; done < records;) {
             const size_t want = std::min(kStagingRecords, records - done);
             const size_t got = std::fread(block.data(), sizeof(sStarRec), want, file.get());
-            MapTables.Stars.insert(MapTables.Stars.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+            MapTables.Stars.insert(MapTables.Stars.end(), block.begin(),
+                                   block.begin() + static_cast<std::ptrdiff_t>(got));
             done += got;
             if (got < want) {
                 LogEvent("load %s: read failed after %zu of %zu records, those kept", kStarCacheFile, done, records);
@@ -86,6 +87,7 @@ void LoadStarCache() {
 void SaveStarCache() {
     LockGuard guard(MapLock);
     const int count = HighIndex(MapTables.Stars);
-    WriteFileSafely(kStarCacheFile, count > 0 ? &MapTables.Stars[1] : nullptr, static_cast<size_t>(count) * sizeof(sStarRec));
+    WriteFileSafely(kStarCacheFile, count > 0 ? &MapTables.Stars[1] : nullptr,
+                    static_cast<size_t>(count) * sizeof(sStarRec));
     MinimapListValid = false;
 }

@@ -43,8 +43,9 @@ struct ToolbarIcon {
     int32_t fromRight;
     picture::eWindow image;
 };
-constexpr ToolbarIcon kToolbar[6] = {{195, picture::ToolReloadMap},  {165, picture::ToolRefreshStar}, {135, picture::ToolRefreshFleets},
-                                    {105, picture::ToolSearchBox},  {75, picture::ToolProbeDialog},  {45, picture::ToolMinimap}};
+constexpr ToolbarIcon kToolbar[6] = {{195, picture::ToolReloadMap},     {165, picture::ToolRefreshStar},
+                                     {135, picture::ToolRefreshFleets}, {105, picture::ToolSearchBox},
+                                     {75, picture::ToolProbeDialog},    {45, picture::ToolMinimap}};
 
 void SetColour(const Colour& c) { glColor4f(c.r, c.g, c.b, c.a); }
 

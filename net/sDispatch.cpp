@@ -4,10 +4,10 @@
 
 #include <unordered_map>  // Required for: the table
 
-#include "data/sDataUnit.h"    // Required for: InflatePayloadChecked
-#include "net/sFraming.h"      // Required for: kFrameHeaderSize
-#include "net/sMessageLog.h"   // Required for: HandlingMessage, ReportMessage, DropMessage
-#include "net/sNetTread.h"     // Required for: SendCommand, TrafficBytes
+#include "data/sDataUnit.h"   // Required for: InflatePayloadChecked
+#include "net/sFraming.h"     // Required for: kFrameHeaderSize
+#include "net/sMessageLog.h"  // Required for: HandlingMessage, ReportMessage, DropMessage
+#include "net/sNetTread.h"    // Required for: SendCommand, TrafficBytes
 
 namespace {
 

@@ -84,7 +84,7 @@ uint64_t ReadFrames(plat::Socket socket, FrameReader& reader, const FrameReader:
         reader.Feed(buffer.get(), static_cast<size_t>(got), handler);
     }
     if (end != nullptr) {
-        *end = ReadEnd{got < 0,           reader.InsideFrame(),  reader.HeaderWhole(),       reader.MsgType,
+        *end = ReadEnd{got < 0,           reader.InsideFrame(),  reader.HeaderWhole(),  reader.MsgType,
                        reader.MsgSubtype, reader.Payload.size(), reader.PayloadLength()};
     }
     reader.Reset();

@@ -11,12 +11,12 @@
 #include <utility>             // Required for: std::move
 #include <vector>              // Required for: std::vector
 
-#include "config/sSettings.h"    // Required for: AppSettings (server address, the waits)
-#include "data/sLock.h"          // Required for: Mutex, LockGuard, GUARDED_BY, REQUIRES
-#include "data/sLog.h"           // Required for: LogEvent
-#include "net/sDispatch.h"       // Required for: ProcessServerMessage, StartLogin, ConnectionLost
-#include "net/sFraming.h"        // Required for: BuildFrame, SendAll, FrameReader, ReadEnd, kReceiveBuffer
-#include "net/sMessageLog.h"     // Required for: DropMessage
+#include "config/sSettings.h"  // Required for: AppSettings (server address, the waits)
+#include "data/sLock.h"        // Required for: Mutex, LockGuard, GUARDED_BY, REQUIRES
+#include "data/sLog.h"         // Required for: LogEvent
+#include "net/sDispatch.h"     // Required for: ProcessServerMessage, StartLogin, ConnectionLost
+#include "net/sFraming.h"      // Required for: BuildFrame, SendAll, FrameReader, ReadEnd, kReceiveBuffer
+#include "net/sMessageLog.h"   // Required for: DropMessage
 
 std::atomic<int32_t> TrafficBytes{0};
 std::atomic<plat::Socket> ServerSocket{plat::kNoSocket};
@@ -98,10 +98,16 @@ LinkState& Link() {
 void SetSockLocked([[maybe_unused]] LinkState& link, sSocketTread& thread, plat::Socket s) REQUIRES(link.socketLock) {
     thread.sock = s;
 }
-plat::Socket SockLocked([[maybe_unused]] LinkState& link, const sSocketTread& thread) REQUIRES(link.socketLock) { return thread.sock; }
-void ShutdownLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketShutdown(s); }
+plat::Socket SockLocked([[maybe_unused]] LinkState& link, const sSocketTread& thread) REQUIRES(link.socketLock) {
+    return thread.sock;
+}
+void ShutdownLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.socketLock) {
+    plat::SocketShutdown(s);
+}
 void CloseLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.socketLock) { plat::SocketClose(s); }
-void SetServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.sendLock) { ServerSocket = s; }
+void SetServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
+    ServerSocket = s;
+}
 void ClearServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
     ServerSocket.compare_exchange_strong(s, plat::kNoSocket);
 }

@@ -28,7 +28,7 @@ struct SentProbe {
 };
 
 struct OrderState {
-    Mutex lock;  // sessions run on threads of their own
+    Mutex lock;                                                             // sessions run on threads of their own
     std::map<std::string, std::vector<SentProbe>> probes GUARDED_BY(lock);  // by account
 };
 OrderState orders;

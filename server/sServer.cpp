@@ -160,7 +160,8 @@ void RotateLogLocked(ServerState& state) REQUIRES(state.logLock) {
     state.log = std::fopen(name.c_str(), renamed ? "a" : "w");
     if (state.log == nullptr) state.log = stderr;
     state.logBytes = 0;
-    WriteLineLocked(state, "-", renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
+    WriteLineLocked(state, "-",
+                    renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
 }
 
 void WriteLine(const std::string& peer, const std::string& event) {

@@ -10,7 +10,7 @@
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: std::vector
 
-#include "data/sLock.h"      // Required for: Mutex, GUARDED_BY, REQUIRES
+#include "data/sLock.h"     // Required for: Mutex, GUARDED_BY, REQUIRES
 #include "net/sMessages.h"  // Required for: MessageId, msg::
 #include "platform/platform.h"
 
@@ -102,12 +102,12 @@ private:
     bool counted_ = false;
     std::atomic<SessionState> state_{SessionState::AwaitingRequest};
     std::atomic<int64_t> closedAtMs_{-1};
-    Mutex sendLock_;                                // one waiting sender at a time
+    Mutex sendLock_;                                            // one waiting sender at a time
     bool PutOut(const std::string& bytes) REQUIRES(sendLock_);  // with sending_ set
-    mutable Mutex outLock_;                         // the two below; never held while waiting on the peer
-    bool sending_ GUARDED_BY(outLock_) = false;     // a waiting sender is putting out a frame
-    std::string queued_ GUARDED_BY(outLock_);       // what a sender that does not wait left for later
-    std::atomic<int64_t> waitingSinceMs_{-1};       // when the frame being put out began, -1 when none
+    mutable Mutex outLock_;                                     // the two below; never held while waiting on the peer
+    bool sending_ GUARDED_BY(outLock_) = false;                 // a waiting sender is putting out a frame
+    std::string queued_ GUARDED_BY(outLock_);                   // what a sender that does not wait left for later
+    std::atomic<int64_t> waitingSinceMs_{-1};                   // when the frame being put out began, -1 when none
     mutable Mutex loginLock_;
     std::string login_ GUARDED_BY(loginLock_);
 };

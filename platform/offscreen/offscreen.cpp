@@ -62,8 +62,8 @@ struct OffscreenState {
     plat::TimerId nextTimer = 1;
 
     OSMesaContext context = nullptr;
-    unsigned contextsMade = 0;   // never reset: each context gets a new serial
-    unsigned contextSerial = 0;  // the current context's, 0 with none
+    unsigned contextsMade = 0;       // never reset: each context gets a new serial
+    unsigned contextSerial = 0;      // the current context's, 0 with none
     std::vector<uint8_t> buffer;     // what OSMesa renders into, bottom row first
     std::vector<uint8_t> lastFrame;  // top row first, copied at every swap
 } state;

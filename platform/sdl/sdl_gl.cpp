@@ -23,7 +23,8 @@ void GLCreateContext() {
         plat::common::Report("SDL_GL_CreateContext failed: %s", SDL_GetError());
         return;
     }
-    if (SDL_GL_MakeCurrent(state.window, state.gl) != 0) plat::common::Report("SDL_GL_MakeCurrent failed: %s", SDL_GetError());
+    if (SDL_GL_MakeCurrent(state.window, state.gl) != 0)
+        plat::common::Report("SDL_GL_MakeCurrent failed: %s", SDL_GetError());
     SDL_GL_SetSwapInterval(0);
     contextSerial = ++contextsMade;
 }

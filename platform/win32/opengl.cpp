@@ -46,7 +46,8 @@ void GLCreateContext() {
     format.iPixelType = PFD_TYPE_RGBA;
     format.iLayerType = PFD_MAIN_PLANE;
     const int index = ChoosePixelFormat(Win32.dc, &format);
-    if (index == 0) common::Report("ChoosePixelFormat found no RGBA double-buffered format (error %lu)", GetLastError());
+    if (index == 0)
+        common::Report("ChoosePixelFormat found no RGBA double-buffered format (error %lu)", GetLastError());
     if (!SetPixelFormat(Win32.dc, index, &format))
         common::Report("SetPixelFormat %d failed (error %lu)", index, GetLastError());
     Win32.context = wglCreateContext(Win32.dc);

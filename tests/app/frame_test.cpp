@@ -7,7 +7,7 @@
 #include <vector>      // Required for: std::vector
 
 #include "app/sKestrava.h"
-#include "app/sWiring.h"  // Required for: DefaultFrameLayers
+#include "app/sWiring.h"      // Required for: DefaultFrameLayers
 #include "game/sMapCamera.h"  // Required for: MapCamera
 #include "game/sWorldModel.h"
 #include "dialogs/uMapSearchBox.h"

@@ -181,10 +181,10 @@ constexpr int kLinesWritten = 2000;
 int WriteLinesUnder(eRenameFault fault, const std::filesystem::path& folder, const std::filesystem::path& path) {
     using std::filesystem::perms;
     if (fault == eRenameFault::FolderTakesNoNewEntry) {
-        std::filesystem::permissions(path, perms::owner_all | perms::group_all | perms::others_read |
-                                               perms::others_write);
-        std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::others_read |
-                                                 perms::others_exec);
+        std::filesystem::permissions(path,
+                                     perms::owner_all | perms::group_all | perms::others_read | perms::others_write);
+        std::filesystem::permissions(folder,
+                                     perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
     }
     const pid_t child = ::fork();
     if (child == -1) return -1;

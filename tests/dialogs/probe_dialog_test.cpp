@@ -138,7 +138,8 @@ TEST_P(ProbeFields, APressInTheFrameOpensTheFieldOverItHoldingItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, ProbeFields,
                          ::testing::Values(FieldCase{"Target", 10, 10, 10, 10, 125, nullptr},
-                                           FieldCase{"OwnPlanet", 135, 80, 10, 60, 125, &ProbeDialogState.OwnPlanetText},
+                                           FieldCase{"OwnPlanet", 135, 80, 10, 60, 125,
+                                                     &ProbeDialogState.OwnPlanetText},
                                            FieldCase{"Count", 145, 60, 145, 60, 95, &ProbeDialogState.CountText}),
                          [](const auto& info) { return std::string(info.param.name); });
 

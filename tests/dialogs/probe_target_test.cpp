@@ -43,7 +43,8 @@ TEST_P(ProbeTarget, FollowsTheSelectedStar) {
     LockGuard guard(MapLock);
     const int32_t selected = MapCamera.SelectedStar;
     ASSERT_GT(selected, 0);
-    EXPECT_EQ(std::to_string(MapTables.Stars[selected].Number), ProbeTargetText.Get()) << "the panel and the dialog disagree";
+    EXPECT_EQ(std::to_string(MapTables.Stars[selected].Number), ProbeTargetText.Get())
+        << "the panel and the dialog disagree";
 }
 
 INSTANTIATE_TEST_SUITE_P(

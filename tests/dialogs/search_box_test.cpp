@@ -191,8 +191,10 @@ TEST_F(SearchBox, AReplyAppendsEveryStarOfEachNumberInTableOrderAndCountsNumbers
     EXPECT_EQ(SearchStatus.Get(), "3 items found!!!");
     LockGuard guard(MapLock);
     std::vector<std::pair<int32_t, int32_t>> marked;
-    for (size_t j = 1; j < MapTables.SearchResults.size(); ++j) marked.emplace_back(MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
-    EXPECT_EQ(marked, (std::vector<std::pair<int32_t, int32_t>>{{7000, 7100}, {1000, 1100}, {9000, 9100}, {7000, 7100}}));
+    for (size_t j = 1; j < MapTables.SearchResults.size(); ++j)
+        marked.emplace_back(MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
+    EXPECT_EQ(marked,
+              (std::vector<std::pair<int32_t, int32_t>>{{7000, 7100}, {1000, 1100}, {9000, 9100}, {7000, 7100}}));
     EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(777));
     EXPECT_EQ(MapCamera.ViewCenterX, 7000);
 }

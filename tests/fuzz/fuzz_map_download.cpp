@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseMap(expected);
     fuzz::CheckLocksFree();
     FUZZ_CHECK(MapTables.Stars.size() == downloaded.size());
-    if (!MapTables.Stars.empty()) FUZZ_CHECK(std::memcmp(MapTables.Stars.data(), downloaded.data(), MapTables.Stars.size() * sizeof(sStarRec)) == 0);
+    if (!MapTables.Stars.empty())
+        FUZZ_CHECK(std::memcmp(MapTables.Stars.data(), downloaded.data(), MapTables.Stars.size() * sizeof(sStarRec)) ==
+                   0);
     return 0;
 }

@@ -215,18 +215,19 @@ int main(int argc, char** argv) {
         const std::string big = "2147483647", small = "-2147483648";
         const std::string moving = fleet("33000", "32300", "2100000000", "32300", "100", "200") +
                                    fleet(small, small, big, big, "2147483647", "1") +
-                                   fleet("0", "0", "65535", "65535", "-2147483648", "0") + fleet("1", "2", "3", "4", "", "");
+                                   fleet("0", "0", "65535", "65535", "-2147483648", "0") +
+                                   fleet("1", "2", "3", "4", "", "");
         std::string edges = Record(kOwnFleets, moving) + Record(kAnFleets, moving);
         edges += Record(kStandingFleets, "1" + f + "0" + f + big + f + small + f + "Far" + f + "0" + f + "0" + r + "2" +
                                              f + "0" + f + "33000" + f + "32300" + f + "Near" + f + "0" + f + "0" + r);
-        edges += Record(kZondes, big + f + big + f + small + f + small + f + f + f + f + f + "2147483647" + r + "33000" +
-                                     f + "32300" + f + "33010" + f + "32310" + f + f + f + f + f + "0" + r);
+        edges += Record(kZondes, big + f + big + f + small + f + small + f + f + f + f + f + "2147483647" + r +
+                                     "33000" + f + "32300" + f + "33010" + f + "32310" + f + f + f + f + f + "0" + r);
         edges += Record(kOwnPlanets, "65535:5:Last;0:1:Zero;36:6:Six;");
         edges += Record(kAlliance, "500" + f + "a" + f + "1" + f + "2" + f + "Five hundred" + f + r);
         edges += Record(kAlliance, "501" + f + "a" + f + "1" + f + "2" + f + "Past the end" + f + r);
-        edges += Record(kPlanetList, "36" + f + "5" + f + "0" + f + "1" + f + "-128" + f + big + f +
-                                         "Owner10chr" + f + big + f + "65535" + f + "500" + f + "65535" + f + f + f +
-                                         "255" + f + "255" + r);
+        edges +=
+            Record(kPlanetList, "36" + f + "5" + f + "0" + f + "1" + f + "-128" + f + big + f + "Owner10chr" + f + big +
+                                    f + "65535" + f + "500" + f + "65535" + f + f + f + "255" + f + "255" + r);
         std::string search = "5";
         search += '\0';
         for (int n = 0; n < 30000; ++n) search += {static_cast<char>(n >> 8 & 0xFF), static_cast<char>(n & 0xFF)};

@@ -131,11 +131,14 @@ TEST_F(GameFilesTest, EachListKeepsAtMostTheCapAndLogsTheRestOnce) {
     std::filesystem::remove(log);
     ASSERT_TRUE(OpenLog(log.string()));
     const CapCase cases[] = {
-        {msg::kOwnFleets, ApplyOwnFleets, [] { return FleetTables.FloteOwnList.size(); }, [] { return FleetTables.FloteOwnList.back().Id; }},
-        {msg::kAnFleets, ApplyAnFleets, [] { return FleetTables.FloteAnList.size(); }, [] { return FleetTables.FloteAnList.back().Id; }},
+        {msg::kOwnFleets, ApplyOwnFleets, [] { return FleetTables.FloteOwnList.size(); },
+         [] { return FleetTables.FloteOwnList.back().Id; }},
+        {msg::kAnFleets, ApplyAnFleets, [] { return FleetTables.FloteAnList.size(); },
+         [] { return FleetTables.FloteAnList.back().Id; }},
         {msg::kStandingFleets, ApplyStandingFleets, [] { return FleetTables.FloteDrList.size(); },
          [] { return FleetTables.FloteDrList.back().Id; }},
-        {msg::kZondes, ApplyZondes, [] { return FleetTables.Zondes.size(); }, [] { return FleetTables.Zondes.back().FromX; }},
+        {msg::kZondes, ApplyZondes, [] { return FleetTables.Zondes.size(); },
+         [] { return FleetTables.Zondes.back().FromX; }},
     };
     for (const CapCase& c : cases) {
         std::string text;

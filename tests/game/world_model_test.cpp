@@ -100,7 +100,8 @@ TEST(WorldModelLayout, AllianceRecordBytes) {
     PutShort(expected, 14, "Iron Wolve");
     Put32(expected, 28, 0xFFFFFFFF);
     EXPECT_EQ(BytesOf(rec), expected);
-    EXPECT_EQ(sizeof(MapTables.Alliances) - sizeof(MapTables.Alliances[0]), 16000u);  // the 500 entries of alliances.bin
+    EXPECT_EQ(sizeof(MapTables.Alliances) - sizeof(MapTables.Alliances[0]),
+              16000u);  // the 500 entries of alliances.bin
 }
 
 TEST(WorldModelLayout, ClientSettingsRecordBytes) {

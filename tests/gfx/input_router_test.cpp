@@ -31,47 +31,57 @@ void Note(const char* what) {
 
 sRouterTargets Recorders() {
     return sRouterTargets{
-        .ProbeDialogMouseDown = [] {
-            Note("probe-down");
-            return rec.probeTakes;
-        },
-        .ProbeDialogMouseUp = [] {
-            Note("probe-up");
-            return rec.probeTakes;
-        },
-        .SearchBoxMouseDown = [] {
-            Note("search-down");
-            return rec.searchTakes;
-        },
-        .SearchBoxMouseUp = [] {
-            Note("search-up");
-            return rec.searchTakes;
-        },
-        .ChromeClick = [] {
-            Note("chrome");
-            rec.chromeSaw = MousePos;
-        },
-        .MapMouseMove = [](int32_t x, int32_t y) {
-            Note("map-move");
-            rec.argX = x, rec.argY = y;
-        },
-        .MapButtonDown = [](int32_t x, int32_t y) {
-            Note("map-down");
-            rec.argX = x, rec.argY = y;
-        },
-        .MapButtonUp = [](int32_t x, int32_t y) {
-            Note("map-up");
-            rec.argX = x, rec.argY = y;
-        },
+        .ProbeDialogMouseDown =
+            [] {
+                Note("probe-down");
+                return rec.probeTakes;
+            },
+        .ProbeDialogMouseUp =
+            [] {
+                Note("probe-up");
+                return rec.probeTakes;
+            },
+        .SearchBoxMouseDown =
+            [] {
+                Note("search-down");
+                return rec.searchTakes;
+            },
+        .SearchBoxMouseUp =
+            [] {
+                Note("search-up");
+                return rec.searchTakes;
+            },
+        .ChromeClick =
+            [] {
+                Note("chrome");
+                rec.chromeSaw = MousePos;
+            },
+        .MapMouseMove =
+            [](int32_t x, int32_t y) {
+                Note("map-move");
+                rec.argX = x, rec.argY = y;
+            },
+        .MapButtonDown =
+            [](int32_t x, int32_t y) {
+                Note("map-down");
+                rec.argX = x, rec.argY = y;
+            },
+        .MapButtonUp =
+            [](int32_t x, int32_t y) {
+                Note("map-up");
+                rec.argX = x, rec.argY = y;
+            },
         .MapDragEnd = [] { Note("drag-end"); },
-        .MapWheel = [](bool zoomOut) {
-            Note("map-wheel");
-            rec.zoomOut = zoomOut;
-        },
-        .LoginFormClick = [](int32_t x, int32_t y) {
-            Note("login");
-            rec.argX = x, rec.argY = y;
-        },
+        .MapWheel =
+            [](bool zoomOut) {
+                Note("map-wheel");
+                rec.zoomOut = zoomOut;
+            },
+        .LoginFormClick =
+            [](int32_t x, int32_t y) {
+                Note("login");
+                rec.argX = x, rec.argY = y;
+            },
     };
 }
 

@@ -42,7 +42,8 @@ protected:
     }
     static void OwnFleet(int mission, Point from, Point dest, int32_t duration, int32_t arrivalFromNow) {
         FleetTables.FloteOwnList.assign(1, sFlote_Own_List{});
-        FleetTables.FloteOwnList.push_back(Moving<sFlote_Own_List>(1001, mission, from, dest, duration, arrivalFromNow));
+        FleetTables.FloteOwnList.push_back(
+            Moving<sFlote_Own_List>(1001, mission, from, dest, duration, arrivalFromNow));
     }
     static void Standing(int id, int32_t mapX, int32_t mapY) {
         if (FleetTables.FloteDrList.empty()) FleetTables.FloteDrList.resize(1);
@@ -54,7 +55,8 @@ protected:
     }
     static void Probe(Point from, Point to, int32_t arrivalFromNow) {
         if (FleetTables.Zondes.empty()) FleetTables.Zondes.resize(1);
-        FleetTables.Zondes.push_back({MapXAt(from.x), MapYAt(from.y), MapXAt(to.x), MapYAt(to.y), kNow + arrivalFromNow});
+        FleetTables.Zondes.push_back(
+            {MapXAt(from.x), MapYAt(from.y), MapXAt(to.x), MapYAt(to.y), kNow + arrivalFromNow});
     }
     Frame Overlay() {
         return Draw([] { DrawFleetsAndProbes(); });
@@ -321,7 +323,8 @@ TEST_F(FleetOverlay, CullingOutsideTheScissorBoxKeepsEveryPixel) {
         if (i % 3 == 0) {
             FleetTables.FloteAnList.push_back(Moving<sFlote_An_List>(i, 6, anywhere(), anywhere(), duration, arrival));
         } else {
-            FleetTables.FloteOwnList.push_back(Moving<sFlote_Own_List>(i, 2, anywhere(), anywhere(), duration, arrival));
+            FleetTables.FloteOwnList.push_back(
+                Moving<sFlote_Own_List>(i, 2, anywhere(), anywhere(), duration, arrival));
         }
     }
     for (int i = 0; i < 1500; ++i) {

@@ -265,8 +265,8 @@ TEST_F(MapNavigation, ADragOfMoreThanTenPixelsOnEitherAxisKeepsTheReleaseFromSel
         int dx, dy;
         bool selects;
     };
-    const Case cases[] = {{10, 0, true},   {-10, 0, true},  {11, 0, false},  {-11, 3, false}, {0, 10, true},
-                          {10, -10, true}, {0, 11, false},  {0, -11, false}, {3, 200, false}};
+    const Case cases[] = {{10, 0, true},   {-10, 0, true}, {11, 0, false},  {-11, 3, false}, {0, 10, true},
+                          {10, -10, true}, {0, 11, false}, {0, -11, false}, {3, 200, false}};
     for (const Case& c : cases) {
         MapCamera.ViewCenterX = kCx;
         MapCamera.ViewCenterY = kCy;
@@ -420,11 +420,8 @@ TEST_F(MapNavigation, AFarCentrePicksNoStarAndKeepsTheSelection) {
         int32_t centerX, centerY, zoom;
     };
     const Case cases[] = {
-        {INT32_MAX, INT32_MAX, 1000},
-        {INT32_MAX, INT32_MAX, 10},
-        {INT32_MIN, INT32_MIN, 10},
-        {INT32_MIN, INT32_MAX, kMapZoomCap},
-        {-21000000, 32300, 10},
+        {INT32_MAX, INT32_MAX, 1000},        {INT32_MAX, INT32_MAX, 10}, {INT32_MIN, INT32_MIN, 10},
+        {INT32_MIN, INT32_MAX, kMapZoomCap}, {-21000000, 32300, 10},
     };
     for (const Case& c : cases) {
         SetStars({StarAt(512, 368, 1), StarAt(0, 700, 2), StarAt(1023, 43, 3)});

@@ -299,7 +299,7 @@ TEST_F(MapRender, ASelectedStarOutsideTheCullTestHasNoSquare) {
 TEST_F(MapRender, SearchMarkersStandAboveAndLeftOfTheirStar) {
     SetStars({{600, 400}});
     MapTables.SearchResults = {sSearchResult{}, sSearchResult{MapTables.Stars[1].X, MapTables.Stars[1].Y},
-                     sSearchResult{kCx + 300 - 512, kCy + 40 - 368}};  // the second is culled (oy < 28)
+                               sSearchResult{kCx + 300 - 512, kCy + 40 - 368}};  // the second is culled (oy < 28)
     const auto frame = MapFrame();
     const Extent e = ExtentOf(frame, kMarkerColour, 0, 0, 1023, 699);
     EXPECT_EQ(e.left, 600 - 30);

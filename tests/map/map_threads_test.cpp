@@ -22,8 +22,8 @@ std::string MapText(int count, int step, int first) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         const int number = first + i, x = 32000 + step * i, y = 32000 + step * i;
-        text += {char(1), char(0), char(number >> 8), char(number & 0xFF), char(x >> 8), char(x & 0xFF),
-                 char(y >> 8), char(y & 0xFF)};
+        text += {char(1),      char(0),        char(number >> 8), char(number & 0xFF),
+                 char(x >> 8), char(x & 0xFF), char(y >> 8),      char(y & 0xFF)};
         text += "S" + std::to_string(number) + '\x07';
     }
     return text;
@@ -71,8 +71,9 @@ std::string Records(int count, const std::function<std::string(int)>& record) {
 }
 
 std::string MovingFleet(int id, int x) {
-    const std::vector<std::string> fields = {std::to_string(id), "0", "2", "1", "0", "A", std::to_string(x), "32000",
-                                             "2", "0", "B", std::to_string(x + 400), "32300", "50", "100", "", ""};
+    const std::vector<std::string> fields = {
+        std::to_string(id),      "0",     "2",  "1",   "0", "A", std::to_string(x), "32000", "2", "0", "B",
+        std::to_string(x + 400), "32300", "50", "100", "",  ""};
     std::string record;
     for (const std::string& f : fields) record += (record.empty() ? "" : "\x07") + f;
     return record;
@@ -87,13 +88,29 @@ TEST_F(FleetOverlayThreads, DrawsWhileTheFourFleetParsersRun) {
     MapCamera.ViewCenterX = 32500;
     MapCamera.ViewCenterY = 32300;
     auto texts = [](int n) {
-        return std::vector<std::string>{
-            Records(n, [](int i) { return MovingFleet(i, 31900 + 20 * i); }),
-            Records(n, [](int i) { return MovingFleet(100 + i, 32000 + 20 * i); }),
-            Records(n, [](int i) { return std::to_string(i) + "\x07" "0\x07" + std::to_string(32400 + 30 * i) +
-                                          "\x07" "32400\x07" "F\x07" "0\x07" "0"; }),
-            Records(n, [](int i) { return std::to_string(32000 + 10 * i) + "\x07" "32100\x07" "33000\x07" "32500" +
-                                          "\x07\x07\x07\x07\x07" "90"; })};
+        return std::vector<std::string>{Records(n, [](int i) { return MovingFleet(i, 31900 + 20 * i); }),
+                                        Records(n, [](int i) { return MovingFleet(100 + i, 32000 + 20 * i); }),
+                                        Records(n,
+                                                [](int i) {
+                                                    return std::to_string(i) +
+                                                           "\x07"
+                                                           "0\x07" +
+                                                           std::to_string(32400 + 30 * i) +
+                                                           "\x07"
+                                                           "32400\x07"
+                                                           "F\x07"
+                                                           "0\x07"
+                                                           "0";
+                                                }),
+                                        Records(n, [](int i) {
+                                            return std::to_string(32000 + 10 * i) +
+                                                   "\x07"
+                                                   "32100\x07"
+                                                   "33000\x07"
+                                                   "32500" +
+                                                   "\x07\x07\x07\x07\x07"
+                                                   "90";
+                                        })};
     };
     const std::vector<std::string> lists[] = {texts(12), texts(3)};
 

@@ -92,8 +92,8 @@ struct Centre {
     int32_t x, y;
 };
 constexpr int32_t kZooms[] = {10, 60, 999, 1000, 1064, 4000, 65536, 120000, 1000000};
-constexpr Centre kCentres[] = {{33000, 32300}, {33030, 32330}, {0, 0},         {65535, 65535},
-                               {-4000, 70000}, {200000, 32768}, {INT32_MAX, INT32_MIN}};
+constexpr Centre kCentres[] = {{33000, 32300},  {33030, 32330},        {0, 0}, {65535, 65535}, {-4000, 70000},
+                               {200000, 32768}, {INT32_MAX, INT32_MIN}};
 
 TEST_F(StarGrid, TheStarsInViewAreTheWalksInIndexOrder) {
     LockGuard guard(MapLock);

@@ -112,8 +112,8 @@ TEST_F(StarPanelPictures, NoPictureReachesIntoAnyTextLine) {
         for (int y = b.top; y <= b.bottom; ++y)
             for (int x = b.left; x <= b.right; ++x)
                 if (At(withPictures, x, y) != At(without, x, y) && count++ < 5) covered << " (" << x << "," << y << ")";
-        EXPECT_EQ(count, 0) << "\"" << b.text << "\" at " << b.left << "," << b.top << " has picture pixels:"
-                            << covered.str();
+        EXPECT_EQ(count, 0) << "\"" << b.text << "\" at " << b.left << "," << b.top
+                            << " has picture pixels:" << covered.str();
     }
 }
 

@@ -68,8 +68,9 @@ protected:
             LockGuard guard(FleetLock);
             return HighIndex(FleetTables.Zondes) > 0;
         }));
-        ASSERT_TRUE(WaitUntil(
-            [] { return HighIndex(MapTables.Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0; }));
+        ASSERT_TRUE(WaitUntil([] {
+            return HighIndex(MapTables.Stars) > 0 && BusyState == eBusyState::Idle && ReadMapProcessing() == 0;
+        }));
         ASSERT_TRUE(WaitUntil([] {
             LockGuard guard(MapLock);
             return HighIndex(MapTables.OwnPlanets) > 0 && MapTables.OwnPlanets[1].StarIndex > 0;
@@ -79,7 +80,9 @@ protected:
     int CentreStar() {
         LockGuard guard(MapLock);
         for (int i = 1; i <= HighIndex(MapTables.Stars); ++i)
-            if (MapTables.Stars[i].X == MapCamera.ViewCenterX && MapTables.Stars[i].Y == MapCamera.ViewCenterY && MapTables.Stars[i].Own) return i;
+            if (MapTables.Stars[i].X == MapCamera.ViewCenterX && MapTables.Stars[i].Y == MapCamera.ViewCenterY &&
+                MapTables.Stars[i].Own)
+                return i;
         return 0;
     }
 };
@@ -94,7 +97,8 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
     int neighbours = 0;
     {
         LockGuard guard(MapLock);
-        for (int i = 1; i <= HighIndex(MapTables.Stars); ++i) neighbours += i != home && OnFirstScreen(MapTables.Stars[i].X, MapTables.Stars[i].Y);
+        for (int i = 1; i <= HighIndex(MapTables.Stars); ++i)
+            neighbours += i != home && OnFirstScreen(MapTables.Stars[i].X, MapTables.Stars[i].Y);
     }
     EXPECT_GE(neighbours, 6);
 
@@ -162,7 +166,8 @@ TEST_F(DemoWorld, FirstScreenHoldsTheHomeItsNeighboursFleetsAndProbes) {
     checkMoving(FleetTables.FloteAnList, "other fleets");
     ASSERT_GT(HighIndex(FleetTables.FloteDrList), 0);
     for (int i = 1; i <= HighIndex(FleetTables.FloteDrList); ++i)
-        EXPECT_TRUE(OnFirstScreen(FleetTables.FloteDrList[i].X, FleetTables.FloteDrList[i].Y)) << FleetTables.FloteDrList[i].Id;
+        EXPECT_TRUE(OnFirstScreen(FleetTables.FloteDrList[i].X, FleetTables.FloteDrList[i].Y))
+            << FleetTables.FloteDrList[i].Id;
     ASSERT_GT(HighIndex(FleetTables.Zondes), 0);
     for (int i = 1; i <= HighIndex(FleetTables.Zondes); ++i) {
         EXPECT_TRUE(OnFirstScreen(FleetTables.Zondes[i].FromX, FleetTables.Zondes[i].FromY));
@@ -183,7 +188,8 @@ TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
     {
         LockGuard guard(MapLock);
         for (int i = 1; i <= HighIndex(MapTables.OwnPlanets); ++i)
-            expected += " " + std::to_string(MapTables.OwnPlanets[i].StarNumber) + ":" + std::to_string(MapTables.OwnPlanets[i].Aux2);
+            expected += " " + std::to_string(MapTables.OwnPlanets[i].StarNumber) + ":" +
+                        std::to_string(MapTables.OwnPlanets[i].Aux2);
     }
     EXPECT_EQ(line, expected);
     EXPECT_GE(HighIndex(MapTables.OwnPlanets), 1);

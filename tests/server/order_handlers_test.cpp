@@ -1,12 +1,12 @@
 // kestrava-server's paid search (2,16) and probe order (5,1), spoken to over a raw connection.
 #include <gtest/gtest.h>
 
-#include <algorithm>  // Required for: std::sort
+#include <algorithm>   // Required for: std::sort
 #include <filesystem>  // Required for: the crowd's accounts file
 #include <fstream>     // Required for: writing it
 #include <memory>      // Required for: std::unique_ptr
-#include <set>        // Required for: star number sets
-#include <thread>     // Required for: the second half of the sessions
+#include <set>         // Required for: star number sets
+#include <thread>      // Required for: the second half of the sessions
 
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
@@ -219,8 +219,8 @@ TEST_F(Orders, SessionsOnTwoThreadsOrderProbesAtOnce) {
         for (int a = 0; a < 2 * kAccountsEach; ++a) file << "pilot" << a << " pass" << a << "\n";
     }
     // A galaxy of its own with room for every account's home.
-    ServerProcess crowd{{"--stars", "3000", "--seed", "7", "--keepalive-ms", "0", "--max-per-address", "64", "--accounts",
-                         accounts.string()}};
+    ServerProcess crowd{{"--stars", "3000", "--seed", "7", "--keepalive-ms", "0", "--max-per-address", "64",
+                         "--accounts", accounts.string()}};
     std::filesystem::remove(accounts);
     ASSERT_NE(crowd.Port(), 0);
 

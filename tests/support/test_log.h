@@ -47,7 +47,8 @@ public:
     // The lines written from here on: what one step of a test left.
     std::vector<std::string> LinesSince(size_t& mark) const {
         std::vector<std::string> all = Lines();
-        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())),
+                                       all.end());
         mark = all.size();
         return fresh;
     }
