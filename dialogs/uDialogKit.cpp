@@ -4,6 +4,7 @@
 
 #include "gfx/sPictures.h"  // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"   // Required for: GLPrint
+#include "gfx/uGLRect.h"    // Required for: FillRect
 #include "platform/gl.h"
 
 namespace dialogkit {
@@ -19,12 +20,7 @@ void SetTextGrey() { glColor4f(kTextGrey, kTextGrey, kTextGrey, 0.9f); }
 
 void DrawBacking(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     glColor4f(0, 0, 0, 1);
-    glBegin(GL_QUADS);
-    glVertex2i(left, top);
-    glVertex2i(left, bottom);
-    glVertex2i(right, bottom);
-    glVertex2i(right, top);
-    glEnd();
+    FillRect(left, top, right, bottom);
 }
 
 void DrawPanel(int32_t left, int32_t top, int32_t width, int32_t height) {
