@@ -24,7 +24,9 @@ struct sOpenCase {
     eAtName atName;
     plat::FileOpen how;
     bool opens;
-    const char* fileAfter;  // the name's contents after "new" was written, nullptr: not checked
+    // The name's contents after "new" was written; nullptr where the name holds no plain file to read
+    // (a link, a FIFO), whose rows check the link and its target instead.
+    const char* fileAfter;
 };
 
 void PrintTo(const sOpenCase& c, std::ostream* os) { *os << c.name; }
