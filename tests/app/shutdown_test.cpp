@@ -33,19 +33,24 @@ void WaitForFirstFrame() {
     std::exit(KestravaMain());  // as main() does when it returns
 }
 
+// In the child: a listener on the first free port of [from, to), which the client is pointed at;
+// a child that cannot set up exits with a code of its own (the parent expects 0).
+plat::Socket ListenForTheClient(uint16_t from, uint16_t to) {
+    for (uint16_t port = from; port < to; ++port) {
+        const plat::Socket listener = plat::TcpListen("127.0.0.1", port);
+        if (listener == plat::kNoSocket) continue;
+        SetServerPortForTest(port);
+        return listener;
+    }
+    std::exit(3);
+}
+
 // Runs in the child: as above, but a connection is open to a server that never answers, so the
 // socket thread is blocked in its receive when the close arrives.
 [[noreturn]] void RunUntilClosedWhileConnected() {
     // A child that cannot set up exits with a code of its own; the parent expects 0.
     if (!plat::SocketsStartup()) std::exit(3);
-    plat::Socket listener = plat::kNoSocket;
-    uint16_t port = 0;
-    for (uint16_t candidate = 43100; candidate < 43400 && listener == plat::kNoSocket; ++candidate) {
-        listener = plat::TcpListen("127.0.0.1", candidate);
-        port = candidate;
-    }
-    if (listener == plat::kNoSocket) std::exit(3);
-    SetServerPortForTest(port);
+    const plat::Socket listener = ListenForTheClient(43100, 43400);
     static std::atomic<bool> accepted{false};
     std::thread([listener] {
         const plat::Socket peer = plat::TcpAccept(listener);
@@ -68,14 +73,7 @@ void WaitForFirstFrame() {
 // then would ask for its lost-connection box in the middle of the stop.
 [[noreturn]] void RunUntilClosedAsTheServerLeaves() {
     if (!plat::SocketsStartup()) std::exit(3);
-    plat::Socket listener = plat::kNoSocket;
-    uint16_t port = 0;
-    for (uint16_t candidate = 43400; candidate < 43700 && listener == plat::kNoSocket; ++candidate) {
-        listener = plat::TcpListen("127.0.0.1", candidate);
-        port = candidate;
-    }
-    if (listener == plat::kNoSocket) std::exit(3);
-    SetServerPortForTest(port);
+    const plat::Socket listener = ListenForTheClient(43400, 43700);
     static std::atomic<plat::Socket> peer{plat::kNoSocket};
     std::thread([listener] {
         peer = plat::TcpAccept(listener);
