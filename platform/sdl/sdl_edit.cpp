@@ -12,7 +12,8 @@
 // focused field, and a repaint at once after every change (the frames come once a second while a field is open). Does
 // not support: undo, a blinking caret, horizontal scrolling, multiple lines.
 #include <algorithm>  // Required for: std::find_if
-#include <vector>     // Required for: std::vector
+#include <array>
+#include <vector>  // Required for: std::vector
 
 #include "platform/gl.h"
 #include "platform/common/cp1251.h"
@@ -96,7 +97,7 @@ void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyt
 }
 
 // A text in the field face, smoothed over what is under it; the baseline-left point at (x, baseline).
-// The glyphs are put into one image first: one pixel transfer per text, not one per glyph.
+// The glyphs are put into one image first: one texture and one quad per text, not one per glyph.
 void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte g, GLubyte b) {
     using controltext::Face;
     const std::vector<int> pens = controltext::Pens(Face::Field, shown);
@@ -130,20 +131,86 @@ void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte 
             }
         }
     }
+    // A textured quad rather than glDrawPixels: the software GL builds and keeps a pipeline of its
+    // own for pixel transfers (about 1.4 MB for the program's life), where the quad shares the
+    // one the text of the frame already uses. Nearest texels at whole pixels give the same pixels.
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPopClientAttrib();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPixelZoom(1.0f, -1.0f);  // rows are stored top first and go down the window
-    glRasterPos2i(x + left, baseline + top);
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glPixelZoom(1.0f, 1.0f);
+    glColor4ub(255, 255, 255, 255);
+    // Rows are stored top first, as the window's rows go down.
+    const int x0 = x + left, y0 = baseline + top, x1 = x0 + width, y1 = y0 + height;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2i(x0, y0);
+    glTexCoord2f(0, 1);
+    glVertex2i(x0, y1);
+    glTexCoord2f(1, 1);
+    glVertex2i(x1, y1);
+    glTexCoord2f(1, 0);
+    glVertex2i(x1, y0);
+    glEnd();
     glDisable(GL_BLEND);
-    glPopClientAttrib();
+    glDisable(GL_TEXTURE_2D);
+    glDeleteTextures(1, &name);
 }
+
+// What the fields' drawing changes of the frame's state, put back as it was when it ends.
+class SavedDrawState {
+public:
+    SavedDrawState() {
+        for (size_t k = 0; k < kCaps.size(); ++k) enabled_[k] = glIsEnabled(kCaps[k]);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+        glGetIntegerv(GL_SCISSOR_BOX, scissor_);
+        glGetIntegerv(GL_BLEND_SRC, &blendSrc_);
+        glGetIntegerv(GL_BLEND_DST, &blendDst_);
+        glGetFloatv(GL_CURRENT_COLOR, color_);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode_);
+    }
+    ~SavedDrawState() {
+        for (size_t k = 0; k < kCaps.size(); ++k) {
+            if (enabled_[k]) {
+                glEnable(kCaps[k]);
+            } else {
+                glDisable(kCaps[k]);
+            }
+        }
+        glMatrixMode(static_cast<GLenum>(matrixMode_));
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        glScissor(scissor_[0], scissor_[1], scissor_[2], scissor_[3]);
+        glBlendFunc(static_cast<GLenum>(blendSrc_), static_cast<GLenum>(blendDst_));
+        glColor4fv(color_);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode_);
+    }
+    SavedDrawState(const SavedDrawState&) = delete;
+    SavedDrawState& operator=(const SavedDrawState&) = delete;
+
+private:
+    static constexpr std::array<GLenum, 6> kCaps = {GL_TEXTURE_2D, GL_BLEND,      GL_DEPTH_TEST,
+                                                    GL_LIGHTING,   GL_ALPHA_TEST, GL_SCISSOR_TEST};
+    std::array<GLboolean, kCaps.size()> enabled_{};
+    GLint matrixMode_ = GL_MODELVIEW, viewport_[4] = {}, scissor_[4] = {}, blendSrc_ = GL_ONE, blendDst_ = GL_ZERO;
+    GLint texture_ = 0, envMode_ = GL_MODULATE;
+    GLfloat color_[4] = {};
+};
 
 void DrawField(const EditField& e, bool focused, int windowHeight) {
     using controltext::Face;
@@ -246,7 +313,9 @@ void DrawEditFields() {
     if (state.edits.empty() || !state.window) return;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(state.window, &width, &height);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // Saved and put back by hand: a pushed attribute group costs the software GL a whole saved
+    // state (2.6 MB with every group) for as long as the context lives.
+    const SavedDrawState saved;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -265,7 +334,6 @@ void DrawEditFields() {
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glPopAttrib();
 }
 
 }  // namespace sdl
