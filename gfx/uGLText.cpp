@@ -113,8 +113,8 @@ const GlyphTexture& GlyphTextureOfContext() {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // The pictures' default wrap as well: every glyph's texels lie inside its cell, so wrapping
+    // never shows, and the software GL keeps one program for both rather than one each.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasWidth, glyphTexture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texels.data());
     glPopClientAttrib();

@@ -91,9 +91,14 @@ bool EditingKey(EditField& e, const SDL_Keysym& key) {
     return editfield::KeyDown(e, k, shift, editfield::CtrlShortcut(k, ctrl, alt), kClipboard);
 }
 
+// Opaque colour blended as the frame's own quads are blended: the same pixels, and the software
+// GL reuses the program it built for them instead of building one more.
 void Fill(int left, int top, int right, int bottom, GLubyte r, GLubyte g, GLubyte b) {
-    glColor3ub(r, g, b);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(r, g, b, 255);
     glRecti(left, top, right, bottom);
+    glDisable(GL_BLEND);
 }
 
 // A text in the field face, smoothed over what is under it; the baseline-left point at (x, baseline).
@@ -115,7 +120,12 @@ void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte 
     }
     if (!any) return;
     const int width = right - left, height = bottom - top;
-    std::vector<GLubyte> rgba(static_cast<size_t>(width) * height * 4, 0);
+    // The image sits in the corner of a texture of power-of-two sides, as the frame's own are:
+    // the software GL builds its drawing code for each kind of texture, so every text reuses one.
+    int texWidth = 1, texHeight = 1;
+    while (texWidth < width) texWidth *= 2;
+    while (texHeight < height) texHeight *= 2;
+    std::vector<GLubyte> rgba(static_cast<size_t>(texWidth) * texHeight * 4, 0);
     for (size_t p = 0; p < rgba.size(); p += 4) {
         rgba[p] = r;
         rgba[p + 1] = g;
@@ -126,27 +136,26 @@ void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte 
         const int l = pens[k] + glyph.left - left, t = -glyph.top - top;
         for (int row = 0; row < glyph.height; ++row) {
             for (int col = 0; col < glyph.width; ++col) {
-                GLubyte& alpha = rgba[(static_cast<size_t>(t + row) * width + l + col) * 4 + 3];
+                GLubyte& alpha = rgba[(static_cast<size_t>(t + row) * texWidth + l + col) * 4 + 3];
                 alpha = std::max(alpha, glyph.coverage[static_cast<size_t>(row) * glyph.width + col]);
             }
         }
     }
     // A textured quad rather than glDrawPixels: the software GL builds and keeps a pipeline of its
-    // own for pixel transfers (about 1.4 MB for the program's life), where the quad shares the
-    // one the text of the frame already uses. Nearest texels at whole pixels give the same pixels.
+    // own for pixel transfers (about 1 MB for the program's life), where the quad shares the one
+    // the pictures and the text of the frame already use. Nearest texels at whole pixels give the
+    // same pixels.
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texWidth, texHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPopClientAttrib();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_2D);
@@ -155,14 +164,15 @@ void DrawText(int x, int baseline, const std::string& shown, GLubyte r, GLubyte 
     glColor4ub(255, 255, 255, 255);
     // Rows are stored top first, as the window's rows go down.
     const int x0 = x + left, y0 = baseline + top, x1 = x0 + width, y1 = y0 + height;
+    const float s1 = float(width) / float(texWidth), t1 = float(height) / float(texHeight);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex2i(x0, y0);
-    glTexCoord2f(0, 1);
+    glTexCoord2f(0, t1);
     glVertex2i(x0, y1);
-    glTexCoord2f(1, 1);
+    glTexCoord2f(s1, t1);
     glVertex2i(x1, y1);
-    glTexCoord2f(1, 0);
+    glTexCoord2f(s1, 0);
     glVertex2i(x1, y0);
     glEnd();
     glDisable(GL_BLEND);
