@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr int kFineShift = 8;      // the grid of every star
+// The grid of every star: 128 x 128 cells, a few stars each in the fullest galaxy. Its index is
+// a quarter of a 256 x 256 grid's, and a cell number fits 16 bits.
+constexpr int kFineShift = 9;
+static_assert((65536 >> kFineShift) * (65536 >> kFineShift) <= 65536, "a fine cell number fits 16 bits");
 constexpr int kFlaggedShift = 10;  // the flagged stars are few: coarser cells, a smaller index
 
 sStarGrid GridOf(int cellShift) {
@@ -32,7 +35,7 @@ uint32_t CellIn(const sStarGrid& grid, uint32_t fine) {
 // Counting sort of the stars taken (every star, or those whose flag is set), from the compact list
 // of fine cells alone. The cursors of the fill are cellStart itself, shifted back by one cell
 // afterwards: no second index of the grid's size.
-void BuildLocked(sStarGrid& grid, const std::vector<uint32_t>& fineCells, const std::vector<uint8_t>* taken)
+void BuildLocked(sStarGrid& grid, const std::vector<uint16_t>& fineCells, const std::vector<uint8_t>* taken)
     REQUIRES(MapLock) {
     const size_t cells = size_t(grid.CellsPerSide()) * size_t(grid.CellsPerSide());
     grid.cellStart.assign(cells + 1, 0);
@@ -69,11 +72,11 @@ bool StaleLocked(const sStarGrid& grid) REQUIRES(MapLock) {
 // the rest from the compact list of cells, let go once both grids stand.
 void RebuildAllLocked() REQUIRES(MapLock) {
     const size_t size = MapTables.Stars.size();
-    std::vector<uint32_t> fineCells(size, 0);
+    std::vector<uint16_t> fineCells(size, 0);
     std::vector<uint8_t> flagged(size, 0);
     for (size_t i = 1; i < size; ++i) {
         const sStarRec& star = MapTables.Stars[i];
-        fineCells[i] = static_cast<uint32_t>(CellOf(allStars, star.X, star.Y));
+        fineCells[i] = static_cast<uint16_t>(CellOf(allStars, star.X, star.Y));
         flagged[i] = star.Flagged ? 1 : 0;
     }
     BuildLocked(allStars, fineCells, nullptr);

@@ -15,11 +15,11 @@ struct sStarBox {
     bool Empty() const { return xLo > xHi || yLo > yHi; }
 };
 
-// Square cells of 2^cellShift map units a side: 256 x 256 cells for every star, 64 x 64 for the
+// Square cells of 2^cellShift map units a side: 128 x 128 cells for every star, 64 x 64 for the
 // few flagged ones. A cell's stars are kept in index order, the cells row by row, so the cells of
 // one row inside a box are one run of the list.
 struct sStarGrid {
-    int cellShift = 8;
+    int cellShift = 9;
     int CellsPerSide() const { return 65536 >> cellShift; }
     std::vector<int32_t> cellStart;  // CellsPerSide()^2 + 1: cell c holds members[cellStart[c] .. cellStart[c + 1])
     std::vector<int32_t> members;    // star indices

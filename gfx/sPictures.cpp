@@ -80,7 +80,7 @@ void LoadTextures() {
     }
     // What hides a star behind the star panel is read from these pictures' alpha.
     for (const int n : {picture::StarPanel, picture::PlanetBlock, picture::AsteroidBlock, picture::HyperGateBlock}) {
-        WindowImages[n].KeepPixels = true;
+        WindowImages[n].KeepAlpha = true;
     }
 }
 
@@ -146,6 +146,20 @@ void TexImage(const sPicture& picture) {
 
 }  // namespace
 
+bool sPicture::AlphaAt(int column, int row, uint8_t& alpha) const {
+    if (column < 0 || row < 0 || column >= Width || row >= Height) return false;
+    const size_t texel = static_cast<size_t>(row) * static_cast<size_t>(Width) + static_cast<size_t>(column);
+    if (texel < AlphaMask.size()) {
+        alpha = AlphaMask[texel];
+        return true;
+    }
+    if (texel * 4 + 3 < Pixels.size()) {
+        alpha = Pixels[texel * 4 + 3];
+        return true;
+    }
+    return false;
+}
+
 void UploadPicture(const sPicture& picture) {
     if (PictureUpload == ePictureUpload::EveryDraw) {
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -173,7 +187,12 @@ void UploadPicture(const sPicture& picture) {
     picture.TextureContext = context;
     // The texture object holds the pixels now; a second copy of each backdrop in the heap was
     // most of the pictures' memory. The file gives them again for another context.
-    if (!picture.File.empty() && !picture.KeepPixels) std::vector<uint8_t>().swap(picture.Pixels);
+    if (picture.File.empty()) return;
+    if (picture.KeepAlpha) {
+        picture.AlphaMask.resize(picture.Pixels.size() / 4);
+        for (size_t k = 0; k < picture.AlphaMask.size(); ++k) picture.AlphaMask[k] = picture.Pixels[k * 4 + 3];
+    }
+    std::vector<uint8_t>().swap(picture.Pixels);
 }
 
 void DrawPicture(const sPicture& picture, float x, float y, float width, float height) {

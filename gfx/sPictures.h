@@ -27,9 +27,12 @@ struct sPicture {
     mutable unsigned DrawnInFrame = 0;  // the PictureFrame of its last draw
     std::string File;                   // where the pixels come from; empty for a picture made in memory, kept whole
     BitmapAlpha Alpha = BitmapAlpha::Keyed;
-    // Read after the upload (the star panel's hit test reads the alpha of its pictures): the buffer
-    // stays.
-    bool KeepPixels = false;
+    // Read after the upload (the star panel's hit test reads the alpha of its pictures): their
+    // alpha stays, one byte a texel, when the buffer goes.
+    bool KeepAlpha = false;
+    mutable std::vector<uint8_t> AlphaMask;  // bottom row first, as Pixels; empty until the buffer goes
+    // The alpha of texel (column, row), row 0 the bottom one; false where the picture has none.
+    bool AlphaAt(int column, int row, uint8_t& alpha) const;
     // Every pixel's alpha is 255 (known for a picture read from a file): drawn in white it covers
     // what lies beneath, so blending it changes nothing.
     bool Opaque = false;

@@ -170,9 +170,9 @@ double SeenThrough(const sPicture& picture, int32_t left, int32_t top, int32_t s
     };
     const int32_t column = texel(x - left + 0.5, picture.Width);
     const int32_t row = texel(top + size - y - 0.5, picture.Height);
-    const size_t at = (static_cast<size_t>(row) * picture.Width + column) * 4 + 3;
-    if (at >= picture.Pixels.size()) return 1;
-    return 1 - picture.Pixels[at] / 255.0;
+    uint8_t alpha = 0;
+    if (!picture.AlphaAt(column, row, alpha)) return 1;
+    return 1 - alpha / 255.0;
 }
 
 // The block picture of slot n and its inset, as DrawSlotBlockLocked draws them.
