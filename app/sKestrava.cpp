@@ -57,7 +57,6 @@ void FrameTick() {
 }
 
 int KestravaMain() {
-    plat::KeepHeapLean();  // before the first big block: the pictures are read at start
     // The log sits in the current folder, beside client.bin, so a player finds both in one place.
     SetLogEcho(plat::StderrIsTerminal());
     OpenLog();  // a log that cannot be opened says why on the terminal

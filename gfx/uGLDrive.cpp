@@ -118,10 +118,7 @@ void RenderFrame() {
     plat::GLSwapBuffers();
     // The login form's pictures are not drawn again until the next login screen: their texture
     // objects go with the first frame after it, before the map's data comes in.
-    if (lastFrameScreen == eScreenMode::Login && screen != eScreenMode::Login) {
-        ReleasePicturesNotInThisFrame();
-        plat::ReturnFreeMemory();
-    }
+    if (lastFrameScreen == eScreenMode::Login && screen != eScreenMode::Login) ReleasePicturesNotInThisFrame();
     lastFrameScreen = screen;
     NextPictureFrame();
     ++FrameCounter;

@@ -112,14 +112,6 @@ void SocketShutdown(Socket s);                             // wakes a thread blo
 Socket TcpListen(const std::string& ipv4, uint16_t port);  // for the development server and tests
 Socket TcpAccept(Socket listener);
 
-// ---- Memory ----
-// Once at start: the heap takes big blocks (pictures, textures, the map's buffers) straight from
-// the system, so letting one go gives its memory back instead of leaving a hole in the heap.
-void KeepHeapLean();
-// Any thread: hands the system back the free pages the heap still holds, after a large working
-// set was let go (the login screen's pictures, the map download's buffers).
-void ReturnFreeMemory();
-
 // ---- Diagnostics ----
 bool StderrIsTerminal();  // any thread; true only where a line on stderr reaches a person at a terminal
 // What a backend could not get from the OS (a pixel format, a GL context, a connection) is said
