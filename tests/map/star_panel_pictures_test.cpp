@@ -182,6 +182,11 @@ TEST_F(StarPanelPictures, WhatHidesAStarIsWhatThePanelDraws) {
         const Frame white = Panel();
         glClearColor(0, 0, 0, 1);
         const Frame black = Panel();
+        // Drawn, the pictures keep only their alpha, and the hit test reads that.
+        for (const int n : {int(picture::StarPanel), int(picture::PlanetBlock)}) {
+            ASSERT_TRUE(WindowImages[n].Pixels.empty()) << n;
+            ASSERT_EQ(WindowImages[n].AlphaMask.size(), size_t(WindowImages[n].Width) * WindowImages[n].Height) << n;
+        }
         LockGuard guard(MapLock);
         int mismatches = 0, hidden = 0, leftmost = W;
         std::ostringstream where;
