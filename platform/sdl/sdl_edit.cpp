@@ -12,8 +12,8 @@
 // focused field, and a repaint at once after every change (the frames come once a second while a field is open). Does
 // not support: undo, a blinking caret, horizontal scrolling, multiple lines.
 #include <algorithm>  // Required for: std::find_if
-#include <array>
-#include <vector>  // Required for: std::vector
+#include <array>      // Required for: std::array
+#include <vector>     // Required for: std::vector
 
 #include "platform/gl.h"
 #include "platform/common/cp1251.h"
