@@ -21,7 +21,9 @@ if [ "${KEEP:-0}" = 1 ]; then
 else
     trap 'rm -rf "$root"' EXIT
 fi
-# Two paths of different lengths and depths.
+# Two paths of different lengths and depths. The second build also runs in a time zone 14 hours
+# ahead of UTC, so a local date lands on another day, and is compiled and packed for Windows with
+# a umask that lets the group write.
 first=$root/a
 second=$root/second/build-of-the-same-commit
 
@@ -37,18 +39,22 @@ artefacts=(
     deb/kestrava.deb
 )
 
-build() {  # build FOLDER: a clone of the commit, its release built in FOLDER/build/main
+build() {  # build FOLDER TZ UMASK: a clone of the commit, its release built in FOLDER/build/main
     local src=$1 log=$1.log started
     started=$(date +%s)
     mkdir -p "$(dirname "$src")"
-    echo "check-reproducible.sh: building $commit in $src (log: $log)" >&2
+    echo "check-reproducible.sh: building $commit in $src, TZ=$2, umask $3 (log: $log)" >&2
     if ! (
+        export TZ=$2
+        umask "$3"
         git clone --quiet --shared --no-checkout "$top" "$src" &&
             git -C "$src" checkout --quiet --detach "$commit" &&
             cd "$src" &&
             cmake --preset main &&
             cmake --build build/main -j "$jobs" --target kestrava linux_docs win32_sums &&
-            (cd build/main && rm -rf deb && cpack -G DEB) &&
+            # The package's archive members take their modes from the umask, so it is packed
+            # with Debian's 022, as its package test does.
+            (cd build/main && umask 022 && rm -rf deb && cpack -G DEB) &&
             # The package's name holds the version and the architecture, the same in both builds.
             mv build/main/deb/kestrava_*.deb build/main/deb/kestrava.deb
     ) >"$log" 2>&1; then
@@ -69,8 +75,8 @@ members() {  # members KIND FILE OUT: unpacks a zip or a Debian package into OUT
 }
 
 began=$(date +%s)
-build "$first"
-build "$second"
+build "$first" UTC 0022
+build "$second" Pacific/Kiritimati 0002
 
 status=0
 for name in "${artefacts[@]}"; do
