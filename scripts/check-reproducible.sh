@@ -36,6 +36,7 @@ artefacts=(
     Kestrava-win32.zip
     Kestrava-win32-setup.exe
     SHA256SUMS
+    deb/kestrava.stripped
     deb/kestrava.deb
 )
 
@@ -56,7 +57,10 @@ build() {  # build FOLDER TZ UMASK: a clone of the commit, its release built in 
             # with Debian's 022, as its package test does.
             (cd build/main && umask 022 && rm -rf deb && cpack -G DEB) &&
             # The package's name holds the version and the architecture, the same in both builds.
-            mv build/main/deb/kestrava_*.deb build/main/deb/kestrava.deb
+            mv build/main/deb/kestrava_*.deb build/main/deb/kestrava.deb &&
+            # The stripped Linux client, as the package holds it.
+            dpkg-deb --fsys-tarfile build/main/deb/kestrava.deb |
+            tar -xO ./usr/libexec/kestrava/kestrava >build/main/deb/kestrava.stripped
     ) >"$log" 2>&1; then
         tail -n 30 "$log" >&2
         echo "check-reproducible.sh: the build in $src failed (log: $log)" >&2
