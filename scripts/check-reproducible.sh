@@ -16,16 +16,22 @@ if [ -z "${1:-}" ] && [ -n "$(git -C "$top" status --porcelain --untracked-files
 fi
 
 root=$(mktemp -d /tmp/kestrava-reproducible.XXXXXX)
+# The second build on another file system where there is one (tmpfs lists a folder's entries in
+# another order than ext4 does).
+other=$root
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" != "$(stat -f -c %T "$root")" ]; then
+    other=$(mktemp -d /dev/shm/kestrava-reproducible.XXXXXX)
+fi
 if [ "${KEEP:-0}" = 1 ]; then
-    trap 'echo "check-reproducible.sh: the builds are kept in $root"' EXIT
+    trap 'echo "check-reproducible.sh: the builds are kept in $root and $other"' EXIT
 else
-    trap 'rm -rf "$root"' EXIT
+    trap 'rm -rf "$root" "$other"' EXIT
 fi
 # Two paths of different lengths and depths. The second build also runs in a time zone 14 hours
 # ahead of UTC, so a local date lands on another day, and is compiled and packed for Windows with
 # a umask that lets the group write.
 first=$root/a
-second=$root/second/build-of-the-same-commit
+second=$other/second/build-of-the-same-commit
 
 # What is compared, relative to the build folder.
 artefacts=(
