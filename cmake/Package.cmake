@@ -66,6 +66,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libgl1")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CPackDated.cmake
   CONTENT "set(ENV{SOURCE_DATE_EPOCH} @KESTRAVA_SOURCE_DATE_EPOCH@)\n" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackDated.cmake)
+# Packed again by dpkg-deb: the same bytes whatever the file system and the umask.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/linux/repack-deb.cmake)
 include(CPack)
 
 # ---- Windows: Kestrava.exe (the stripped release copy), res\, kestrava.ini and README.txt at the

@@ -28,8 +28,7 @@ else
     trap 'rm -rf "$root" "$other"' EXIT
 fi
 # Two paths of different lengths and depths. The second build also runs in a time zone 14 hours
-# ahead of UTC, so a local date lands on another day, and is compiled and packed for Windows with
-# a umask that lets the group write.
+# ahead of UTC, so a local date lands on another day, and with a umask that lets the group write.
 first=$root/a
 second=$other/second/build-of-the-same-commit
 
@@ -59,9 +58,7 @@ build() {  # build FOLDER TZ UMASK: a clone of the commit, its release built in 
             cd "$src" &&
             cmake --preset main &&
             cmake --build build/main -j "$jobs" --target kestrava linux_docs win32_sums &&
-            # The package's archive members take their modes from the umask, so it is packed
-            # with Debian's 022, as its package test does.
-            (cd build/main && umask 022 && rm -rf deb && cpack -G DEB) &&
+            (cd build/main && rm -rf deb && cpack -G DEB) &&
             # The package's name holds the version and the architecture, the same in both builds.
             mv build/main/deb/kestrava_*.deb build/main/deb/kestrava.deb &&
             # The stripped Linux client, as the package holds it.
