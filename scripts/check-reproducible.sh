@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check-reproducible.sh [COMMIT]: builds the release of COMMIT (HEAD when none is named) twice, in
-# two temporary folders of different paths, one build after the other, and compares what players
+# two temporary clones of different paths, on different clocks, time zones, umasks and (where
+# /dev/shm is one) file systems, and compares what players
 # and packagers get byte for byte: both clients as linked and stripped, Kestrava.exe's symbols, the
 # zip, the installer, SHA256SUMS and the Debian package. Each file that differs is named, and for
 # the zip and the package each member inside that differs. Prints what the two builds cost.
@@ -27,8 +28,9 @@ if [ "${KEEP:-0}" = 1 ]; then
 else
     trap 'rm -rf "$root" "$other"' EXIT
 fi
-# Two paths of different lengths and depths. The second build also runs in a time zone 14 hours
-# ahead of UTC, so a local date lands on another day, and with a umask that lets the group write.
+# Two paths of different lengths and depths. The second build also runs with its clock (faketime)
+# 3 days and 5 hours ahead, in a time zone 14 hours ahead of UTC, so a local date lands on another
+# day, and with a umask that lets the group write.
 first=$root/a
 second=$other/second/build-of-the-same-commit
 
@@ -45,20 +47,20 @@ artefacts=(
     deb/kestrava.deb
 )
 
-build() {  # build FOLDER TZ UMASK: a clone of the commit, its release built in FOLDER/build/main
-    local src=$1 log=$1.log started
+build() {  # build FOLDER TZ UMASK [CLOCK...]: a clone of the commit, its release built in FOLDER/build/main
+    local src=$1 log=$1.log started clock=("${@:4}")
     started=$(date +%s)
     mkdir -p "$(dirname "$src")"
-    echo "check-reproducible.sh: building $commit in $src, TZ=$2, umask $3 (log: $log)" >&2
+    echo "check-reproducible.sh: building $commit in $src, TZ=$2, umask $3${4:+, ${clock[*]}} (log: $log)" >&2
     if ! (
         export TZ=$2
         umask "$3"
         git clone --quiet --shared --no-checkout "$top" "$src" &&
             git -C "$src" checkout --quiet --detach "$commit" &&
             cd "$src" &&
-            cmake --preset main &&
-            cmake --build build/main -j "$jobs" --target kestrava linux_docs win32_sums &&
-            (cd build/main && rm -rf deb && cpack -G DEB) &&
+            "${clock[@]}" cmake --preset main &&
+            "${clock[@]}" cmake --build build/main -j "$jobs" --target kestrava linux_docs win32_sums &&
+            (cd build/main && rm -rf deb && "${clock[@]}" cpack -G DEB) &&
             # The package's name holds the version and the architecture, the same in both builds.
             mv build/main/deb/kestrava_*.deb build/main/deb/kestrava.deb &&
             # The stripped Linux client, as the package holds it.
@@ -82,8 +84,8 @@ members() {  # members KIND FILE OUT: unpacks a zip or a Debian package into OUT
 }
 
 began=$(date +%s)
-build "$first" UTC 0022
-build "$second" Pacific/Kiritimati 0002
+build "$first" UTC 0022 env
+build "$second" Pacific/Kiritimati 0002 faketime -f +3d5h
 
 status=0
 for name in "${artefacts[@]}"; do
@@ -100,8 +102,8 @@ for name in "${artefacts[@]}"; do
         kind=
         case $name in *.zip) kind=zip ;; *.deb) kind=deb ;; esac
         if [ -n "$kind" ]; then
-            members $kind "$one" "$root/unpacked/1/$name"
-            members $kind "$two" "$root/unpacked/2/$name"
+            members $kind "$one" "$root/unpacked/1/$name" || echo "        (cannot unpack the first)"
+            members $kind "$two" "$root/unpacked/2/$name" || echo "        (cannot unpack the second)"
             diff -rq "$root/unpacked/1/$name" "$root/unpacked/2/$name" |
                 sed -e "s|$root/unpacked/[12]/$name/||g" -e 's/^/        /' || true
         fi
