@@ -85,7 +85,9 @@ members() {  # members KIND FILE OUT: unpacks a zip or a Debian package into OUT
 
 began=$(date +%s)
 build "$first" UTC 0022 env
-build "$second" Pacific/Kiritimati 0002 faketime -f +3d5h
+# NO_FAKE_STAT: the files keep their real times (faketime would move those too, as no other
+# machine's clock does).
+build "$second" Pacific/Kiritimati 0002 env NO_FAKE_STAT=1 faketime -f +3d5h
 
 status=0
 for name in "${artefacts[@]}"; do
