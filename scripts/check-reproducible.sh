@@ -29,8 +29,8 @@ else
     trap 'rm -rf "$root" "$other"' EXIT
 fi
 # Two paths of different lengths and depths. The second build also runs with its clock (faketime)
-# 3 days and 5 hours ahead, in a time zone 14 hours ahead of UTC, so a local date lands on another
-# day, and with a umask that lets the group write.
+# 77 hours ahead, in a time zone 14 hours ahead of UTC, so a local date lands on another day, and
+# with a umask that lets the group write.
 first=$root/a
 second=$other/second/build-of-the-same-commit
 
@@ -87,7 +87,7 @@ began=$(date +%s)
 build "$first" UTC 0022 env
 # NO_FAKE_STAT: the files keep their real times (faketime would move those too, as no other
 # machine's clock does).
-build "$second" Pacific/Kiritimati 0002 env NO_FAKE_STAT=1 faketime -f +3d5h
+build "$second" Pacific/Kiritimati 0002 env NO_FAKE_STAT=1 faketime -f +77h
 
 status=0
 for name in "${artefacts[@]}"; do
