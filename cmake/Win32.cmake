@@ -46,7 +46,8 @@ endif()
 
 # What players get: optimised (the cross build is RelWithDebInfo) and stripped, with a debuglink to
 # the symbols kept beside it, so that a crash address from a player's machine can still be read
-# (gdb finds release/Kestrava.exe.debug by the link).
+# (gdb finds release/Kestrava.exe.debug by the link). objcopy writes SOURCE_DATE_EPOCH, the commit's
+# time, into both copies' PE headers, and the link's checksum is of a file that holds no folder path.
 set(release ${CMAKE_BINARY_DIR}/release)
 add_custom_command(TARGET Kestrava POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${release}
