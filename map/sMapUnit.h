@@ -111,8 +111,8 @@ bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock);
 // ---- Drawing (main thread) ----
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
-// The right-hand column and the toolbar; draws the planet list panel over the column's fill and
-// block pictures, under the toolbar icons and the two header lines.
+// The right-hand column and the toolbar; draws the planet list panel whole over the column's
+// fill, block pictures and texts, under the toolbar icons only.
 void DrawStarInfoPanel();
 // The planet list panel, after finding the star under the resting pointer (asking for its
 // planets when due): above the star, or below it where the map's top edge leaves no room above.
