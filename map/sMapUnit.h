@@ -80,7 +80,8 @@ void SelectStarAt();                         // the star nearest MousePos
 void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
-// unless it was asked within the last 600 seconds. The caller holds MapLock.
+// unless it was asked within the last 600 seconds; without a logged-in connection it neither sends
+// nor stamps. The caller holds MapLock.
 void AskPlanetsIfDueLocked(int32_t starIndex) REQUIRES(MapLock);
 
 // ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----

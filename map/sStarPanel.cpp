@@ -9,7 +9,7 @@
 #include <string>     // Required for: std::string, std::to_string
 
 #include "data/sDataUnit.h"      // Required for: TimeStamp, DayOfMonth, RoundEven
-#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
+#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight, LoggedIn
 #include "game/sWorldModel.h"    // Required for: Stars, Alliances, MapDay, MapLock
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: GLPrint
@@ -138,12 +138,12 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     const int32_t alliance = slot.Alliance;
     if (alliance >= 1 && alliance <= kAllianceCount) {
         sAllianceRec& entry = MapTables.Alliances[alliance];
-        // Stamped when asked, so an entry the server never answers is asked again only after
-        // another interval. Stamp 0 is an entry never asked for (a time stamp is never below a
-        // day): it is due at once, also on the 1st of a month, when the time stamp itself is still
-        // below the interval.
+        // Asked only over a logged-in connection, and stamped when asked, so an entry the server
+        // never answers is asked again only after another interval. Stamp 0 is an entry never
+        // asked for (a time stamp is never below a day): it is due at once, also on the 1st of a
+        // month, when the time stamp itself is still below the interval.
         const float now = TimeStamp();
-        if (entry.Stamp == 0 || std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
+        if (LoggedIn() && (entry.Stamp == 0 || std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds)) {
             entry.Stamp = RoundEven(now);
             SendCommand(msg::kAllianceRequest, std::to_string(alliance));
         }
