@@ -2,6 +2,8 @@
 // X server going away while a thread waits in a box ends the process with its line and exit code 1
 // (Xlib's own handler would call exit and hang in the static destructors); SIGTERM with the box up
 // answers it and ends as a close does; a stop that stalls, or a second SIGTERM, ends it as well.
+// Under the same Xvfb, tests/programs/sdl_keys.cpp: Ctrl with AltGr and a letter is no shortcut
+// in an edit field, whether AltGr comes as right Alt or as Mode (a layout's Level3 Shift).
 #include <gtest/gtest.h>
 
 #include <poll.h>      // Required for: poll
@@ -85,7 +87,7 @@ struct sStopCase {
 
 void PrintTo(const sStopCase& c, std::ostream* os) { *os << c.name; }
 
-class SdlStop : public ::testing::TestWithParam<sStopCase> {
+class SdlUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         int displayFd = -1;
@@ -108,6 +110,25 @@ protected:
     sChild xvfb_;
     std::string display_;
 };
+
+class SdlStop : public SdlUnderXvfb, public ::testing::WithParamInterface<sStopCase> {};
+
+// Ctrl+A and Ctrl+X take the text away; with AltGr held they are the layout's characters, as a
+// Windows Edit control has them, and the field keeps "abc".
+TEST_F(SdlUnderXvfb, CtrlWithAltGrAndALetterIsNoShortcut) {
+    const char* const args[] = {KESTRAVA_SDL_KEYS, nullptr};
+    sChild child = Start(KESTRAVA_SDL_KEYS, args, display_);
+    ASSERT_GT(child.pid, 0);
+    const bool done = ReadUntil(child.out, child.text, "done\n", std::chrono::seconds(20));
+    ::close(child.out);
+    EXPECT_EQ(WaitExit(child.pid, std::chrono::seconds(5)), 0) << child.text;
+    ASSERT_TRUE(done) << child.text;
+    for (const char* line :
+         {"select all ctrl: []", "cut ctrl: []", "select all ctrl+altgr-mode: [abc]", "cut ctrl+altgr-mode: [abc]",
+          "select all ctrl+right-alt: [abc]", "cut ctrl+right-alt: [abc]"}) {
+        EXPECT_NE(child.text.find(std::string(line) + "\n"), std::string::npos) << line << " in:\n" << child.text;
+    }
+}
 
 TEST_P(SdlStop, TheProcessEnds) {
     const sStopCase& c = GetParam();
