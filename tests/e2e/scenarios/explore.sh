@@ -2,8 +2,10 @@
 # galaxy and the demo account's planets as run.sh shows them; the first screen holds 20 to 100
 # stars; with a field open a wheel notch shows at once; in a 100-pixel drag over any part of the
 # map (among the stars, farther out, an empty stretch) at least 9 of 10 star-like dots move; a
-# search aims the probe dialog at the star it selects, and a minimap jump keeps that aim; a
-# server started by hand without an accounts file takes demo / demo.
+# search aims the probe dialog at the star it selects, and a minimap jump keeps that aim; at the
+# next start a rest on a star behind the login form stamps nothing, so that star is asked for as
+# soon as the pointer rests on it in game; a server started by hand without an accounts file
+# takes demo / demo.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -131,6 +133,55 @@ sent=$(e2e_wait_event "^probe (sent|refused) $DEMO_LOGIN " 30)
     e2e_fail "after the minimap jump the probe did not go to star $target: '$sent'"
 park
 shot explore_after_jump
+client_close
+
+e2e_log "the next start: the pointer rests on a star behind the login form; nothing is stamped as asked"
+# A star the first run never asked for, apart from the others both where the map lies behind the
+# form (the camera's first place) and where the login centres it, in the map's open part both times.
+picked=$(python3 - "$E2E_LIB" "$dir/usermap.bin" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[1])
+import map_view
+stars = map_view.read_stars(sys.argv[2])
+data = open(sys.argv[2], "rb").read()
+asked = [struct.unpack_from("<i", data, i * map_view.RECORD + 36)[0] for i in range(len(stars))]
+cx, cy = map_view.centre(sys.argv[2])
+def fits(s, cx, cy):
+    x, y, _ = map_view.window_pos(s, cx, cy, 1000)
+    x0, y0, x1, y1 = map_view.SAFE
+    if not (x0 + 20 <= x <= x1 - 20 and y0 + 20 <= y <= y1 - 20):
+        return None
+    for o in stars:
+        ox, oy, _ = map_view.window_pos(o, cx, cy, 1000)
+        if o is not s and (ox - x) ** 2 + (oy - y) ** 2 <= 30 ** 2:
+            return None
+    return x, y
+for s in stars:
+    first = asked[s["index"] - 1] == 0 and fits(s, 33000, 32300)
+    then = first and fits(s, cx, cy)
+    if then:
+        print(s["number"], *first, *then)
+        break
+PY
+)
+read -r rest_star fx fy lx ly <<<"$picked"
+[ -n "${ly:-}" ] || e2e_fail "no star apart from the others behind the form and after the login"
+client_start "$dir"
+form_settled explore_second_start
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + fx)) $((WIN_Y + fy))
+sleep 1.5  # well past the 0.6 s that makes the star hovered
+shot explore_rest_behind_form
+retype_in "$LOGIN_FIELD" "$DEMO_LOGIN"
+retype_in "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+e2e_server_mark
+click_at "$CONNECT"
+e2e_wait_event "^request 5,11$" 60 >/dev/null
+wait_in_game explore_second_login
+e2e_log "in game the pointer rests on star $rest_star at $lx,$ly: it is asked for at once"
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + lx)) $((WIN_Y + ly))
+e2e_wait_event "^planets star $rest_star$" 30 >/dev/null
 client_close
 
 e2e_log "a server started by hand without an accounts file takes demo / demo"
