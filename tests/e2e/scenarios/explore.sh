@@ -136,8 +136,8 @@ shot explore_after_jump
 client_close
 
 e2e_log "the next start: the pointer rests on a star behind the login form; nothing is stamped as asked"
-# A star the first run never asked for, apart from the others both where the map lies behind the
-# form (the camera's first place) and where the login centres it, in the map's open part both times.
+# A star the first run never asked for, apart from the others where the map lies behind the form
+# (the camera's first place), left of the star panel.
 picked=$(python3 - "$E2E_LIB" "$dir/usermap.bin" <<'PY'
 import struct, sys
 sys.path.insert(0, sys.argv[1])
@@ -145,27 +145,17 @@ import map_view
 stars = map_view.read_stars(sys.argv[2])
 data = open(sys.argv[2], "rb").read()
 asked = [struct.unpack_from("<i", data, i * map_view.RECORD + 36)[0] for i in range(len(stars))]
-cx, cy = map_view.centre(sys.argv[2])
-def fits(s, cx, cy):
-    x, y, _ = map_view.window_pos(s, cx, cy, 1000)
-    x0, y0, x1, y1 = map_view.SAFE
-    if not (x0 + 20 <= x <= x1 - 20 and y0 + 20 <= y <= y1 - 20):
-        return None
-    for o in stars:
-        ox, oy, _ = map_view.window_pos(o, cx, cy, 1000)
-        if o is not s and (ox - x) ** 2 + (oy - y) ** 2 <= 30 ** 2:
-            return None
-    return x, y
-for s in stars:
-    first = asked[s["index"] - 1] == 0 and fits(s, 33000, 32300)
-    then = first and fits(s, cx, cy)
-    if then:
-        print(s["number"], *first, *then)
+placed = [(s, *map_view.window_pos(s, 33000, 32300, 1000)[:2]) for s in stars]
+for s, x, y in placed:
+    if asked[s["index"] - 1] != 0 or not (60 <= x <= 700 and 100 <= y <= 650):
+        continue
+    if all(o is s or (ox - x) ** 2 + (oy - y) ** 2 > 30 ** 2 for o, ox, oy in placed):
+        print(s["number"], x, y)
         break
 PY
 )
-read -r rest_star fx fy lx ly <<<"$picked"
-[ -n "${ly:-}" ] || e2e_fail "no star apart from the others behind the form and after the login"
+read -r rest_star fx fy <<<"$picked"
+[ -n "${fy:-}" ] || e2e_fail "no star apart from the others behind the form"
 client_start "$dir"
 form_settled explore_second_start
 e2e_geometry "$MAIN_WIN"
@@ -178,9 +168,15 @@ e2e_server_mark
 click_at "$CONNECT"
 e2e_wait_event "^request 5,11$" 60 >/dev/null
 wait_in_game explore_second_login
-e2e_log "in game the pointer rests on star $rest_star at $lx,$ly: it is asked for at once"
+e2e_log "in game star $rest_star, found by its number, at the view's middle: a rest on it asks for it at once"
+click_at "$TOOLBAR_SEARCH"
+shot_until explore_second_search "the search box does not open" search_box_shown
+type_into "$SEARCH_FIELD" "$rest_star"
+click_at "$SEARCH_BUTTON"
+click_at "$TOOLBAR_SEARCH"
 e2e_geometry "$MAIN_WIN"
-xdotool mousemove --sync $((WIN_X + lx)) $((WIN_Y + ly))
+# shellcheck disable=SC2086
+xdotool mousemove --sync $((WIN_X + ${VIEW_MIDDLE% *})) $((WIN_Y + ${VIEW_MIDDLE#* }))
 e2e_wait_event "^planets star $rest_star$" 30 >/dev/null
 client_close
 
