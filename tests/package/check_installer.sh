@@ -179,7 +179,8 @@ sha256sum -c --quiet "$E2E_TEMP/players.sums" || e2e_fail "the uninstall changed
 # ---- the pages a player clicks through: the last one shows the game's side picture
 e2e_log "the installer run by hand: Install on its first page, then its last page"
 wine "$installer" >"$E2E_TEMP/install-pages.log" 2>&1 &
-setup=$(e2e_poll_window "Kestrava Setup" 60)
+# The caption ends in a blank.
+setup=$(e2e_poll_window "Kestrava Setup *" 60)
 [ -n "$setup" ] || e2e_fail "no window 'Kestrava Setup'"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$setup")"
