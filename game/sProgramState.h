@@ -28,6 +28,10 @@ extern std::atomic<int32_t> FrameCounter;     // frames since the last one-secon
 extern std::atomic<int32_t> FramesPerSecond;  // frames drawn during the last full second
 extern std::atomic<eScreenMode> ScreenMode;
 extern std::atomic<eBusyState> BusyState;
+// Whether a logged-in connection is there to carry a request. What the map asks of its own accord
+// (a star's planets, an alliance entry) is neither sent nor stamped as asked without one: a stamp
+// would hold the request back for its whole interval once the player is in.
+inline bool LoggedIn() { return ScreenMode == eScreenMode::InGame; }
 // Whether the search box and the probe dialog are shown. Kept here, below both, because the map's
 // toolbar opens and closes them and the frame and the router read them.
 extern std::atomic<bool> SearchBoxVisible;

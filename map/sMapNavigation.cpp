@@ -8,7 +8,7 @@
 
 #include "data/sDataUnit.h"      // Required for: RoundEven, TimeStamp
 #include "game/sGameUnit.h"      // Required for: RequestMapOncePerDay
-#include "game/sProgramState.h"  // Required for: WindowWidth, SearchBoxVisible, ProbeDialogVisible
+#include "game/sProgramState.h"  // Required for: WindowWidth, SearchBoxVisible, ProbeDialogVisible, LoggedIn
 #include "game/sWorldModel.h"    // Required for: Stars, MapLock, ProbeTargetText
 #include "gfx/uGLDrive.h"        // Required for: MousePos
 #include "net/sMessages.h"       // Required for: the request names
@@ -222,7 +222,7 @@ void SelectStarAt() {
 }
 
 void AskPlanetsIfDueLocked(int32_t starIndex) {
-    if (starIndex <= 0 || starIndex > HighIndex(MapTables.Stars)) return;
+    if (starIndex <= 0 || starIndex > HighIndex(MapTables.Stars) || !LoggedIn()) return;
     sStarRec& star = MapTables.Stars[starIndex];
     const double now = TimeStamp();
     if (std::fabs(now - star.PlanetsAsked) < kPlanetsAskPeriod) return;

@@ -80,7 +80,8 @@ void SelectStarAt();                         // the star nearest MousePos
 void CenterViewOnStarLocked(int32_t starIndex) REQUIRES(MapLock);
 void CenterViewAt(int32_t x, int32_t y);
 // The 600-second rule shared by star picking and the resting pointer: sends (2,7) for the star
-// unless it was asked within the last 600 seconds. The caller holds MapLock.
+// unless it was asked within the last 600 seconds; without a logged-in connection it neither sends
+// nor stamps. The caller holds MapLock.
 void AskPlanetsIfDueLocked(int32_t starIndex) REQUIRES(MapLock);
 
 // ---- Nearest stars, on the star grid (game/sStarGrid.h); the caller holds MapLock ----
@@ -111,8 +112,8 @@ bool StarPanelHidesLocked(int32_t x, int32_t y) REQUIRES(MapLock);
 // ---- Drawing (main thread) ----
 void DrawMapView();
 void DrawFleetsAndProbes();  // between the star layer and the status box; takes FleetLock
-// The right-hand column and the toolbar; draws the planet list panel over the column's fill and
-// block pictures, under the toolbar icons and the two header lines.
+// The right-hand column and the toolbar; draws the planet list panel whole over the column's
+// fill, block pictures and texts, under the toolbar icons only.
 void DrawStarInfoPanel();
 // The planet list panel, after finding the star under the resting pointer (asking for its
 // planets when due): above the star, or below it where the map's top edge leaves no room above.

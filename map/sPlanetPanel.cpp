@@ -1,7 +1,7 @@
 // The planet list panel: which star the resting pointer is on (asking the server for its planets)
 // and the panel with a pointed tip drawn above that star, or below it near the map's top. Pairs
-// with map/sMapUnit.h; the star info panel in sStarPanel.cpp draws it over its column and lends
-// it the owner label.
+// with map/sMapUnit.h; the star info panel in sStarPanel.cpp draws it over its column's texts,
+// under its toolbar, and lends it the owner label.
 #include "map/sMapUnit.h"
 
 #include <cmath>    // Required for: std::fabs
@@ -12,6 +12,7 @@
 #include "game/sProgramState.h"  // Required for: WindowHeight
 #include "game/sWorldModel.h"    // Required for: Stars, MapLock
 #include "gfx/uGLDrive.h"        // Required for: GLPrint, MousePos
+#include "gfx/uGLRect.h"         // Required for: FillRect
 #include "platform/gl.h"
 
 namespace {
@@ -52,7 +53,18 @@ std::string SlotLineLocked(const sPlanetSlot& slot, int k) REQUIRES(MapLock) {
 // star, +1 below, with the same layout inside.
 void DrawPanelLocked(const sStarRec& star, float px, float py, float side) REQUIRES(MapLock) {
     const float nearEdge = py + 10 * side, farEdge = py + 110 * side;
-    const float top = side < 0 ? farEdge : nearEdge;
+    const float top = side < 0 ? farEdge : nearEdge, bottom = side < 0 ? nearEdge : farEdge;
+    // An opaque backing first, as the dialogs have, out to the outer rows and columns of the
+    // 2-pixel outline: nothing drawn before (the map, the star panel's column and its texts)
+    // shows through the translucent fill, so the list reads the same wherever it lies.
+    glColor4f(0, 0, 0, 1);
+    FillRect(static_cast<int32_t>(px) - 21, static_cast<int32_t>(top) - 1, static_cast<int32_t>(px) + 201,
+             static_cast<int32_t>(bottom) + 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(px - 3, nearEdge);
+    glVertex2f(px, py);
+    glVertex2f(px + 10, nearEdge);
+    glEnd();
     glColor4f(0.03515625f, 0.03515625f, 0.06640625f, 0.9f);
     glBegin(GL_QUADS);
     glVertex2f(px - 20, farEdge);

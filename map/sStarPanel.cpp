@@ -1,7 +1,7 @@
 // The star info panel: the right-hand column with the header picture, the six toolbar icons and
 // the selected star's five slots, and the owner label both star panels share. Pairs with
-// map/sMapUnit.h; the planet list panel it draws over the column, under the toolbar and the
-// header lines, is in sPlanetPanel.cpp.
+// map/sMapUnit.h; the planet list panel it draws over the column and its texts, under the
+// toolbar, is in sPlanetPanel.cpp.
 #include "map/sMapUnit.h"
 
 #include <algorithm>  // Required for: std::clamp
@@ -9,7 +9,7 @@
 #include <string>     // Required for: std::string, std::to_string
 
 #include "data/sDataUnit.h"      // Required for: TimeStamp, DayOfMonth, RoundEven
-#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight
+#include "game/sProgramState.h"  // Required for: WindowWidth, WindowHeight, LoggedIn
 #include "game/sWorldModel.h"    // Required for: Stars, Alliances, MapDay, MapLock
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: GLPrint
@@ -138,12 +138,12 @@ std::string OwnerLabelLocked(const sPlanetSlot& slot, int32_t refreshSeconds) {
     const int32_t alliance = slot.Alliance;
     if (alliance >= 1 && alliance <= kAllianceCount) {
         sAllianceRec& entry = MapTables.Alliances[alliance];
-        // Stamped when asked, so an entry the server never answers is asked again only after
-        // another interval. Stamp 0 is an entry never asked for (a time stamp is never below a
-        // day): it is due at once, also on the 1st of a month, when the time stamp itself is still
-        // below the interval.
+        // Asked only over a logged-in connection, and stamped when asked, so an entry the server
+        // never answers is asked again only after another interval. Stamp 0 is an entry never
+        // asked for (a time stamp is never below a day): it is due at once, also on the 1st of a
+        // month, when the time stamp itself is still below the interval.
         const float now = TimeStamp();
-        if (entry.Stamp == 0 || std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds) {
+        if (LoggedIn() && (entry.Stamp == 0 || std::fabs(static_cast<double>(now) - entry.Stamp) > refreshSeconds)) {
             entry.Stamp = RoundEven(now);
             SendCommand(msg::kAllianceRequest, std::to_string(alliance));
         }
@@ -234,9 +234,15 @@ void DrawStarInfoPanel() {
             if (MapTables.Stars[selected].Slots[n - 1].Present) DrawSlotBlockLocked(MapTables.Stars[selected], n);
         }
     }
+    if (selected > 0) {
+        const sStarRec& star = MapTables.Stars[selected];
+        Text(kAmberText, W - 195, 100, "system: " + star.Name.Str() + " (" + std::to_string(star.Number) + ")");
+        Text(kAmberText, W - 195, 113, "position: " + std::to_string(star.X) + "-" + std::to_string(star.Y));
+    }
     SetColour(kWhite);
-    // The planet list of a star beside the column lies over the column's blocks, but the toolbar
-    // and the two header lines, which the player reaches for, stay on top of it.
+    // The planet list of a star beside the column is what the player is looking at: it lies whole
+    // over the column's blocks and header lines; only the toolbar, which stays within reach, is
+    // drawn over it.
     DrawPlanetTooltipLocked();
 
     // The reload icon is dimmed on the day the map was last asked for: it does nothing then.
@@ -247,11 +253,5 @@ void DrawStarInfoPanel() {
         DrawPicture(WindowImages[kToolbar[i].image], static_cast<float>(W - kToolbar[i].fromRight), 52, 32, 32);
     }
     glDisable(GL_TEXTURE_2D);
-
-    if (selected > 0) {
-        const sStarRec& star = MapTables.Stars[selected];
-        Text(kAmberText, W - 195, 100, "system: " + star.Name.Str() + " (" + std::to_string(star.Number) + ")");
-        Text(kAmberText, W - 195, 113, "position: " + std::to_string(star.X) + "-" + std::to_string(star.Y));
-    }
     SetColour(kWhite);
 }

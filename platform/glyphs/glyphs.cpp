@@ -124,12 +124,16 @@ std::vector<FontGlyph> FontGlyphs() {
     for (int k = 0; k < glyphs::kCodeCount; ++k) {
         const glyphs::Glyph& glyph = set[k];
         FontGlyph& g = out[k];
-        g.width = glyph.rows.empty() ? 0 : glyph.width;
-        g.height = glyph.rows.empty() ? 0 : glyph.height;
+        // A glyph without ink (the space) comes with no pixels at all, as GDI gives it to the
+        // Windows build: only its advance moves the text on.
+        bool ink = false;
+        for (const uint8_t row : glyph.rows) ink = ink || row != 0;
+        g.width = ink ? glyph.width : 0;
+        g.height = ink ? glyph.height : 0;
         g.xorig = -glyph.left;
         g.yorig = glyph.height - glyph.top;
         g.advance = glyph.advance;
-        g.rows = glyph.rows;
+        if (ink) g.rows = glyph.rows;
     }
     return out;
 }

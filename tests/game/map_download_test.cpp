@@ -247,12 +247,16 @@ TEST_P(StarCapTest, KeepsAtMostOneRecordPerStarNumber) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, StarCapTest,
-                         ::testing::Values(sStarCapCase{kMapStarCap, "", 0}, sStarCapCase{kMapStarCap + 1, "", 1},
-                                           sStarCapCase{100000, "", 100000 - kMapStarCap},
-                                           sStarCapCase{100000, Bytes({0, 0, 1, 2, 0, 1, 0, 2, 'c'}),
-                                                        100000 - kMapStarCap + 1},
-                                           sStarCapCase{kMapStarCap, Bytes({1, 2, 3}), 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Counts, StarCapTest,
+    ::testing::Values(sStarCapCase{kMapStarCap, "", 0}, sStarCapCase{kMapStarCap + 1, "", 1},
+                      sStarCapCase{100000, "", 100000 - kMapStarCap},
+                      sStarCapCase{100000, Bytes({0, 0, 1, 2, 0, 1, 0, 2, 'c'}), 100000 - kMapStarCap + 1},
+                      // Cut right after its fixed bytes: counted, and the count
+                      // reads nothing past the text (ASan's build tells).
+                      sStarCapCase{100000, Bytes({0, 0, 1, 2, 0, 1, 0, 2}), 100000 - kMapStarCap + 1},
+                      sStarCapCase{100000, Bytes({0, 0, 1}), 100000 - kMapStarCap + 1},
+                      sStarCapCase{kMapStarCap, Bytes({1, 2, 3}), 1}));
 
 TEST_F(GameFilesTest, AnEntrySplitOverTwoChunksGivesTheSameStar) {
     const std::string text =

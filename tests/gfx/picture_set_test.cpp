@@ -60,6 +60,39 @@ TEST_F(PictureSet, EveryPictureHasTheSizeItIsDrawnAt) {
 
 // Antialiasing must not leave magenta-tinted fringes: a keyed pixel is either the exact key or
 // far from it, and only the login form uses the translucent panel colour.
+// The installer's last page shows res/installer-side.bmp at the 164 x 314 its side picture has:
+// the game's own art (the deep space, the program's planet in its blue, the name in amber), a
+// 24-bit BMP as the installer tool takes it.
+TEST(InstallerArt, TheSidePictureIsTheGamesArtAtThePagesSize) {
+    std::ifstream in("res/installer-side.bmp", std::ios::binary);
+    ASSERT_TRUE(in) << "no res/installer-side.bmp in " << fs::current_path();
+    const std::string bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bmp.size(), 54u);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 | uint32_t(uint8_t(bmp[at + 2])) << 16 |
+               uint32_t(uint8_t(bmp[at + 3])) << 24;
+    };
+    ASSERT_EQ(bmp.substr(0, 2), "BM");
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22), bits = u32(28) & 0xFFFF;
+    ASSERT_EQ(width, 164u);
+    ASSERT_EQ(height, 314u);
+    ASSERT_EQ(bits, 24u);
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    ASSERT_GE(bmp.size(), offset + stride * height);
+    int amber = 0, blue = 0, dark = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = offset + y * stride + x * 3;
+            const int b = uint8_t(bmp[at]), g = uint8_t(bmp[at + 1]), r = uint8_t(bmp[at + 2]);
+            amber += r > 180 && g > 100 && g < 220 && b < 90;
+            blue += b > 150 && b > r + 40;
+            dark += r + g + b < 120;
+        }
+    EXPECT_GT(amber, 300) << "the name in amber";
+    EXPECT_GT(blue, 1000) << "the program's planet";
+    EXPECT_GT(dark, int(width * height) * 6 / 10) << "the deep space round them";
+}
+
 TEST_F(PictureSet, KeyedPicturesHaveNoNearMagentaPixels) {
     auto check = [](const sPicture& p, const std::string& name, bool panelAllowed) {
         int panel = 0;

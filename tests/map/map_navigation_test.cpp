@@ -49,6 +49,7 @@ protected:
     // The world, the two dialogs and the pointer, the same before and after each test.
     static void ResetState() {
         gametest::ResetWorld();
+        ScreenMode = eScreenMode::InGame;  // the map takes clicks only in game
         SearchBoxVisible = false;
         ProbeDialogVisible = false;
         ProbeTargetText.Set("");
@@ -533,6 +534,7 @@ TEST_F(MapNavigation, ToolbarRangesAreTestedInOrderAndTheFirstHitWins) {
     enum Action { None, Reload, Refresh, Fleets, Search, Probe, Minimap };
     auto actionAt = [&](int x, int y) {
         gametest::ResetWorld();
+        ScreenMode = eScreenMode::InGame;
         MapCamera.MapZoom = kOnePixelZoom;
         SetStars({StarAt(900, 300, 321)});
         MapCamera.SelectedStar = 1;

@@ -153,6 +153,36 @@ TEST_F(PlanetPanel, BandUnderTheViewportTopHoversNothingNew) {
     EXPECT_EQ(HoverStar, 1);
 }
 
+// On the login screen the map still shows behind the form, and a pointer resting there over a star
+// lists what the star cache holds; it asks for nothing and stamps nothing, so the same rest once
+// logged in asks at once, for the planets and the alliance entry alike.
+TEST_F(PlanetPanel, WithoutAConnectionNothingIsAskedOrStamped) {
+    for (const eScreenMode offline : {eScreenMode::Login, eScreenMode::Connecting}) {
+        ResetHoverRest();
+        HoverStar = 0;
+        sent.clear();
+        MapTables.Stars.assign(1, sStarRec{});
+        sStarRec& star = AddStar(500, 400, 4321);
+        star.Slots[0].Present = true;
+        star.Slots[0].Atmosphere = 1;
+        star.Slots[0].Owner.Assign("Ann");
+        star.Slots[0].Alliance = 9;
+        MapTables.Alliances[9] = sAllianceRec{};
+        ScreenMode = offline;
+        RestOn(500, 400);
+        Tooltip(5000);
+        EXPECT_EQ(HoverStar, 1) << "the list shows what is held";
+        EXPECT_EQ(Texts().size(), 2u);
+        EXPECT_TRUE(sent.empty()) << sent.size() << " requests sent in screen mode " << int(offline);
+        EXPECT_EQ(MapTables.Stars[1].PlanetsAsked, 0) << "the star is stamped as asked";
+        EXPECT_EQ(MapTables.Alliances[9].Stamp, 0) << "the alliance entry is stamped as asked";
+
+        ScreenMode = eScreenMode::InGame;
+        Tooltip(5100);
+        EXPECT_EQ(sent, (std::vector<SentCommand>{{2, 7, "4321"}, {3, 3, "9"}}));
+    }
+}
+
 TEST_F(PlanetPanel, PanelTitleAndSlotLines) {
     sStarRec& star = AddStar(400, 300);
     star.Slots[1].Present = true;  // an asteroid field in slot 2

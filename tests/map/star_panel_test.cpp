@@ -1,6 +1,7 @@
 // The star info panel: the column, header and toolbar icons, the header lines of the selected
 // star, the five slot blocks with their pictures and badges, and the owner label's requests.
 #include <algorithm>  // Required for: std::find, std::find_if
+#include <sstream>    // Required for: std::ostringstream
 
 #include "game/sStarGrid.h"
 #include "support/panel_scene.h"
@@ -160,53 +161,75 @@ TEST_F(StarPanel, SlotBlocksInTheirBands) {
     EXPECT_EQ(At(f, W - 258, 522), (Rgb{50, 100, 200})) << "slot 5: the hypergate picture";
 }
 
-// The planet list of a star beside the column lies over the column's fill and block pictures,
-// but under the toolbar icons and the two header lines.
-TEST_F(StarPanel, PlanetListOverTheBlocksUnderTheToolbarAndTheHeaderLines) {
+// The planet list of a star beside the column lies whole over the column: its fill, block
+// pictures, texts and header lines; only the toolbar icons are drawn over it. Its pixels there are
+// the pixels of the same list over the map.
+TEST_F(StarPanel, PlanetListLiesWholeOverTheColumnUnderTheToolbar) {
     OnePixelPerUnit();
-    SelectSol().Slots[0] = Planet(1, 20, 255, "Ann");  // green, over W-260..W-133, 120..247
-    struct Case {
-        int y;  // the hovered star's window row, W - 300 across: its list spans W-320..W-100
-    };
-    for (const Case c : {Case{300}, Case{170}}) {
+    sStarRec& sol = SelectSol();
+    sol.Slots[0] = Planet(1, 20, 255, "Ann");  // green, over W-260..W-133, 120..247
+    sol.Slots[1] = Planet(2, 20, 255, "Bo");
+    const int32_t homeX = MapCamera.ViewCenterX, homeY = MapCamera.ViewCenterY;
+    // The list of Vega, resting on it at window (x, y): the frame and the list's rectangle with
+    // its outline, from 21 left of the star to 200 right, 111 above it to 10 above it. (starX, starY)
+    // is where the star lies under the first camera.
+    auto listAt = [&](int x, int y, int starX, int starY) {
         ResetHoverRest();
         HoverStar = 0;
-        MapTables.Stars.resize(2);
-        sStarRec near;
-        near.Number = 77;
-        near.Name.Assign("Vega");
-        near.X = uint16_t(MapXAt(W - 300));
-        near.Y = uint16_t(MapYAt(c.y));
-        {
-            LockGuard guard(MapLock);
-            MapTables.Stars.push_back(near);
-            StarsChangedLocked();  // the star grid follows the table
-        }
-        MousePos = {uint16_t(W - 300), uint16_t(c.y)};
+        MapCamera.ViewCenterX = homeX + (starX - x);
+        MapCamera.ViewCenterY = homeY + (starY - y);
+        MousePos = {uint16_t(x), uint16_t(y)};
         ClockAt(0);
         Panel();
         ClockAt(700);
-        const Frame f = Panel();
-        ASSERT_EQ(HoverStar, 2) << c.y;
-        const std::vector<std::string> texts = Texts();
-        const auto list =
-            std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Vega", 0) == 0; });
-        const auto header = std::find(texts.begin(), texts.end(), "system: Sol (258)");
-        ASSERT_NE(list, texts.end()) << c.y;
-        ASSERT_NE(header, texts.end()) << c.y;
-        EXPECT_LT(list - texts.begin(), header - texts.begin()) << "the header lines are drawn after the list";
-        if (c.y == 300) {
-            // Rows 190..290: the list's fill (0.9) lies over the green planet, a tenth of it through.
-            EXPECT_TRUE(Near(At(f, W - 200, 220), Rgb{kFill.r, kFill.g + 26, kFill.b})) << At(f, W - 200, 220);
-        } else {
-            // Rows 60..160: icon 1 (white at 0.8) over the list; the header line's amber over it too.
-            EXPECT_GT(At(f, W - 180, 70).g, 190) << At(f, W - 180, 70);
-            int amber = 0;
-            for (int y = 88; y <= 101; ++y)
-                for (int x = W - 195; x < W - 120; ++x) amber += Near(At(f, x, y), kAmber, 30);
-            EXPECT_GT(amber, 20) << "the first header line shows over the list";
-        }
+        return Panel();
+    };
+    MapTables.Stars.resize(2);
+    sStarRec vega;
+    vega.Number = 77;
+    vega.Name.Assign("Vega");
+    vega.X = uint16_t(MapXAt(W - 300));
+    vega.Y = uint16_t(MapYAt(200));
+    vega.Slots[0] = Planet(1, 20, 255, "Zendoro", 0);
+    vega.Slots[3] = Planet(0, 0, 150);
+    {
+        LockGuard guard(MapLock);
+        MapTables.Stars.push_back(vega);
+        StarsChangedLocked();  // the star grid follows the table
     }
+
+    // Rows 90..190 across W-320..W-100: over both header lines and slot 1's texts and picture.
+    const Frame beside = listAt(W - 300, 200, W - 300, 200);
+    ASSERT_EQ(HoverStar, 2);
+    const std::vector<std::string> texts = Texts();
+    const auto list =
+        std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("Vega", 0) == 0; });
+    const auto header = std::find(texts.begin(), texts.end(), "position: 33000-32300");
+    const auto block = std::find(texts.begin(), texts.end(), "Atmosphere: Oxygen");
+    ASSERT_NE(list, texts.end());
+    ASSERT_NE(header, texts.end());
+    ASSERT_NE(block, texts.end());
+    EXPECT_GT(list - texts.begin(), header - texts.begin()) << "the header lines are drawn before the list";
+    EXPECT_GT(list - texts.begin(), block - texts.begin()) << "the blocks' texts are drawn before the list";
+
+    // The same star, the same list, over the empty map in the middle of the window.
+    const Frame overMap = listAt(400, 400, W - 300, 200);
+    ASSERT_EQ(HoverStar, 2);
+    int differing = 0;
+    std::ostringstream first;
+    for (int dy = -111; dy <= -10; ++dy)
+        for (int dx = -21; dx <= 200; ++dx) {
+            const Rgb a = At(beside, W - 300 + dx, 200 + dy), b = At(overMap, 400 + dx, 400 + dy);
+            if (a == b) continue;
+            if (differing++ == 0) first << "first at (" << dx << "," << dy << "): " << a << " over the column, " << b;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the list that differ over the column and over the map; " << first.str();
+
+    // Rows 60..160: icon 1 (white at 0.8) stays over the list.
+    const Frame underToolbar = listAt(W - 300, 170, W - 300, 200);
+    ASSERT_EQ(HoverStar, 2);
+    EXPECT_GT(At(underToolbar, W - 180, 70).g, 190) << At(underToolbar, W - 180, 70);
+    EXPECT_TRUE(Near(At(underToolbar, W - 180, 95), kFill)) << "the list's fill, not the header line, at row 95";
 }
 
 TEST_F(StarPanel, PlanetPictureShrinksWithItsPlatforms) {

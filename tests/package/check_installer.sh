@@ -4,7 +4,8 @@
 # under installed programs in place for this user only; the program, started as its shortcut
 # says, logs in and keeps its files in the install folder; the silent uninstall that the entry
 # names leaves nothing but those files. A second round installs over the player's files, twice,
-# and keeps the player's edit of kestrava.ini through the installs and the uninstall.
+# and keeps the player's edit of kestrava.ini through the installs and the uninstall. Run by hand,
+# its last page shows the game's own side picture.
 # Registered as package.win32.installer by tests/CMakeLists.txt, with the scenarios' environment.
 KESTRAVA_CLIENT=wine
 KESTRAVA_PACKAGE=installer
@@ -174,4 +175,30 @@ expected=$(printf '%s\n%s\n' "$players" "$ini" | sort)
 $(diff <(echo "$expected") <(echo "$left"))"
 cmp -s "$install_dir/kestrava.ini" "$E2E_TEMP/edited.ini" || e2e_fail "the uninstall changed the player's kestrava.ini"
 sha256sum -c --quiet "$E2E_TEMP/players.sums" || e2e_fail "the uninstall changed the player's files"
+
+# ---- the pages a player clicks through: the last one shows the game's side picture
+e2e_log "the installer run by hand: Install on its first page, then its last page"
+wine "$installer" >"$E2E_TEMP/install-pages.log" 2>&1 &
+# The caption ends in a blank.
+setup=$(e2e_poll_window "Kestrava Setup *" 60)
+[ -n "$setup" ] || e2e_fail "no window 'Kestrava Setup'"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$setup")"
+# Install sits where Next and Finish sit: left of Cancel at the bottom right.
+xdotool mousemove --sync $((X + WIDTH - 136)) $((Y + HEIGHT - 21)) click 1
+# The side picture fills the page's left part, 164 pixels wide above the button row: amber
+# lettering on dark space, and none of the installer tool's stock blue.
+side="164x280+$X+$((Y + 5))"
+amber_name='r>0.6 && g>0.35 && g<0.85 && b<0.35'
+stock_blue='b>0.35 && r<0.12 && g<0.12'
+last_page() {
+    import -window root "$ARTIFACTS/installer_last_page.png"
+    [ "$(e2e_count_where "$ARTIFACTS/installer_last_page.png" "$side" "$amber_name")" -gt 150 ]
+}
+for _ in $(seq 120); do last_page && break; sleep 0.5; done
+last_page || e2e_fail "the last page shows no amber name in its side picture (see $ARTIFACTS/installer_last_page.png)"
+blue=$(e2e_count_where "$ARTIFACTS/installer_last_page.png" "$side" "$stock_blue")
+e2e_log "the last page's side picture: $blue pixels of the stock blue"
+[ "$blue" -lt 400 ] || e2e_fail "the last page shows the installer tool's stock picture (see $ARTIFACTS/installer_last_page.png)"
+wineserver -k 2>/dev/null || true
 e2e_log "PASS"

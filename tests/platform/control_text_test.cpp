@@ -43,6 +43,8 @@ TEST(ControlText, NoTwoGlyphsOfTheBoxShareAColumn) {
     }
 }
 
+int Width(const std::string& text) { return controltext::TextWidth(Face::Box, text); }
+
 // The box sizes itself to its widest line; every line must fit the wrap width, keep the words in
 // order and break where the text breaks (a lone CR as well).
 TEST(ControlText, BoxLinesFitTheirWidth) {
@@ -59,7 +61,12 @@ TEST(ControlText, BoxLinesFitTheirWidth) {
     };
     for (const Case& c :
          {Case{noServer, 420, {}}, Case{noServer, 120, {}}, Case{"one two\rthree", 420, {"one two", "three"}},
-          Case{"one\r\ntwo\nthree", 420, {"one", "two", "three"}}, Case{"aaaaaaaaaaaaaaaaaaaa", 40, {}}}) {
+          Case{"one\r\ntwo\nthree", 420, {"one", "two", "three"}}, Case{"aaaaaaaaaaaaaaaaaaaa", 40, {}},
+          // A line exactly as wide as the width stays one line, a word alone as well.
+          Case{"one two three", Width("one two three"), {"one two three"}},
+          Case{"one two three", Width("one two"), {"one two", "three"}},
+          Case{"one two three", Width("one two") - 1, {"one", "two", "three"}},
+          Case{"aaaaaaaaaaaaaaaaaaaa", Width("aaaaaaaaaaaaaaaaaaaa"), {"aaaaaaaaaaaaaaaaaaaa"}}}) {
         const auto lines = controltext::WrapLines(Face::Box, c.text, c.width);
         std::string joined;
         for (const std::string& line : lines) {

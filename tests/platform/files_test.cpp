@@ -1,9 +1,11 @@
 // platform/files.h on POSIX: what each way of opening does with what already has the name (nothing,
-// a plain file, a link to a file, a dangling link, a folder, a FIFO), and the replacing rename.
+// a plain file, a link to a file, a dangling link, a folder, a FIFO with or without a reader), and
+// the replacing rename.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>     // Required for: open, O_NONBLOCK
 #include <sys/stat.h>  // Required for: mkfifo
-#include <unistd.h>    // Required for: getpid
+#include <unistd.h>    // Required for: getpid, read, close
 
 #include <cstdio>      // Required for: std::fputs, std::fclose
 #include <filesystem>  // Required for: the folder, links
@@ -17,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class eAtName { Nothing, PlainFile, LinkToFile, DanglingLink, Folder, Fifo };
+// A FIFO with a reader is what a log's or a save's name may be made into to catch what is written:
+// opening it for writing does not fail then, so only the check of what the name is refuses it.
+enum class eAtName { Nothing, PlainFile, LinkToFile, DanglingLink, Folder, Fifo, FifoWithReader };
 
 struct sOpenCase {
     const char* name;
@@ -48,7 +52,10 @@ protected:
         name_ = folder_ / "name";
         std::ofstream(target_, std::ios::binary) << "target";
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override {
+        if (reader_ >= 0) ::close(reader_);
+        fs::remove_all(folder_);
+    }
 
     void Plant(eAtName what) {
         switch (what) {
@@ -58,9 +65,23 @@ protected:
         case eAtName::DanglingLink: fs::create_symlink(folder_ / "nowhere", name_); break;
         case eAtName::Folder: fs::create_directory(name_); break;
         case eAtName::Fifo: ASSERT_EQ(::mkfifo(name_.c_str(), 0600), 0); break;
+        case eAtName::FifoWithReader:
+            ASSERT_EQ(::mkfifo(name_.c_str(), 0600), 0);
+            reader_ = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader_, 0);
+            break;
         }
     }
+    // What a reader of the FIFO got, when there is one.
+    std::string ReaderGot() const {
+        std::string got;
+        char buffer[64];
+        ssize_t n = 0;
+        while (reader_ >= 0 && (n = ::read(reader_, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
+        return got;
+    }
     fs::path folder_, target_, name_;
+    int reader_ = -1;
 };
 
 TEST_P(PlatformFiles, OpensOnlyAPlainFileOfItsOwnAndNeverWritesThroughALink) {
@@ -83,6 +104,7 @@ TEST_P(PlatformFiles, OpensOnlyAPlainFileOfItsOwnAndNeverWritesThroughALink) {
         EXPECT_TRUE(fs::is_symlink(name_));
     }
     EXPECT_FALSE(fs::exists(folder_ / "nowhere")) << "a dangling link's target was made";
+    EXPECT_EQ(ReaderGot(), "") << "the FIFO's reader got what was written";
 }
 
 using plat::FileOpen;
@@ -99,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                       sOpenCase{"AppendToADanglingLink", eAtName::DanglingLink, FileOpen::Append, false, nullptr},
                       sOpenCase{"AppendToAFolder", eAtName::Folder, FileOpen::Append, false, nullptr},
                       sOpenCase{"AppendToAFifoWithoutAReader", eAtName::Fifo, FileOpen::Append, false, nullptr},
+                      sOpenCase{"AppendToAFifoWithAReader", eAtName::FifoWithReader, FileOpen::Append, false, nullptr},
+                      sOpenCase{"TruncateAFifoWithAReader", eAtName::FifoWithReader, FileOpen::Truncate, false,
+                                nullptr},
                       sOpenCase{"TruncateAFile", eAtName::PlainFile, FileOpen::Truncate, true, "new"},
                       sOpenCase{"TruncateALink", eAtName::LinkToFile, FileOpen::Truncate, false, nullptr},
                       sOpenCase{"TruncateADanglingLink", eAtName::DanglingLink, FileOpen::Truncate, false, nullptr}),

@@ -85,6 +85,7 @@ protected:
 
     void SetUp() override {
         gametest::ResetWorld();
+        ScreenMode = eScreenMode::InGame;  // logged in: the panels ask for what they lack
         ResetHoverRest();
         MousePos = {};
         clock = {17, 12, 0, 0, 0};

@@ -15,12 +15,13 @@ inline Rgb Halo() { return Bytes(6, 6, 20); }
 
 // Window chrome (art_chrome.cpp).
 enum class LitButton { None, Close, Middle, Minimize };
-Canvas TitleBarLeft();                  // 1
-Canvas TitleBarButtons(LitButton lit);  // 2 to 5
-Canvas Logo(const Font& font);          // 6
-Canvas Backdrop();                      // 7
-Canvas PanelHeader();                   // 23, glowing
-Canvas TurningGlow();                   // 24, glowing
+Canvas TitleBarLeft();                   // 1
+Canvas TitleBarButtons(LitButton lit);   // 2 to 5
+Canvas Logo(const Font& font);           // 6
+Canvas Backdrop();                       // 7
+Canvas PanelHeader();                    // 23, glowing
+Canvas TurningGlow();                    // 24, glowing
+Canvas InstallerSide(const Font& font);  // the installer's last page
 
 // Dialog parts (art_dialogs.cpp).
 Canvas LoginForm(const Font& font);                               // 9

@@ -1,5 +1,5 @@
 // The window chrome's pictures: title bar (left part and the button block in its four lit
-// states), logo, backdrop, the turning glow and the panel header glow.
+// states), logo, backdrop, the turning glow, the panel header glow and the installer's side picture.
 #include <cmath>  // Required for: std::exp, std::atan2, std::log, std::sqrt, std::fmod
 
 #include "art.h"
@@ -96,6 +96,44 @@ Canvas Logo(const Font& font) {
     for (int py = 0; py < 32; ++py) {
         const Rgb shade = Mix(Bytes(255, 206, 110), Bytes(186, 112, 22), Clamp01((py - 4) / 15.0f));
         for (int px = 0; px < 256; ++px) c.Blend(px, py, shade, letters[size_t(py) * 256 + px]);
+    }
+    return c;
+}
+
+// The installer's side picture on its last page (164 x 314, the size that page
+// shows): the deep space of the map with a few stars, the program's ringed planet and the name.
+Canvas InstallerSide(const Font& font) {
+    Canvas c(164, 314);
+    c.FillAll([&](float x, float y) {
+        Rgb base = Mix(Bytes(8, 8, 20), Bytes(20, 14, 40), SmoothStep(40, 300, y));
+        const float cloud = SmoothStep(0.48f, 0.85f, Fbm(x / 90 + 4, y / 90 + 2, 7, 4));
+        const float wisp = SmoothStep(0.52f, 0.88f, Fbm(x / 60 + 9, y / 60 + 1, 19, 4));
+        base = Mix(base, Bytes(46, 24, 70), cloud * 0.7f);
+        return Mix(base, Bytes(18, 34, 72), wisp * 0.6f);
+    });
+    Rng rng(164314);
+    for (int i = 0; i < 60; ++i) {
+        const float x = rng.Uniform() * 164, y = rng.Uniform() * 314, r = 0.5f + rng.Uniform() * 0.9f;
+        c.Fill(Circle(x, y, r), Mix(Bytes(150, 160, 210), Bytes(255, 240, 210), rng.Uniform()),
+               0.5f + rng.Uniform() * 0.5f);
+    }
+    const Canvas icon = ProgramIcon(128);
+    const int left = (164 - 128) / 2, top = 60;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float a = icon.AlphaAt(x, y);
+            if (a <= 0) continue;
+            const Rgb pre = icon.ColourAt(x, y);  // premultiplied: back to the colour itself
+            c.Blend(left + x, top + y, Rgb{pre.r / a, pre.g / a, pre.b / a}, a);
+        }
+    const std::string name = "Kestrava";
+    const int size = 26;
+    const float baseline = 236;
+    const std::vector<float> letters = font.Mask(164, 314, 82 - font.Measure(name, size) / 2, baseline, name, size);
+    c.DrawMask(Dilate(letters, 164, 314, 1.6f), Halo());
+    for (int py = 0; py < 314; ++py) {
+        const Rgb shade = Mix(Bytes(255, 206, 110), Bytes(186, 112, 22), Clamp01((py - (baseline - 20)) / 22));
+        for (int px = 0; px < 164; ++px) c.Blend(px, py, shade, letters[size_t(py) * 164 + px]);
     }
     return c;
 }

@@ -50,6 +50,9 @@ void DrawAll(const std::string& root) {
     Keyed(at(27), art::ToolbarIcon(art::Tool::Minimap));
     Keyed(at(28), art::Badge());
 
+    // Beside the picture set, not in it: only the installer shows it.
+    Glowing(root + "/res/installer-side.bmp", art::InstallerSide(font));
+
     const art::Canvas icon32 = art::ProgramIcon(32), icon16 = art::ProgramIcon(16);
     art::WriteIco(root + "/res/kestrava.ico", {&icon32, &icon16});
     // The same picture for the Linux desktop's menu, at the sizes of its icon theme.

@@ -1,5 +1,6 @@
 # Scenario: in game, the search box (toolbar 4), opaque over the map's coordinates box, finds
-# stars by name and, after the price box, on the server; the probe dialog (toolbar 5) sends a
+# stars by name, moves the view to coordinates typed with blanks and, after the price box, finds
+# stars on the server; the probe dialog (toolbar 5) sends a
 # probe to the star last clicked, and a dispatch from a planet that is not the player's is refused.
 # A full field takes no more characters. Closing the window while the price box is open does
 # nothing, also once the box is answered.
@@ -43,6 +44,24 @@ type_into "$SEARCH_FIELD" "$query"
 click_at "$SEARCH_BUTTON"
 shot_until dialogs_search_by_name "no status after the search" search_status_shown
 shot_until dialogs_search_marker "no marker over the last star found at the view's middle" marker_at_middle
+
+e2e_log "move to coordinates typed with blanks round the numbers and the dash: the view moves there"
+# A star with no other within 60 units (some 64 pixels at the first zoom), away from the star
+# the name search left at the view's middle: typed as its coordinates, it comes to the middle.
+read -r tx ty < <(awk -v q="$query" '!index(tolower($6), q) { print $4, $5 }' "$E2E_TEMP/stars.txt" |
+    python3 -c '
+import sys
+stars = [tuple(map(int, l.split())) for l in sys.stdin]
+for x, y in stars:
+    if all((a, b) == (x, y) or (a - x) ** 2 + (b - y) ** 2 > 60 ** 2 for a, b in stars):
+        print(x, y)
+        break')
+[ -n "${ty:-}" ] || e2e_fail "no star apart from the others to move to"
+click_at "$SEARCH_KIND_MOVE"
+retype_in "$SEARCH_FIELD" " $tx - $ty "
+click_at "$SEARCH_BUTTON"
+moved_there() { python3 "$E2E_LIB/map_view.py" stars "$SHOT" "$dir/usermap.bin" "$tx" "$ty" 1000 1 >&2; }
+shot_until dialogs_move_to "the view did not move to $tx-$ty" moved_there
 
 e2e_log "the paid server search: the price box, Yes, the request and the marked stars"
 click_at "$SEARCH_KIND_SERVER"

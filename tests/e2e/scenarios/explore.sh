@@ -2,8 +2,10 @@
 # galaxy and the demo account's planets as run.sh shows them; the first screen holds 20 to 100
 # stars; with a field open a wheel notch shows at once; in a 100-pixel drag over any part of the
 # map (among the stars, farther out, an empty stretch) at least 9 of 10 star-like dots move; a
-# search aims the probe dialog at the star it selects, and a minimap jump keeps that aim; a
-# server started by hand without an accounts file takes demo / demo.
+# search aims the probe dialog at the star it selects, and a minimap jump keeps that aim; at the
+# next start a rest on a star behind the login form stamps nothing, so that star is asked for as
+# soon as the pointer rests on it in game; a server started by hand without an accounts file
+# takes demo / demo.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -131,6 +133,51 @@ sent=$(e2e_wait_event "^probe (sent|refused) $DEMO_LOGIN " 30)
     e2e_fail "after the minimap jump the probe did not go to star $target: '$sent'"
 park
 shot explore_after_jump
+client_close
+
+e2e_log "the next start: the pointer rests on a star behind the login form; nothing is stamped as asked"
+# A star the first run never asked for, apart from the others where the map lies behind the form
+# (the camera's first place), left of the star panel.
+picked=$(python3 - "$E2E_LIB" "$dir/usermap.bin" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[1])
+import map_view
+stars = map_view.read_stars(sys.argv[2])
+data = open(sys.argv[2], "rb").read()
+asked = [struct.unpack_from("<i", data, i * map_view.RECORD + 36)[0] for i in range(len(stars))]
+placed = [(s, *map_view.window_pos(s, 33000, 32300, 1000)[:2]) for s in stars]
+for s, x, y in placed:
+    if asked[s["index"] - 1] != 0 or not (60 <= x <= 700 and 100 <= y <= 650):
+        continue
+    if all(o is s or (ox - x) ** 2 + (oy - y) ** 2 > 30 ** 2 for o, ox, oy in placed):
+        print(s["number"], x, y)
+        break
+PY
+)
+read -r rest_star fx fy <<<"$picked"
+[ -n "${fy:-}" ] || e2e_fail "no star apart from the others behind the form"
+client_start "$dir"
+form_settled explore_second_start
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + fx)) $((WIN_Y + fy))
+sleep 1.5  # well past the 0.6 s that makes the star hovered
+shot explore_rest_behind_form
+retype_in "$LOGIN_FIELD" "$DEMO_LOGIN"
+retype_in "$PASSWORD_FIELD" "$DEMO_PASSWORD"
+e2e_server_mark
+click_at "$CONNECT"
+e2e_wait_event "^request 5,11$" 60 >/dev/null
+wait_in_game explore_second_login
+e2e_log "in game star $rest_star, found by its number, at the view's middle: a rest on it asks for it at once"
+click_at "$TOOLBAR_SEARCH"
+shot_until explore_second_search "the search box does not open" search_box_shown
+type_into "$SEARCH_FIELD" "$rest_star"
+click_at "$SEARCH_BUTTON"
+click_at "$TOOLBAR_SEARCH"
+e2e_geometry "$MAIN_WIN"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $((WIN_X + ${VIEW_MIDDLE% *})) $((WIN_Y + ${VIEW_MIDDLE#* }))
+e2e_wait_event "^planets star $rest_star$" 30 >/dev/null
 client_close
 
 e2e_log "a server started by hand without an accounts file takes demo / demo"

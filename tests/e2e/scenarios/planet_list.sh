@@ -1,8 +1,9 @@
 # Scenario: the planet list panel where the player meets it. Resting on a star near the map's top
-# shows the list below the star; beside the star panel the list lies over the column but under the
-# toolbar and the header lines; after a wheel notch under the still pointer it no longer shows the
-# star that moved away; a star behind the column is neither listed nor asked for; a click on the
-# column still aims the probe dialog at the selected star.
+# shows the list below the star; beside the star panel the list lies whole over the column and its
+# header lines, under the toolbar, and reads pixel for pixel as the same list over the map; after
+# a wheel notch under the still pointer it no longer shows the star that moved away; a star behind
+# the column is neither listed nor asked for; a click on the column still aims the probe dialog at
+# the selected star.
 # KESTRAVA_CLIENT says which client runs: linux or wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
@@ -125,7 +126,7 @@ shot_until planet_list_below "the list of star $star at $x,$y is not below it" l
 expect "no lower edge of the list 110 rows under the star" \
     test "$(e2e_count_where "$SHOT" "150x3+$((x + 20))+$((y + 109))" "$outline")" -gt 60
 
-e2e_log "select the star, drag it beside the panel and rest on it: the list lies over the column, under the toolbar and the header lines"
+e2e_log "select the star, drag it beside the panel and rest on it: the list lies whole over the column and its header lines, under the toolbar"
 click_at "$x $y"
 park
 shot planet_list_selected
@@ -137,16 +138,48 @@ read -r x y <<<"$(star_at "$star")"
 e2e_log "star $star beside the panel at $x,$y"
 shot planet_list_beside_before
 icons_before=$(e2e_count_where "$SHOT" 96x32+829+52 'r+g+b>1.5')
+# The part of the header lines that the list will lie over: left of its right edge, below the toolbar.
+under_list="$((x + 198 - 829))x30+829+88"
+header_under_before=$(e2e_count_where "$SHOT" "$under_list" "$amber_text")
+[ "$header_under_before" -gt 20 ] || e2e_fail "no header line where the list will lie (see $SHOT)"
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + y))
 # The list's lower edge (row 160) across the column, where nothing else is grey.
 over_column() { [ "$(e2e_count_where "$SHOT" "90x3+832+$((y - 11))" "$outline")" -gt 60 ]; }
 shot_until planet_list_beside "the list of star $star does not lie over the column" over_column
+beside_shot=$SHOT
 icons=$(e2e_count_where "$SHOT" 96x32+829+52 'r+g+b>1.5')
-header=$(e2e_count_where "$SHOT" 190x12+829+90 "$amber_text")
-e2e_log "toolbar icon pixels $icons_before before, $icons with the list; header line pixels $header_before, $header"
+header_under=$(e2e_count_where "$SHOT" "$under_list" "$amber_text")
+e2e_log "toolbar icon pixels $icons_before before, $icons with the list; header line pixels under the list $header_under_before, $header_under"
 [ $((icons * 10)) -ge $((icons_before * 8)) ] || e2e_fail "the list covers the toolbar icons (see $SHOT)"
-[ $((header * 10)) -ge $((header_before * 8)) ] || e2e_fail "the list covers the header lines (see $SHOT)"
+[ "$header_under" = 0 ] || e2e_fail "$header_under pixels of the header lines show through the list (see $SHOT)"
+
+e2e_log "the same list over the map reads pixel for pixel as it does over the column"
+# The list from 21 left of the star to 200 right, from the toolbar's lower edge down to the row
+# above its lower edge (where the tip's slanted outline meets it, a pixel may fall either way).
+convert "$beside_shot" -crop "222x$((y - 96))+$((x - 21))+85" +repage \
+    "$ARTIFACTS/${KESTRAVA_CLIENT}_planet_list_crop_column.png"
+drag "$x" "$y" $((500 - x)) $((400 - y))
+read -r mx my <<<"$(star_at "$star")"
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + mx)) $((WIN_Y + my))
+over_map() { [ "$(e2e_count_where "$SHOT" "150x3+$((mx + 20))+$((my - 11))" "$outline")" -gt 60 ]; }
+shot_until planet_list_over_map "the list of star $star at $mx,$my does not show" over_map
+# The same rows of the list: as far above the star as over the column.
+convert "$SHOT" -crop "222x$((y - 96))+$((mx - 21))+$((my - (y - 85)))" +repage \
+    "$ARTIFACTS/${KESTRAVA_CLIENT}_planet_list_crop_map.png"
+# Within 2 %: Mesa's software GL blends a tile the fill covers whole a level darker than one it
+# covers in part; a text or header line showing through differs by far more.
+differ=$(compare -fuzz 2% -metric AE "$ARTIFACTS/${KESTRAVA_CLIENT}_planet_list_crop_column.png" \
+    "$ARTIFACTS/${KESTRAVA_CLIENT}_planet_list_crop_map.png" null: 2>&1 || true)
+e2e_log "pixels of the list that differ over the column and over the map: $differ"
+[ "$differ" = 0 ] || e2e_fail "the list over the column differs from the list over the map in $differ pixels (see $ARTIFACTS/${KESTRAVA_CLIENT}_planet_list_crop_*.png)"
+# Back beside the panel, resting on the star, as the next step begins.
+drag "$mx" "$my" $((x - mx)) $((y - my))
+read -r x y <<<"$(star_at "$star")"
+e2e_geometry "$MAIN_WIN"
+xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + y))
+shot_until planet_list_beside_again "the list of star $star does not lie over the column again" over_column
 
 e2e_log "a wheel notch under the still pointer moves the star away: its list goes, nothing lies under the pointer"
 wheel 1 out
