@@ -156,9 +156,14 @@ void DeliverInput(const SDL_Event& event) {
     }
     case SDL_KEYDOWN: {
         const uint8_t vk = VirtualKey(event.key.keysym.sym);
-        if (vk != 0 && on.OnKeyDown) on.OnKeyDown(vk);
+        if (vk != 0 && on.OnKey) on.OnKey(vk, true, event.key.repeat != 0);
         const int ch = ControlCharacter(event.key.keysym.sym);
         if (ch >= 0 && on.OnChar) on.OnChar(static_cast<uint8_t>(ch));
+        break;
+    }
+    case SDL_KEYUP: {
+        const uint8_t vk = VirtualKey(event.key.keysym.sym);
+        if (vk != 0 && on.OnKey) on.OnKey(vk, false, false);
         break;
     }
     case SDL_TEXTINPUT:

@@ -50,7 +50,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_KEYDOWN:
-        if (on.OnKeyDown) on.OnKeyDown(static_cast<uint8_t>(wParam & 0xFF));
+    case WM_SYSKEYDOWN:
+        // Bit 30 of lParam is the key's previous state: set, the press is the system's repeat.
+        if (on.OnKey) on.OnKey(static_cast<uint8_t>(wParam & 0xFF), true, (lParam & (1L << 30)) != 0);
+        break;  // DefWindowProcA still sees the system keys (Alt+F4)
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (on.OnKey) on.OnKey(static_cast<uint8_t>(wParam & 0xFF), false, false);
         break;
     case WM_CHAR:
         if (on.OnChar) on.OnChar(static_cast<uint8_t>(wParam & 0xFF));
