@@ -8,6 +8,7 @@
 #include "config/sSettings.h"
 #include "data/sLog.h"
 #include "gfx/uGLDrive.h"
+#include "gfx/uInputRouter.h"  // Required for: RouterWindowEvents
 #include "net/sNetTread.h"
 #include "platform/platform.h"
 
