@@ -1,9 +1,8 @@
 // The input router: every mouse and key message of the main window comes here and goes to the
 // probe dialog, the search box, the chrome, the map camera or the login form; keys only to the
-// key state. Pairs with the
-// window procedure of each platform backend (through plat::WindowEvents). An event that may change
-// what the window shows asks for a frame at once: while an edit field is open the timers repaint
-// only once a second, and a wheel notch or a drag must not wait for that.
+// key state. Pairs with the window procedure of each platform backend (through plat::WindowEvents).
+// An event that may change what the window shows asks for a frame at once: while an edit field is
+// open the timers repaint only once a second, and a wheel notch or a drag must not wait for that.
 #include "gfx/uInputRouter.h"
 
 #include "game/sMapCamera.h"  // Required for: MapCamera (whether a move dragged the map)
