@@ -8,6 +8,7 @@
 #include "config/sSettings.h"
 #include "data/sLog.h"
 #include "gfx/uGLDrive.h"
+#include "gfx/uInputRouter.h"  // Required for: RouterWindowEvents
 #include "net/sNetTread.h"
 #include "platform/platform.h"
 
@@ -68,18 +69,10 @@ int KestravaMain() {
     if (!plat::SocketsStartup()) LogEvent("sockets cannot start: no connection is possible");
     // The three locks are objects with static storage: they exist before this line runs.
 
-    plat::WindowEvents events;
+    plat::WindowEvents events = RouterWindowEvents();
     events.OnCreate = OnCreate;
     events.OnDestroy = OnDestroy;
     events.OnPaint = OnPaint;
-    events.OnKeyDown = OnKeyDown;
-    events.OnChar = OnChar;
-    events.OnMouseMove = OnMouseMove;
-    events.OnLeftButtonDown = OnLeftButtonDown;
-    events.OnLeftButtonUp = OnLeftButtonUp;
-    events.OnRightButtonDown = OnRightButtonDown;
-    events.OnRightButtonUp = OnRightButtonUp;
-    events.OnMouseWheel = OnMouseWheel;
     if (!plat::RegisterWindowClass("Kestrava", events)) return 255;
 
     const WindowPos pos = CenteredWindowPos(plat::VirtualScreenWidth(), plat::VirtualScreenHeight());

@@ -1,10 +1,12 @@
-// The deployment settings and the client's waits, read from a small "key = value" text file.
-// Pairs with sSettings.h.
+// The deployment settings and the client's waits, read from a small "key = value" text file: the
+// rows of sSettingRows.h made into the parse, the refusals' log lines and the docs' table. Pairs
+// with sSettings.h.
 #include "config/sSettings.h"
 
 #include <cctype>   // Required for: std::isspace
 #include <fstream>  // Required for: std::ifstream
 #include <sstream>  // Required for: std::istringstream, std::ostringstream
+#include <string>   // Required for: std::to_string
 
 #include "data/sDataUnit.h"
 #include "data/sLog.h"  // Required for: LogEvent (each value that is refused)
@@ -68,20 +70,6 @@ bool IsHostName(const std::string& s) {
     return false;
 }
 
-bool IsServer(const std::string& s) { return IsDottedIPv4(s) || IsHostName(s); }
-
-// A whole number of seconds from 1 to kLongestTimeout, decimal digits only.
-bool ParseSeconds(const std::string& s, int& seconds) {
-    if (s.empty() || s.size() > 5) return false;
-    int value = 0;
-    for (char c : s) {
-        if (!IsDigit(c)) return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLongestTimeout) return false;
-    seconds = value;
-    return true;
-}
 bool IsLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -91,6 +79,75 @@ bool AllOf(const std::string& s, bool (*test)(char)) {
     return true;
 }
 
+bool IsServer(const std::string& s) { return IsDottedIPv4(s) || IsHostName(s); }
+bool IsScrambleKey(const std::string& s) { return s.size() == 21 && AllOf(s, IsLetterOrDigit); }
+bool IsStoredSalt(const std::string& s) { return s.size() == 36 && AllOf(s, IsHexDigit); }
+
+int DecimalDigits(int value) {
+    int digits = 1;
+    while (value >= 10) value /= 10, ++digits;
+    return digits;
+}
+
+// Decimal digits only, from least to most. One digit more than the largest value has is read (a
+// leading zero), no run of them: nothing long enough to overflow.
+bool ParseWhole(const std::string& s, int least, int most, int& number) {
+    if (s.empty() || static_cast<int>(s.size()) > DecimalDigits(most) + 1) return false;
+    int value = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < least || value > most) return false;
+    number = value;
+    return true;
+}
+
+// clang-format off
+#define KESTRAVA_TEXT_ROW(key, member, value, accepts, form, refusal, help)                                            \
+    sSettingRow{.Key = #key, .Kind = eSettingKind::Text, .Form = form, .Refusal = refusal, .Help = help,               \
+                .Accepts = accepts, .Read = [](const sAppSettings& s) { return s.member; },                            \
+                .Write = [](sAppSettings& s, const std::string& v) { s.member = v; }},
+#define KESTRAVA_SECRET_ROW(key, member, value, accepts, form, refusal, fallback, help)                                \
+    sSettingRow{.Key = #key, .Kind = eSettingKind::Secret, .Form = form, .Refusal = refusal, .Fallback = fallback,     \
+                .Help = help, .Accepts = accepts, .Read = [](const sAppSettings& s) { return s.member; },               \
+                .Write = [](sAppSettings& s, const std::string& v) { s.member = v; }},
+#define KESTRAVA_WHOLE_ROW(key, member, value, least, most, unit, help)                                                \
+    sSettingRow{.Key = #key, .Kind = eSettingKind::Whole, .Least = least, .Most = most, .Unit = unit, .Help = help,    \
+                .Accepts = [](const std::string& v) { int n = 0; return ParseWhole(v, least, most, n); },              \
+                .Read = [](const sAppSettings& s) { return std::to_string(s.member); },                                \
+                .Write = [](sAppSettings& s, const std::string& v) { ParseWhole(v, least, most, s.member); }},
+// clang-format on
+const sSettingRow kRows[] = {KESTRAVA_SETTING_ROWS(KESTRAVA_TEXT_ROW, KESTRAVA_SECRET_ROW, KESTRAVA_WHOLE_ROW)};
+#undef KESTRAVA_TEXT_ROW
+#undef KESTRAVA_SECRET_ROW
+#undef KESTRAVA_WHOLE_ROW
+
+const sSettingRow* FindRow(const std::string& key) {
+    for (const sSettingRow& row : kRows)
+        if (key == row.Key) return &row;
+    return nullptr;
+}
+
+// The secrets' values never reach the log, only that they were refused; the others say the value
+// refused and the one in force instead (the default, or what an earlier line set).
+void LogRefusal(const sSettingRow& row, int number, const std::string& value, const sAppSettings& settings) {
+    const std::string inForce = row.Read(settings);
+    switch (row.Kind) {
+    case eSettingKind::Text:
+        LogEvent("settings: line %d: %s \"%s\" is %s; %s is used", number, row.Key, value.c_str(), row.Refusal,
+                 inForce.c_str());
+        break;
+    case eSettingKind::Secret:
+        LogEvent("settings: line %d: %s is %s; %s is used", number, row.Key, row.Refusal, row.Fallback);
+        break;
+    case eSettingKind::Whole:
+        LogEvent("settings: line %d: %s \"%s\" is not a whole number of %s from %d to %d; %s is used", number, row.Key,
+                 value.c_str(), row.Unit, row.Least, row.Most, inForce.c_str());
+        break;
+    }
+}
+
 // The only writer of the settings: the scrambler always gets the key they name.
 void UseAppSettings(const sAppSettings& settings) {
     currentSettings = settings;
@@ -98,6 +155,22 @@ void UseAppSettings(const sAppSettings& settings) {
 }
 
 }  // namespace
+
+std::span<const sSettingRow> SettingRows() { return kRows; }
+
+std::string SettingForm(const sSettingRow& row) {
+    if (row.Kind != eSettingKind::Whole) return row.Form;
+    return "whole " + std::string(row.Unit) + ", " + std::to_string(row.Least) + " to " + std::to_string(row.Most);
+}
+
+std::string SettingsDocTable() {
+    const sAppSettings defaults;
+    std::string table = "| Key | Form | Default | Meaning |\n|---|---|---|---|\n";
+    for (const sSettingRow& row : kRows)
+        table += "| `" + std::string(row.Key) + "` | " + SettingForm(row) + " | `" + row.Read(defaults) + "` | " +
+                 row.Help + " |\n";
+    return table;
+}
 
 const sAppSettings& AppSettings() { return currentSettings; }
 
@@ -118,36 +191,13 @@ sAppSettings ParseAppSettings(const std::string& text) {
         }
         const std::string key = Trim(line.substr(0, eq));
         const std::string value = Trim(line.substr(eq + 1));
-        // The secrets' values never reach the log, only that they were refused.
-        if (key == "server") {
-            if (IsServer(value))
-                settings.ServerAddress = value;
-            else
-                LogEvent("settings: line %d: server \"%s\" is neither a dotted IPv4 address nor a host name; "
-                         "%s is used",
-                         number, value.c_str(), settings.ServerAddress.c_str());
-        } else if (key == "scramble_key") {
-            if (value.size() == 21 && AllOf(value, IsLetterOrDigit))
-                settings.ScrambleKey = value;
-            else
-                LogEvent("settings: line %d: scramble_key is not 21 letters and digits; the default key is used",
-                         number);
-        } else if (key == "login_salt") {
-            if (value.size() == 36 && AllOf(value, IsHexDigit))
-                settings.LoginSalt = value;
-            else
-                LogEvent("settings: line %d: login_salt is not 36 hexadecimal digits; the default salt is used",
-                         number);
-        } else if (key == "connect_timeout" || key == "login_timeout" || key == "download_timeout") {
-            int& seconds = key == "connect_timeout" ? settings.ConnectTimeout
-                           : key == "login_timeout" ? settings.LoginTimeout
-                                                    : settings.DownloadTimeout;
-            if (!ParseSeconds(value, seconds))
-                LogEvent("settings: line %d: %s \"%s\" is not a whole number of seconds from 1 to %d; %d is used",
-                         number, key.c_str(), value.c_str(), kLongestTimeout, seconds);
-        } else {
+        const sSettingRow* row = FindRow(key);
+        if (!row)
             LogEvent("settings: line %d: unknown key \"%s\" is ignored", number, key.c_str());
-        }
+        else if (row->Accepts(value))
+            row->Write(settings, value);
+        else
+            LogRefusal(*row, number, value, settings);
     }
     return settings;
 }

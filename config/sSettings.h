@@ -1,30 +1,51 @@
 // The settings read from kestrava.ini in the current directory (a missing file or key means the
-// default, which matches the development server).
+// default, which matches the development server). Each setting is one row of sSettingRows.h: its
+// member here, its parse, range, refusal and documentation all come from that row.
 #pragma once
 
+#include <span>    // Required for: std::span (the rows)
 #include <string>  // Required for: std::string
 
+#include "config/sSettingRows.h"
 #include "data/sDataUnit.h"  // Required for: kDefaultScrambleKey
 
-struct sAppSettings {
-    // Dotted IPv4 or a host name, resolved by the socket thread at each connect; the port is always 443.
-    std::string ServerAddress = "127.0.0.1";
-    std::string ScrambleKey = kDefaultScrambleKey;  // 21 letters and digits
-    // 36 hexadecimal digits: the salt scrambled twice with the default key (see docs/settings.md).
-    std::string LoginSalt = "7A7345016C430C755D0D66320C154B077E48";
-    // The client's own waits, in seconds: for the connection to be made, for any answer to its
-    // login, and for the next byte of a map download it asked for. One that runs out ends the
-    // connection as lost. A connection on which the client waits for nothing is never cut.
-    int ConnectTimeout = 15;
-    int LoginTimeout = 30;
-    int DownloadTimeout = 60;
-};
 constexpr int kLongestTimeout = 3600;  // the waits take 1 to this many seconds
 
+// The client's own waits (connect_timeout, login_timeout, download_timeout) each end the
+// connection as lost when they run out; a connection on which the client waits for nothing is
+// never cut.
+struct sAppSettings {
+#define KESTRAVA_TEXT_MEMBER(key, member, value, ...) std::string member = value;
+#define KESTRAVA_WHOLE_MEMBER(key, member, value, ...) int member = value;
+    KESTRAVA_SETTING_ROWS(KESTRAVA_TEXT_MEMBER, KESTRAVA_TEXT_MEMBER, KESTRAVA_WHOLE_MEMBER)
+#undef KESTRAVA_TEXT_MEMBER
+#undef KESTRAVA_WHOLE_MEMBER
+    bool operator==(const sAppSettings&) const = default;
+};
+
+enum class eSettingKind { Text, Secret, Whole };
+
+// One row as the program reads it back: what the parse, the docs' table and the tests walk.
+struct sSettingRow {
+    const char* Key = nullptr;
+    eSettingKind Kind = eSettingKind::Text;
+    const char* Form = nullptr;      // Text, Secret: as the docs say it (a Whole row's is made from its range)
+    const char* Refusal = nullptr;   // Text, Secret: what a refused value "is"
+    const char* Fallback = nullptr;  // Secret: what is used instead, named without its value
+    int Least = 0, Most = 0;         // Whole
+    const char* Unit = nullptr;      // Whole
+    const char* Help = nullptr;
+    bool (*Accepts)(const std::string& value) = nullptr;
+    std::string (*Read)(const sAppSettings& settings) = nullptr;                // as the file writes it
+    void (*Write)(sAppSettings& settings, const std::string& value) = nullptr;  // a value it accepts
+};
+std::span<const sSettingRow> SettingRows();
+std::string SettingForm(const sSettingRow& row);  // the docs' "Form" column
+std::string SettingsDocTable();                   // docs/settings.md's table, heading included
+
 const sAppSettings& AppSettings();
-// Reads "key = value" lines ('#' starts a comment); unknown keys, malformed lines and values
-// of the wrong form (not dotted IPv4 nor a host name, not 21 letters and digits, not 36 hexadecimal
-// digits, not a whole number of seconds from 1 to kLongestTimeout) are ignored, each with a log line.
+// Reads "key = value" lines ('#' starts a comment); unknown keys, malformed lines and values a row
+// does not accept are ignored, each with a log line.
 sAppSettings ParseAppSettings(const std::string& text);
 // Both hand the scramble key to the scrambler (SetScrambleKey), so it always uses these settings' key.
 void LoadAppSettings(const std::string& fileName = "kestrava.ini");

@@ -49,5 +49,5 @@ void OnLeftButtonUp(uint16_t x, uint16_t y);
 void OnRightButtonDown(uint16_t x, uint16_t y);
 void OnRightButtonUp(uint16_t x, uint16_t y);
 void OnMouseWheel(uint16_t x, uint16_t y, int32_t forward);
-void OnKeyDown(uint8_t key);
+void OnKey(uint8_t key, bool down, bool repeat);
 void OnChar(uint8_t ch);

@@ -1,8 +1,8 @@
 // The input router: every mouse and key message of the main window comes here and goes to the
-// probe dialog, the search box, the chrome, the map camera or the login form. Pairs with the
-// window procedure of each platform backend (through plat::WindowEvents). An event that may change
-// what the window shows asks for a frame at once: while an edit field is open the timers repaint
-// only once a second, and a wheel notch or a drag must not wait for that.
+// probe dialog, the search box, the chrome, the map camera or the login form; keys only to the
+// key state. Pairs with the window procedure of each platform backend (through plat::WindowEvents).
+// An event that may change what the window shows asks for a frame at once: while an edit field is
+// open the timers repaint only once a second, and a wheel notch or a drag must not wait for that.
 #include "gfx/uInputRouter.h"
 
 #include "game/sMapCamera.h"  // Required for: MapCamera (whether a move dragged the map)
@@ -14,6 +14,7 @@
 sMousePos MousePos;
 
 sRouterTargets RouterTargets{};
+sKeyState KeyState;
 
 namespace {
 
@@ -101,6 +102,27 @@ void OnMouseWheel(uint16_t, uint16_t, int32_t forward) {
     plat::InvalidateMainWindow();
 }
 
-// Text goes only to the native edit fields, which receive their keys directly.
-void OnKeyDown(uint8_t) {}
+// Text goes only to the native edit fields, which receive their keys directly: a key of the main
+// window only changes the key state, and asks for no frame. The backend's repeat flag tells a
+// held key from a new press, so a key held down counts once.
+void OnKey(uint8_t key, bool down, bool repeat) {
+    if (down && !repeat) ++KeyState.Presses[key];
+    KeyState.Down[key] = down;
+}
 void OnChar(uint8_t) {}
+
+bool KeyIsDown(uint8_t key) { return KeyState.Down[key]; }
+uint32_t KeyPresses(uint8_t key) { return KeyState.Presses[key]; }
+
+plat::WindowEvents RouterWindowEvents() {
+    plat::WindowEvents events;
+    events.OnKey = OnKey;
+    events.OnChar = OnChar;
+    events.OnMouseMove = OnMouseMove;
+    events.OnLeftButtonDown = OnLeftButtonDown;
+    events.OnLeftButtonUp = OnLeftButtonUp;
+    events.OnRightButtonDown = OnRightButtonDown;
+    events.OnRightButtonUp = OnRightButtonUp;
+    events.OnMouseWheel = OnMouseWheel;
+    return events;
+}

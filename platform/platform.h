@@ -15,8 +15,11 @@ struct WindowEvents {
     void (*OnCreate)() = nullptr;   // during CreateMainWindow, before it returns
     void (*OnDestroy)() = nullptr;  // after PostDestroy or a system close
     void (*OnPaint)() = nullptr;
-    void (*OnKeyDown)(uint8_t key) = nullptr;
-    void (*OnChar)(uint8_t ch) = nullptr;
+    // A key of the main window (its Windows virtual-key code) going down or coming up. repeat: the
+    // system's auto-repeat of a key already down, never set on a release. Keys typed into an edit
+    // field go to the field, not here.
+    void (*OnKey)(uint8_t key, bool down, bool repeat) = nullptr;
+    void (*OnChar)(uint8_t ch) = nullptr;                                  // the character a press made, Windows-1251
     void (*OnMouseMove)(uint16_t x, uint16_t y, bool leftHeld) = nullptr;  // leftHeld: the left button is down
     void (*OnLeftButtonDown)(uint16_t x, uint16_t y) = nullptr;
     void (*OnLeftButtonUp)(uint16_t x, uint16_t y) = nullptr;

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Fails when a C++ file of the tree differs from .clang-format, naming each one; with --fix it
-# rewrites them instead. Run by the test command (ctest's format.tree).
+# rewrites them instead. Run by the test command (ctest's format.tree). The files are the tree's as
+# they stand: tracked ones still on disk and new ones not yet staged, never what build/ holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "check-format: clang-format is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "check-format: not a git checkout"; exit 1; }
+# --others --exclude-standard adds the untracked files .gitignore does not name; a tracked file
+# deleted but not yet staged is gone from the tree and is skipped.
+mapfile -t files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' |
+    tr '\0' '\n' | grep -v '^build/' | sort -u | while IFS= read -r f; do [ -f "$f" ] && printf '%s\n' "$f"; done)
 [ "${#files[@]}" -gt 0 ] || { echo "check-format: no C++ files found (not a git checkout?)"; exit 1; }
 if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"

@@ -4,9 +4,9 @@
 // Supports: GL context (fresh on every GLCreateContext, so list names start at 1 again), swap = glFinish,
 // pixel read-back, a message loop that runs posted destroys, merged paints and the quit code, real timer
 // threads, recorded message boxes with a chosen answer, edit fields with focus and typed text (stopping at
-// the field's width like an Edit control without auto-scroll).
-// Does not support: a visible window, mouse or keyboard events (tests call the handlers themselves),
-// minimizing (only counted), more than one context.
+// the field's width like an Edit control without auto-scroll), key and mouse events injected by tests
+// (with the held keys and button the system would keep: a press of a held key is its repeat).
+// Does not support: a visible window, input of its own, minimizing (only counted), more than one context.
 #include "platform/offscreen/offscreen.h"
 #include "platform/common/report.h"
 
@@ -57,6 +57,9 @@ struct OffscreenState {
 
     std::vector<offscreen::EditState> edits;
     plat::EditHandle nextEdit = 1;
+
+    bool keysDown[256] = {};  // what the system would remember of injected input
+    bool leftDown = false;
 
     std::map<plat::TimerId, std::unique_ptr<Timer>> timers;
     plat::TimerId nextTimer = 1;
@@ -318,6 +321,80 @@ void Reset() {
     state.stopping = false;
     state.quitPosted = false;
     state.quitCode = 0;
+    for (bool& down : state.keysDown) down = false;
+    state.leftDown = false;
+}
+
+// The handler is read under the lock and run outside it, as the loop runs its handlers: it may
+// ask for a frame or a box.
+void InjectKeyDown(uint8_t key) {
+    void (*handler)(uint8_t, bool, bool) = nullptr;
+    bool repeat = false;
+    {
+        Lock lock(state.mutex);
+        repeat = state.keysDown[key];
+        state.keysDown[key] = true;
+        handler = state.events.OnKey;
+    }
+    if (handler) handler(key, true, repeat);
+}
+
+void InjectKeyUp(uint8_t key) {
+    void (*handler)(uint8_t, bool, bool) = nullptr;
+    {
+        Lock lock(state.mutex);
+        state.keysDown[key] = false;
+        handler = state.events.OnKey;
+    }
+    if (handler) handler(key, false, false);
+}
+
+void InjectChar(uint8_t ch) {
+    void (*handler)(uint8_t) = nullptr;
+    {
+        Lock lock(state.mutex);
+        handler = state.events.OnChar;
+    }
+    if (handler) handler(ch);
+}
+
+void InjectMouseMove(uint16_t x, uint16_t y) {
+    void (*handler)(uint16_t, uint16_t, bool) = nullptr;
+    bool leftHeld = false;
+    {
+        Lock lock(state.mutex);
+        leftHeld = state.leftDown;
+        handler = state.events.OnMouseMove;
+    }
+    if (handler) handler(x, y, leftHeld);
+}
+
+void InjectLeftButton(uint16_t x, uint16_t y, bool down) {
+    void (*handler)(uint16_t, uint16_t) = nullptr;
+    {
+        Lock lock(state.mutex);
+        state.leftDown = down;
+        handler = down ? state.events.OnLeftButtonDown : state.events.OnLeftButtonUp;
+    }
+    if (handler) handler(x, y);
+}
+
+void InjectRightButton(uint16_t x, uint16_t y, bool down) {
+    void (*handler)(uint16_t, uint16_t) = nullptr;
+    {
+        Lock lock(state.mutex);
+        handler = down ? state.events.OnRightButtonDown : state.events.OnRightButtonUp;
+    }
+    if (handler) handler(x, y);
+}
+
+void InjectWheel(uint16_t x, uint16_t y, int32_t forward) {
+    void (*handler)(uint16_t, uint16_t, int32_t) = nullptr;
+    {
+        Lock lock(state.mutex);
+        handler = state.events.OnMouseWheel;
+    }
+    if (handler) handler(x, y, forward);
 }
 
 std::vector<uint8_t> ReadPixels() {

@@ -2,7 +2,7 @@
 // Pairs with offscreen.cpp; only tests include it.
 #pragma once
 
-#include <cstdint>     // Required for: uint8_t
+#include <cstdint>     // Required for: uint8_t, uint16_t, int32_t
 #include <functional>  // Required for: std::function
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
@@ -39,5 +39,17 @@ struct EditState : editfield::Field {
 };
 std::vector<EditState> OpenEdits();                                 // fields created and not yet destroyed
 void TypeIntoEdit(plat::EditHandle edit, const std::string& text);  // as if the player typed it
+
+// Input as the window procedure delivers it, to the events the program registered, on the calling
+// thread (the main thread's part in a test). The backend keeps what the system would: which keys
+// and whether the left button are down, so a press of a key already down comes as its repeat, a
+// release sets no repeat, and a move says whether the left button is held. Reset lets go of all.
+void InjectKeyDown(uint8_t key);
+void InjectKeyUp(uint8_t key);
+void InjectChar(uint8_t ch);
+void InjectMouseMove(uint16_t x, uint16_t y);
+void InjectLeftButton(uint16_t x, uint16_t y, bool down);
+void InjectRightButton(uint16_t x, uint16_t y, bool down);
+void InjectWheel(uint16_t x, uint16_t y, int32_t forward);  // forward: -1 away from the user, 0 toward
 
 }  // namespace offscreen

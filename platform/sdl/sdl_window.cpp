@@ -2,9 +2,9 @@
 // Pairs with platform/platform.h and sdl_state.h; sdl_gl.cpp, sdl_timers.cpp, sdl_edit.cpp, sdl_msgbox.cpp and
 // sdl_xerrors.cpp hold the other concerns of the same backend.
 // Supports: one borderless window at the position the program computes, the window-procedure table of
-// plat::WindowEvents (moves, left/right presses and releases, wheel, key down as a Windows virtual-key
-// code, characters as Windows-1251 bytes), merged repaints from any thread, posted destroy and minimize,
-// a system close (SDL_QUIT, window close, SIGINT/SIGTERM through SDL) running OnDestroy like WM_CLOSE,
+// plat::WindowEvents (moves, left/right presses and releases, wheel, key down and up as a Windows virtual-key
+// code with SDL's repeat flag, characters as Windows-1251 bytes), merged repaints from any thread, posted destroy
+// and minimize, a system close (SDL_QUIT, window close, SIGINT/SIGTERM through SDL) running OnDestroy like WM_CLOSE,
 // SIGTERM and SIGINT answering any open box first (and ending the process if the stop stalls, sdl_signals.cpp),
 // input and the window's own close withheld while a message box is open (as an owned modal box disables
 // its owner), no mouse capture (moves and releases outside the window are dropped) except for an edit
@@ -156,9 +156,14 @@ void DeliverInput(const SDL_Event& event) {
     }
     case SDL_KEYDOWN: {
         const uint8_t vk = VirtualKey(event.key.keysym.sym);
-        if (vk != 0 && on.OnKeyDown) on.OnKeyDown(vk);
+        if (vk != 0 && on.OnKey) on.OnKey(vk, true, event.key.repeat != 0);
         const int ch = ControlCharacter(event.key.keysym.sym);
         if (ch >= 0 && on.OnChar) on.OnChar(static_cast<uint8_t>(ch));
+        break;
+    }
+    case SDL_KEYUP: {
+        const uint8_t vk = VirtualKey(event.key.keysym.sym);
+        if (vk != 0 && on.OnKey) on.OnKey(vk, false, false);
         break;
     }
     case SDL_TEXTINPUT:

@@ -4,8 +4,9 @@
 // Supports: class "Kestrava" (MAINICON, IDC_ARROW, COLOR_BTNFACE + 1, CS_HREDRAW | CS_VREDRAW);
 // one WS_POPUP window (plus WS_CLIPCHILDREN so that the GL drawing does not paint over the edit
 // fields); the message table of WindowEvents with the mouse coordinates as unsigned 16-bit halves
-// of lParam; a Unicode message loop; invalidation, destroy, minimize and quit requests from any
-// thread; the virtual-desktop size.
+// of lParam, keys down (WM_KEYDOWN, WM_SYSKEYDOWN, with lParam's repeat bit) and up; a Unicode
+// message loop; invalidation, destroy, minimize and quit requests from any thread; the
+// virtual-desktop size.
 // Does not support: more than one window, double clicks (no CS_DBLCLKS), resizing.
 #include <windows.h>  // Required for: the window class, window and message calls
 
@@ -50,7 +51,15 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_KEYDOWN:
-        if (on.OnKeyDown) on.OnKeyDown(static_cast<uint8_t>(wParam & 0xFF));
+    case WM_SYSKEYDOWN:
+        if (on.OnKey) {
+            on.OnKey(plat::win32::VirtualKeyOf(static_cast<uint32_t>(wParam)), true,
+                     plat::win32::KeyRepeats(static_cast<uint32_t>(lParam)));
+        }
+        break;  // DefWindowProcA still sees the system keys (Alt+F4)
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (on.OnKey) on.OnKey(plat::win32::VirtualKeyOf(static_cast<uint32_t>(wParam)), false, false);
         break;
     case WM_CHAR:
         if (on.OnChar) on.OnChar(static_cast<uint8_t>(wParam & 0xFF));

@@ -189,4 +189,21 @@ TEST_F(Settings, SaltFollowsTheKey) {
     EXPECT_EQ(LoginSaltPlain(), "pepper123");
 }
 
+// Every row: its default is a value it accepts and reads back, a line writing it changes nothing,
+// and a whole number is taken at both ends of its range and refused one past each.
+TEST_F(Settings, EachRowTakesItsDefaultAndTheEndsOfItsRange) {
+    const sAppSettings d;
+    for (const sSettingRow& row : SettingRows()) {
+        SCOPED_TRACE(row.Key);
+        EXPECT_TRUE(row.Accepts(row.Read(d)));
+        EXPECT_TRUE(ParseAppSettings(std::string(row.Key) + " = " + row.Read(d)) == d);
+        if (row.Kind != eSettingKind::Whole) continue;
+        for (int value : {row.Least, row.Most}) {
+            const sAppSettings s = ParseAppSettings(std::string(row.Key) + " = " + std::to_string(value));
+            EXPECT_EQ(row.Read(s), std::to_string(value));
+        }
+        for (int value : {row.Least - 1, row.Most + 1}) EXPECT_FALSE(row.Accepts(std::to_string(value))) << value;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Fuzz target: the kestrava.ini reader on any file. Each value is the default or one of the form
-// its key allows, reading the file gives what parsing its text gives, and the salt derived from it
-// can always be computed. Pairs with config/sSettings.cpp.
+// its row allows, reading the file gives what parsing its text gives (every member compared), and
+// the salt derived from it can always be computed. Pairs with config/sSettings.cpp.
 #include <string>  // Required for: std::string
 
 #include "config/sSettings.h"
@@ -24,15 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadAppSettings();
     const sAppSettings& read = AppSettings();
     const sAppSettings parsed = ParseAppSettings(std::string(reinterpret_cast<const char*>(data), size));
-    FUZZ_CHECK(read.ServerAddress == parsed.ServerAddress && read.ScrambleKey == parsed.ScrambleKey &&
-               read.LoginSalt == parsed.LoginSalt && read.ConnectTimeout == parsed.ConnectTimeout &&
-               read.LoginTimeout == parsed.LoginTimeout && read.DownloadTimeout == parsed.DownloadTimeout);
+    // Every member, the rows' own comparison: a setting added is compared without a line here.
+    FUZZ_CHECK(read == parsed);
+    // Each value is one its row accepts: the default, or a value of its form within its range.
+    for (const sSettingRow& row : SettingRows()) FUZZ_CHECK(row.Accepts(row.Read(read)));
 
     // A dotted address or a host name: nothing a resolver could take for something else.
     FUZZ_CHECK(!read.ServerAddress.empty() && read.ServerAddress.size() <= 253 &&
                OnlyOf(read.ServerAddress, "0123456789.-ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") &&
                read.ServerAddress.front() != '.' && read.ServerAddress.back() != '.' &&
                read.ServerAddress.find("..") == std::string::npos);
+    // The forms once more, written out apart from the rows' own checks.
     for (int seconds : {read.ConnectTimeout, read.LoginTimeout, read.DownloadTimeout})
         FUZZ_CHECK(seconds >= 1 && seconds <= kLongestTimeout);
     FUZZ_CHECK(read.ScrambleKey.size() == 21 &&

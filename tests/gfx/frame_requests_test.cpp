@@ -14,6 +14,7 @@
 #include "gfx/uInputRouter.h"
 #include "map/sMapUnit.h"
 #include "platform/offscreen/offscreen.h"
+#include "platform/platform.h"  // Required for: RegisterWindowClass
 #include "support/game_test_support.h"
 
 namespace {
@@ -82,6 +83,31 @@ TEST_F(FrameRequests, TheWheelNotchItAsksForIsAlreadyInTheCamera) {
     OnMouseWheel(400, 400, 0);
     EXPECT_LT(MapCamera.MapZoom, zoom) << "the wheel towards the player zooms in";
     EXPECT_EQ(offscreen::Invalidations(), 1);
+}
+
+// A drag along one axis alone moves only that part of the view's centre, and the frame it asks for
+// must not hang on the other: straight up, straight down and sideways, each with a field open
+// (when no timer frame would come for up to a second), through the events a window delivers.
+TEST_F(FrameRequests, ADragAlongOneAxisShowsAtOnceWithAFieldOpen) {
+    ASSERT_TRUE(plat::RegisterWindowClass("Kestrava", RouterWindowEvents()));
+    struct Case {
+        const char* name;
+        uint16_t toX, toY;
+    };
+    const Case cases[] = {{"straight up", 400, 330}, {"straight down", 400, 470}, {"sideways", 470, 400}};
+    EditActive = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        offscreen::InjectLeftButton(400, 400, true);
+        const int32_t centerX = MapCamera.ViewCenterX, centerY = MapCamera.ViewCenterY;
+        const int before = offscreen::Invalidations();
+        offscreen::InjectMouseMove(c.toX, c.toY);
+        EXPECT_EQ(MapCamera.ViewCenterX != centerX, c.toX != 400) << "the drag moved the view as it went";
+        EXPECT_EQ(MapCamera.ViewCenterY != centerY, c.toY != 400);
+        EXPECT_GT(offscreen::Invalidations(), before) << "the dragged view waits for no timer";
+        offscreen::InjectLeftButton(c.toX, c.toY, false);
+    }
+    plat::RegisterWindowClass("Kestrava", plat::WindowEvents{});
 }
 
 }  // namespace

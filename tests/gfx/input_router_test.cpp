@@ -12,6 +12,8 @@
 #include "gfx/uGLDrive.h"
 #include "app/sWiring.h"  // Required for: DefaultRouterTargets
 #include "gfx/uInputRouter.h"
+#include "platform/offscreen/offscreen.h"
+#include "platform/platform.h"  // Required for: RegisterWindowClass
 
 namespace {
 
@@ -347,10 +349,85 @@ TEST_F(InputRouter, RightButtonOnlyStoresThePositionEvenWhileAMapIsProcessed) {
 
 TEST_F(InputRouter, KeysReachNoHandler) {
     Enter({0, eScreenMode::InGame, eBusyState::Idle, true, true, true, true});
-    OnKeyDown(13);
+    OnKey(13, true, false);
     OnChar('a');
+    OnKey(13, false, false);
     EXPECT_EQ(rec.log, "");
     EXPECT_EQ(MousePos.x, 0);
+}
+
+// Through the offscreen backend's injected events, as a window procedure delivers them: the
+// router's rules seen from the events the program registers.
+class InjectedInput : public InputRouter {
+protected:
+    void SetUp() override {
+        InputRouter::SetUp();
+        offscreen::Reset();
+        KeyState = {};
+        ASSERT_TRUE(plat::RegisterWindowClass("Kestrava", RouterWindowEvents()));
+    }
+    void TearDown() override {
+        plat::RegisterWindowClass("Kestrava", plat::WindowEvents{});
+        offscreen::Reset();
+        KeyState = {};
+        InputRouter::TearDown();
+    }
+};
+
+// A key held down arrives as one press and the system's repeats; only the press counts, so a
+// toggle bound to the key changes once per press however long the key is held.
+TEST_F(InjectedInput, AHeldKeyCountsOncePerPress) {
+    Enter({0, eScreenMode::InGame, eBusyState::Idle});
+    const uint8_t kF = 0x46;
+    struct Step {
+        bool down;
+        int repeats;  // presses of the held key that follow
+        bool heldAfter;
+        uint32_t pressesAfter;
+    };
+    const Step steps[] = {
+        {true, 0, true, 1}, {true, 30, true, 1}, {false, 0, false, 1}, {true, 5, true, 2}, {false, 0, false, 2}};
+    for (const Step& step : steps) {
+        if (step.down) {
+            offscreen::InjectKeyDown(kF);
+            for (int k = 0; k < step.repeats; ++k) offscreen::InjectKeyDown(kF);
+        } else {
+            offscreen::InjectKeyUp(kF);
+        }
+        EXPECT_EQ(KeyIsDown(kF), step.heldAfter);
+        EXPECT_EQ(KeyPresses(kF), step.pressesAfter);
+    }
+    EXPECT_EQ(KeyPresses(0x47), 0u) << "another key was never pressed";
+    EXPECT_FALSE(KeyIsDown(0x47));
+    EXPECT_EQ(rec.log, "") << "keys go only to the edit fields";
+    EXPECT_EQ(offscreen::Invalidations(), 0) << "a key of the main window changes nothing on screen";
+}
+
+// The backend's repeat flag, not the router's memory, tells a repeat: a press whose release went
+// elsewhere (an edit field took it) is still a press when it comes again unflagged.
+TEST_F(InjectedInput, ARepeatIsWhatTheBackendSaysItIs) {
+    OnKey(0x20, true, false);
+    OnKey(0x20, true, false);
+    EXPECT_EQ(KeyPresses(0x20), 2u);
+    OnKey(0x21, true, true);
+    EXPECT_EQ(KeyPresses(0x21), 0u) << "a repeat of a press the router never saw is no press";
+    EXPECT_TRUE(KeyIsDown(0x21));
+}
+
+// The mouse through the same door: a press, a move with the button held and a release reach the
+// map in order with the backend's held button, and a wheel notch zooms.
+TEST_F(InjectedInput, TheMouseReachesTheMapWithTheHeldButton) {
+    Enter({0, eScreenMode::InGame, eBusyState::Idle});
+    offscreen::InjectLeftButton(300, 300, true);
+    offscreen::InjectMouseMove(300, 360);
+    offscreen::InjectLeftButton(300, 360, false);
+    offscreen::InjectMouseMove(310, 370);
+    offscreen::InjectWheel(310, 370, -1);
+    offscreen::InjectRightButton(5, 600, true);
+    EXPECT_EQ(rec.log, "map-down map-move chrome map-up drag-end drag-end map-move map-wheel");
+    EXPECT_TRUE(rec.zoomOut);
+    EXPECT_EQ(MousePos.x, 5);
+    EXPECT_EQ(MousePos.y, 600);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The Win32 backend's message arithmetic: mouse halves of lParam, the wheel's sign and the exit
-// code of the message loop. Pairs with platform/win32/message_words.h.
+// The Win32 backend's message arithmetic: mouse halves of lParam, the wheel's sign, a key's repeat
+// and the exit code of the message loop. Pairs with platform/win32/message_words.h.
 #include <gtest/gtest.h>
 
 #include "platform/win32/message_words.h"
@@ -37,6 +37,20 @@ TEST(Win32MessageWords, AMoveSaysWhetherTheLeftButtonIsHeld) {
     EXPECT_TRUE(LeftButtonHeld(0x0001 | 0x0004 | 0x0008));
     EXPECT_FALSE(LeftButtonHeld(0));
     EXPECT_FALSE(LeftButtonHeld(0x0002 | 0x0004 | 0x0008 | 0x0010));
+}
+
+// A press's lParam: repeat count in bits 0-15, scan code 16-23, extended 24, context 29, the
+// previous key state 30; only bit 30 makes it a repeat. The key is wParam's low byte.
+TEST(Win32MessageWords, APressIsARepeatWhenTheKeyWasAlreadyDown) {
+    struct Case {
+        uint32_t lParam;
+        bool repeats;
+    };
+    for (const Case& c : {Case{0x00210001u, false}, Case{0x40210001u, true}, Case{0x4021000Fu, true},
+                          Case{0x21210001u, false}, Case{0x80210001u, false}, Case{0xC0210001u, true}})
+        EXPECT_EQ(KeyRepeats(c.lParam), c.repeats) << std::hex << c.lParam;
+    EXPECT_EQ(VirtualKeyOf(0x46u), 0x46);
+    EXPECT_EQ(VirtualKeyOf(0x1246u), 0x46);
 }
 
 TEST(Win32MessageWords, TheLoopEndsWithTheQuitCodeOrOneWhenGetMessageFailed) {
