@@ -169,7 +169,9 @@ void SendMapRequest() {
     // end of that parse would then be overwritten, leaving the overlay up for good.
     BusyState = eBusyState::LoadingMap;
     StatusText.Set("Loading map... ");
-    AwaitAnswer(eLinkWait::MapDownload);  // before the request, so no byte of the answer is missed
+    // Expected before the request, so no byte of the answer is missed; the server may take its time
+    // to start, and the wait runs from the first byte.
+    AwaitBytes(eLinkWait::MapDownload);
     SendCommand(msg::kMapRequest, std::string());
 }
 
