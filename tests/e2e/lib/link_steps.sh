@@ -4,7 +4,7 @@
 # namespace (iptables), so both ends keep real TCP sockets that hear nothing.
 
 LOST_TEXT="Соединение с сервером потеряно."
-NAME_TEXT="Имя сервера не найдено. Проверьте параметр server в файле kestrava.ini"
+NAME_TEXT="Имя сервера не найдено. Проверьте параметр server в файле kestrava.ini"  # two lines, read back as one
 HOME_STAR="512 368"
 TOOLBAR_FLEETS="904 68"   # asks the server for the fleet lists again
 TOOLBAR_RELOAD="844 68"   # asks for the map again, once a day

@@ -43,7 +43,8 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ "$(e2e_server_events | grep -c -x 'request 1,2')" -ge 2 ] || e2e_fail "the challenge after the login was not answered"
-click_at "$HOME_STAR"
+click_at "$HOME_STAR"        # selected (its planets were asked in the first session)
+click_at "$TOOLBAR_REFRESH"  # and asked again
 e2e_wait_event "^unanswered 2,7$" 30 >/dev/null
 click_at "$TOOLBAR_RELOAD"
 e2e_wait_event "^unanswered 2,5$" 30 >/dev/null
