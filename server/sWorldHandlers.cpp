@@ -68,13 +68,18 @@ void SendCompressed(Session& session, MessageId id, const std::string& text) {
     session.Send(id, server::CompressText(text));
 }
 
+// The accounts whose map has gone out (--map-once), from any session thread.
+struct MapsServed {
+    Mutex lock;
+    std::set<std::string> logins GUARDED_BY(lock);
+};
+
 void OnMapRequest(Session& session, const std::string&) {
     if (server::ServerOptions().mapOnce) {
         // As a server that allows one map a day: a later request waits for tomorrow, unanswered.
-        static Mutex lock;
-        static std::set<std::string> served;
-        LockGuard guard(lock);
-        if (!served.insert(session.Login()).second) {
+        static MapsServed served;
+        LockGuard guard(served.lock);
+        if (!served.logins.insert(session.Login()).second) {
             server::LogEvent("unanswered 2,5 map once " + session.Login());
             return;
         }
