@@ -87,6 +87,7 @@ struct LinkState {
     // Frames not yet taken by the socket, oldest first: SendCommand puts out what the socket takes
     // at once and leaves the rest to the socket thread, so no caller ever waits on the network.
     std::string outbox GUARDED_BY(sendLock);
+    size_t outboxSent GUARDED_BY(sendLock) = 0;     // its first bytes, already taken by the socket
     int64_t outboxSince GUARDED_BY(sendLock) = -1;  // when the outbox last stopped being empty
     bool outboxFull GUARDED_BY(sendLock) = false;   // a frame found no room: the server stopped reading
     MessageHook sendHook GUARDED_BY(sendLock);
@@ -121,17 +122,28 @@ void ClearServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) R
 // is going, which the socket thread notices.
 void FlushLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
     if (link.outbox.empty()) return;
-    const long sent = plat::SocketSendNow(s, link.outbox.data(), link.outbox.size());
-    if (sent > 0) link.outbox.erase(0, static_cast<size_t>(sent));
-    if (link.outbox.empty())
+    const long sent =
+        plat::SocketSendNow(s, link.outbox.data() + link.outboxSent, link.outbox.size() - link.outboxSent);
+    if (sent > 0) link.outboxSent += static_cast<size_t>(sent);
+    if (link.outboxSent == link.outbox.size()) {
+        link.outbox.clear();
+        link.outboxSent = 0;
         link.outboxSince = -1;
-    else if (link.outboxSince < 0)
-        link.outboxSince = LinkClockMs();
+        return;
+    }
+    // What went out is dropped from the front only now and then, so a long outbox is not moved at
+    // every short send.
+    if (link.outboxSent > link.outbox.size() / 2) {
+        link.outbox.erase(0, link.outboxSent);
+        link.outboxSent = 0;
+    }
+    if (link.outboxSince < 0) link.outboxSince = LinkClockMs();
 }
 
 void ClearOutboxLocked(LinkState& link) REQUIRES(link.sendLock) {
     link.outbox.clear();
     link.outbox.shrink_to_fit();
+    link.outboxSent = 0;
     link.outboxSince = -1;
     link.outboxFull = false;
 }
@@ -189,9 +201,10 @@ void ReapFinishedThreads(LinkState& link) REQUIRES(link.threadLock) {
 
 // The socket thread looks at its waits at least this often, whatever the socket does.
 constexpr unsigned kWatchTickMs = 1000;
-// What may wait to be sent: hundreds of the client's requests, far more than a player asks for
-// in the time the link allows a server that stops reading.
-constexpr size_t kOutboxCap = 256 * 1024;
+// What may wait to be sent: far more than the player's requests and the keep-alive answers ever
+// come to while a live server reads, and little memory when a server stops reading but keeps
+// sending keep-alives.
+constexpr size_t kOutboxCap = 16 * 1024 * 1024;
 
 int64_t WaitLimitMs(eLinkWait wait) {
     const sAppSettings& settings = AppSettings();
@@ -215,12 +228,13 @@ bool OutboxStuck(LinkState& link, char* why, size_t size) {
     LockGuard guard(link.sendLock);
     const int64_t limitMs = int64_t{1000} * kLinkKeepAlive.unackedS;
     if (link.outboxFull) {
-        std::snprintf(why, size, "the server stopped reading: %zu bytes unsent, no room for more", link.outbox.size());
+        std::snprintf(why, size, "the server stopped reading: %zu bytes unsent, no room for more",
+                      link.outbox.size() - link.outboxSent);
         return true;
     }
     if (link.outboxSince < 0 || LinkClockMs() - link.outboxSince < limitMs) return false;
-    std::snprintf(why, size, "the server stopped reading: %zu bytes unsent for %u s", link.outbox.size(),
-                  kLinkKeepAlive.unackedS);
+    std::snprintf(why, size, "the server stopped reading: %zu bytes unsent for %u s",
+                  link.outbox.size() - link.outboxSent, kLinkKeepAlive.unackedS);
     return true;
 }
 
@@ -393,7 +407,7 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     const plat::Socket s = ServerSocket.load();
     if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
     if (link.outboxFull) return;       // the socket thread is ending this connection
-    if (link.outbox.size() + frame.size() > kOutboxCap) {
+    if (link.outbox.size() - link.outboxSent + frame.size() > kOutboxCap) {
         // The socket took nothing for long enough to fill this: the connection is over.
         link.outboxFull = true;
         return;

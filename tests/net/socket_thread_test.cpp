@@ -235,7 +235,7 @@ TEST_F(SocketThread, AServerThatStopsReadingNeverHoldsASenderAndEndsTheConnectio
     std::atomic<bool> done{false};
     std::thread sender([&done] {
         const std::string payload(60000, 'x');
-        for (int k = 0; k < 400; ++k) SendCommand(2, 16, payload);  // 24 MB, past any socket's buffers
+        for (int k = 0; k < 800; ++k) SendCommand(2, 16, payload);  // 48 MB, past the socket's buffers and the outbox
         done = true;
     });
     const bool returned = nettest::WaitUntil([&done] { return done.load(); });
