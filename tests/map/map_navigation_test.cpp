@@ -57,6 +57,7 @@ protected:
     }
     void SetUp() override {
         ResetState();
+        ScreenMode = eScreenMode::InGame;  // the map and its toolbar take the mouse only while connected
         SetLocalClock([] { return LocalClockReading{kToday, 12, 0, 0, 0}; });
         SetSendHookForTest([this](uint8_t t, uint8_t s, const std::string& p) {
             sent.push_back(Message{t, s, p});
