@@ -539,16 +539,20 @@ void Session::Send(uint8_t type, uint8_t subtype, const std::string& payload) {
     waitingSinceMs_ = NowMs();
     bool sent = PutOut(frame) && (!apart || PutOut(payload));
     for (;;) {
-        LockGuard out(outLock_);
-        if (!sent || queued_.empty()) {
-            sending_ = false;
+        {
+            // Only to take what Post left meanwhile: the timer's next Post must never wait here
+            // while the peer does not read.
+            LockGuard out(outLock_);
+            if (!sent || queued_.empty()) {
+                sending_ = false;
+                queued_.clear();
+                waitingSinceMs_ = -1;
+                break;
+            }
+            frame.swap(queued_);
             queued_.clear();
-            waitingSinceMs_ = -1;
-            break;
+            waitingSinceMs_ = NowMs();
         }
-        frame.swap(queued_);  // what Post left meanwhile
-        queued_.clear();
-        waitingSinceMs_ = NowMs();
         sent = PutOut(frame);
     }
     if (!sent) {
