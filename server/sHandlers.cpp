@@ -14,9 +14,6 @@ namespace {
 using server::Session;
 using server::SessionState;
 
-// How long an attempt at an account whose turns are all taken holds its connection unanswered.
-constexpr int64_t kTurnsFullHoldMs = 10000;
-
 // 16 hex digits from the system's random source, so that no challenge tells the next; empty when
 // the source fails (then no login on this connection).
 std::string NewChallenge() {
@@ -92,10 +89,12 @@ void OnLoginReply(Session& session, const std::string& payload) {
     // Its turn comes before the digest is looked at, so that a right one is not told sooner.
     const int64_t turn = server::LoginTurn(session, login);
     if (turn < 0) {
-        // No answer: it could not come in its turn. The connection is held a while first, so that
-        // a guesser's next attempt cannot follow at once.
+        // Refused for load: no verdict on the digest. The connection is held a while first, so that
+        // a guesser's next attempt cannot follow at once (the client waits longer for its answer),
+        // then told as the server dropping it rather than left to guess at a silent close.
         server::LogSecurityEvent("turns full " + std::to_string(session.Id()) + " " + login);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTurnsFullHoldMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(server::ServerOptions().turnsFullHoldMs));
+        session.Send(msg::kAuthFailure, "");
         session.Close();
         return;
     }

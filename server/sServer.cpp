@@ -46,6 +46,12 @@ constexpr long kDescriptorsInFlight = 4;
 constexpr uint32_t kGuessForgetMs = 60000;
 // An attempt at an account whose turn is further off than this is not taken.
 constexpr uint32_t kGuessQueueMs = 30000;
+// Past this wait for the account's turn, an address that has not guessed wrong for it is answered
+// at once, so many times an hour: the player at a new address logs in within 5 s however long
+// guessers keep the queue.
+constexpr uint32_t kGuessPromptMs = 4000;
+constexpr uint32_t kGuessAllowance = 3;
+constexpr uint32_t kGuessAllowanceMs = 3600000;
 // When the heap is trimmed after the last session ended: at once, when the session threads have
 // gone, and when the log budget has forgotten their addresses (its burst refilled, 4 s).
 constexpr int64_t kTrimAfterIdleMs[] = {0, 1000, 6000};
@@ -384,7 +390,8 @@ int Usage(const char* problem) {
               << "                       [--login-deadline-ms N] [--stall-ms N] [--max-connections N]\n"
               << "                       [--max-per-address N] [--guess-free N] [--guess-delay-ms N]\n"
               << "                       [--guess-ceiling-ms N] [--guess-interval-ms N] [--log-lines-per-second N]\n"
-              << "                       [--log-report-ms N] [--max-orders N] [--max-probes N] [--radius N]\n";
+              << "                       [--log-report-ms N] [--max-orders N] [--max-probes N] [--radius N]\n"
+              << "                       [--turns-full-hold-ms N]\n";
     return 2;
 }
 
@@ -410,6 +417,7 @@ bool ParseLimit(const std::string& name, const char* value, Options& options, st
         {"--log-lines-per-second", &Options::logLinesPerSecond, 1, 1000000},
         {"--max-orders", &Options::maxOrders, 1, 100000},
         {"--max-probes", &Options::maxProbes, 1, 999999999},
+        {"--turns-full-hold-ms", &Options::turnsFullHoldMs, 0, 60000},
     };
     problem.clear();
     for (const Limit& limit : limits) {
@@ -666,9 +674,9 @@ int Configure(int argc, char** argv) {
     const double lines = options.logLinesPerSecond;
     state.logBudget = std::make_unique<LineBudget>(4 * lines, lines, 100 * lines, 20 * lines);
     state.securityBudget = std::make_unique<LineBudget>(4 * lines, lines, 100 * lines, 20 * lines);
-    state.guesses =
-        std::make_unique<GuessThrottle>(options.guessFreeFailures, options.guessDelayMs, options.guessCeilingMs,
-                                        options.guessIntervalMs, kGuessQueueMs, kGuessForgetMs);
+    state.guesses = std::make_unique<GuessThrottle>(options.guessFreeFailures, options.guessDelayMs,
+                                                    options.guessCeilingMs, options.guessIntervalMs, kGuessQueueMs,
+                                                    kGuessForgetMs, kGuessPromptMs, kGuessAllowance, kGuessAllowanceMs);
     state.maxOpen = options.maxConnections;
     if (!options.logFile.empty()) {
         LockGuard guard(state.logLock);

@@ -28,18 +28,19 @@ struct Options {
     uint32_t logMaxMb = 64;        // past this the file becomes FILE.1 (replacing the older one) and a new one starts
     uint32_t keepaliveMs = 30000;  // 0: no keep-alives
     // What one peer may hold or cost; docs/kestrava-server.md says why each is what it is.
-    uint32_t loginDeadlineMs = 5000;  // from the connection to the accepted login; 0: none
-    uint32_t maxConnections = 16000;  // open at once in all, further bounded by the descriptor limit
-    uint32_t maxPerAddress = 32;      // open at once from one IPv4 address
-    uint32_t guessFreeFailures = 3;   // login attempts at an account, or failures of an address, answered at once
-    uint32_t guessDelayMs = 250;      // an address's first delay, doubling with each further failure
-    uint32_t guessCeilingMs = 4000;   // its longest delay
-    uint32_t guessIntervalMs = 1000;  // an account's turns past the free attempts, whatever the addresses
-    uint32_t stallMs = 120000;        // a frame not out this long after its send began ends the session
-    uint32_t logLinesPerSecond = 50;  // per address, after a burst of four seconds' worth
-    uint32_t logReportMs = 60000;     // lines skipped by the budget are told at least this often
-    uint32_t maxOrders = 100;         // probe orders under way per account
-    uint32_t maxProbes = 10000;       // probes in one order
+    uint32_t loginDeadlineMs = 5000;   // from the connection to the accepted login; 0: none
+    uint32_t maxConnections = 16000;   // open at once in all, further bounded by the descriptor limit
+    uint32_t maxPerAddress = 32;       // open at once from one IPv4 address
+    uint32_t guessFreeFailures = 3;    // login attempts at an account, or failures of an address, answered at once
+    uint32_t guessDelayMs = 250;       // an address's first delay, doubling with each further failure
+    uint32_t guessCeilingMs = 4000;    // its longest delay
+    uint32_t guessIntervalMs = 1000;   // an account's turns past the free attempts, whatever the addresses
+    uint32_t turnsFullHoldMs = 10000;  // an attempt past the account's queue is held this long, then refused
+    uint32_t stallMs = 120000;         // a frame not out this long after its send began ends the session
+    uint32_t logLinesPerSecond = 50;   // per address, after a burst of four seconds' worth
+    uint32_t logReportMs = 60000;      // lines skipped by the budget are told at least this often
+    uint32_t maxOrders = 100;          // probe orders under way per account
+    uint32_t maxProbes = 10000;        // probes in one order
 };
 const Options& ServerOptions();
 

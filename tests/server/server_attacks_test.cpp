@@ -201,6 +201,77 @@ TEST_F(ServerAttacks, GuessesAtOneAccountFromManyAddressesTakeItsTurnsWhileThePl
     EXPECT_LE(static_cast<int64_t>(queued - 1), span / kIntervalMs + 1) << span << " ms for " << queued;
 }
 
+// The login of a player who waits this long for an answer, at most: nothing, when none came.
+std::optional<Message> LogInWithin(Peer& peer, int seconds, const std::string& login, const std::string& password) {
+    timeval limit{seconds, 0};
+    ::setsockopt(static_cast<int>(peer.Socket()), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return LogIn(peer, login, password);
+}
+
+TEST_F(ServerAttacks, GuessersWhoFillAnAccountsQueueDoNotLockOutItsPlayerAtANewAddress) {
+    // The default turns: one wrong digest a second past the first three.
+    ServerProcess server{{"--keepalive-ms", "0", "--turns-full-hold-ms", "1000"}};
+    ASSERT_NE(server.Port(), 0);
+    // Ten addresses, a full share of connections each, all guessing at once: the queue is over
+    // 30 s long, and the guesses past it are refused for load.
+    constexpr int kAddresses = 10, kPerAddress = 32;
+    std::vector<std::unique_ptr<Peer>> guessers;
+    for (int i = 0; i < kAddresses * kPerAddress; ++i) {
+        guessers.push_back(
+            std::make_unique<Peer>(From("127.0.0." + std::to_string(2 + i % kAddresses), server.Port())));
+        guessers.back()->Send(1, 1, "3");
+    }
+    for (size_t i = 0; i < guessers.size(); ++i) {
+        const auto challenge = guessers[i]->Next();
+        ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+        guessers[i]->Send(1, 2, nettest::LoginReply("demo", "guess" + std::to_string(i), challenge->payload));
+    }
+    ASSERT_TRUE(server.WaitForLine("turns full ")) << "the guessers did not fill the queue";
+    std::string first;
+    ASSERT_TRUE(server.WaitForLine("request 1,2", &first));
+    // The player, from one new address after another, is answered within 5 s each time.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Peer player(From("127.0.1." + std::to_string(1 + attempt), server.Port()));
+        EXPECT_EQ(LogInWithin(player, 5, "demo", "Secret"), (Message{1, 0, ""})) << "attempt " << attempt;
+    }
+    // Wrong digests answered so far: one a second since the first guess, the three free ones, and
+    // each address's allowance outside the turns (its connections came at once, before any verdict).
+    std::vector<int64_t> times;
+    int64_t firstMs = -1;
+    for (const std::string& raw : server.RawLogLines()) {
+        if (raw.size() < 24) continue;
+        if (firstMs < 0 && raw.ends_with(" request 1,2")) firstMs = LineMs(raw);
+        if (raw.ends_with(" refuse 1,4 demo")) times.push_back(LineMs(raw));
+    }
+    ASSERT_FALSE(times.empty());
+    const int64_t seconds = (times.back() - firstMs) / 1000 + 1;
+    EXPECT_LE(static_cast<int64_t>(times.size()), seconds + 3 + 3 * kAddresses) << "over " << seconds << " s";
+    EXPECT_TRUE(nettest::WaitUntil([&] { return CountLines(server, "login ok demo") == 3; }));
+}
+
+TEST_F(ServerAttacks, AnAttemptPastTheQueueIsHeldUnansweredThenRefusedAsTheServerDroppingIt) {
+    ServerProcess server{{"--keepalive-ms", "0", "--guess-free", "0", "--guess-delay-ms", "0", "--guess-interval-ms",
+                          "60000", "--turns-full-hold-ms", "2000"}};
+    ASSERT_NE(server.Port(), 0);
+    // The first guess takes the account's turn, and the next turn is a minute away.
+    {
+        Peer guesser(From("127.0.0.2", server.Port()));
+        ASSERT_EQ(LogIn(guesser, "demo", "wrong"), (Message{1, 4, ""}));
+    }
+    Peer guesser(From("127.0.0.2", server.Port()));
+    guesser.Send(1, 1, "3");
+    const auto challenge = guesser.Next();
+    ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1);
+    guesser.Send(1, 2, nettest::LoginReply("demo", "again", challenge->payload));
+    ASSERT_TRUE(server.WaitForLine("turns full "));
+    // Held: a whole login of the player from a new address goes by while it has no answer.
+    Peer player(From("127.0.0.3", server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_TRUE(StillOpenAndQuiet(guesser)) << "the refusal for load was not held";
+    EXPECT_EQ(guesser.Next(), (Message{255, 0, ""}));
+    EXPECT_TRUE(EndsWithNothing(guesser));
+}
+
 TEST_F(ServerAttacks, ARefusalThatWaitsIsNotCutByTheLoginDeadline) {
     ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "300", "--guess-free", "0", "--guess-delay-ms",
                           "1500", "--guess-ceiling-ms", "1500"}};
