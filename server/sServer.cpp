@@ -37,6 +37,11 @@ constexpr int kSendSliceMs = 1000;
 constexpr size_t kCopiedPayloadBytes = 4096;
 // The receive buffer of a session, on its thread's stack: requests are short.
 constexpr size_t kSessionReceiveBytes = 16384;
+// Before the login no message can be longer than a login reply (under 100 bytes): a frame that
+// announces more ends the connection, and what is read at once is no more than such a frame, so
+// a peer that sends half a long frame and waits holds a few pages, not the length it announced.
+constexpr size_t kMaxLoginFrameBytes = 1024;
+constexpr size_t kLoginReceiveBytes = kFrameHeaderSize + kMaxLoginFrameBytes;
 // What a sender that does not wait may leave queued: a few keep-alives.
 constexpr size_t kMaxQueuedBytes = 64;
 // Descriptors kept free of sessions beyond those open at the start (the listener, the log, the
@@ -257,6 +262,39 @@ void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string
     handler(session, payload);
 }
 
+// Until the login is accepted: small reads into a small buffer, and a frame longer than a login
+// message can be ends the connection. False when the connection ended before the login.
+[[gnu::noinline]] bool ReceiveBeforeLogin(Session& session, FrameReader& reader, const FrameReader::Handler& handler) {
+    char buffer[kLoginReceiveBytes];
+    bool oversize = false;
+    reader.OnBytes = [&](uint8_t type, uint8_t subtype, size_t bytes) {
+        if (oversize || bytes != kFrameHeaderSize || reader.Payload.size() != 0) return;
+        if (session.LoggedIn() || reader.PayloadLength() <= kMaxLoginFrameBytes) return;
+        oversize = true;
+        LogEvent("refuse frame " + PairText(type, subtype) + " of " + std::to_string(reader.PayloadLength()) +
+                 " bytes before the login");
+    };
+    while (!session.LoggedIn()) {
+        // Messages after the login reply in the same read are dispatched after its verdict.
+        const long got = plat::SocketRecv(session.Socket(), buffer, sizeof buffer);
+        if (got <= 0) break;
+        reader.Feed(buffer, static_cast<size_t>(got), handler);
+        if (oversize) break;
+    }
+    reader.OnBytes = nullptr;
+    return !oversize && session.LoggedIn();
+}
+
+// Logged in: requests and their bursts are read in bigger runs.
+[[gnu::noinline]] void ReceiveLoggedIn(Session& session, FrameReader& reader, const FrameReader::Handler& handler) {
+    char buffer[kSessionReceiveBytes];
+    for (;;) {
+        const long got = plat::SocketRecv(session.Socket(), buffer, sizeof buffer);
+        if (got <= 0) break;
+        reader.Feed(buffer, static_cast<size_t>(got), handler);
+    }
+}
+
 void Serve(std::shared_ptr<Session> session) {
     currentSession = session.get();
     LogEvent("connect " + std::to_string(session->Id()));
@@ -264,12 +302,7 @@ void Serve(std::shared_ptr<Session> session) {
     const FrameReader::Handler handler = [&](uint8_t type, uint8_t subtype, const std::string& payload) {
         Dispatch(*session, type, subtype, payload);
     };
-    char buffer[kSessionReceiveBytes];
-    for (;;) {
-        const long got = plat::SocketRecv(session->Socket(), buffer, sizeof buffer);
-        if (got <= 0) break;
-        reader.Feed(buffer, static_cast<size_t>(got), handler);
-    }
+    if (ReceiveBeforeLogin(*session, reader, handler)) ReceiveLoggedIn(*session, reader, handler);
     const std::string login = session->Login();
     {
         ServerState& state = State();

@@ -7,6 +7,7 @@
 #include <algorithm>   // Required for: std::any_of
 #include <cerrno>      // Required for: EAGAIN
 #include <filesystem>  // Required for: the log's files
+#include <fstream>     // Required for: the server's /proc status
 #include <memory>      // Required for: std::unique_ptr
 #include <regex>       // Required for: the log line form
 #include <string>      // Required for: std::string
@@ -73,8 +74,9 @@ TEST_F(ServerAttacks, ASilentOrSlowPeerIsCutOffAtTheLoginDeadline) {
     ASSERT_TRUE(slow.Connect(server.Port()));
     ASSERT_TRUE(player.Connect(server.Port()));
     ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
-    // A frame that never ends, a byte at a time: each byte is progress, but not a login.
-    slow.SendRaw(std::string("\xFF\xFF\x01\x02", 4));
+    // A frame that never ends, a byte at a time: each byte is progress, but not a login. It claims
+    // no more than a login message may be, or it would be refused at its header.
+    slow.SendRaw(std::string("\x03\xE8\x01\x02", 4));
     for (int i = 0; i < 8 && !posix::SocketPeerGone(slow.Socket()); ++i) {
         slow.SendRaw("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -89,6 +91,42 @@ TEST_F(ServerAttacks, ASilentOrSlowPeerIsCutOffAtTheLoginDeadline) {
     const auto planets = player.Next();
     ASSERT_TRUE(planets.has_value());
     EXPECT_EQ(planets->type, 2);
+}
+
+// A line of /proc/PID/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long StatusKb(int pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+TEST_F(ServerAttacks, HalfAFrameLongerThanALoginMessageEndsItsConnectionAndCostsLittle) {
+    ServerProcess server{{"--keepalive-ms", "0"}};
+    ASSERT_NE(server.Port(), 0);
+    const long idleKb = StatusKb(server.Pid(), "VmRSS");
+    ASSERT_GT(idleKb, 0) << "cannot read the server's memory";
+    // Ten addresses, a full share each: a frame header that claims 65,535 bytes and 65,000 of
+    // them, then nothing.
+    constexpr int kAddresses = 10, kPerAddress = 32;
+    std::string half("\xFF\xFF\x01\x02", 4);
+    half.append(65000, 'x');
+    std::vector<std::unique_ptr<Peer>> halves;
+    for (int i = 0; i < kAddresses * kPerAddress; ++i) {
+        halves.push_back(std::make_unique<Peer>(From("127.0.0." + std::to_string(2 + i % kAddresses), server.Port())));
+        ASSERT_NE(halves.back()->Socket(), plat::kNoSocket) << i;
+        halves.back()->SendRaw(half);  // all of it, unless the server ends the connection first
+    }
+    // A good login from a fresh address meanwhile.
+    Peer player(From("127.0.1.1", server.Port()));
+    EXPECT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    for (size_t i = 0; i < halves.size(); ++i) EXPECT_FALSE(halves[i]->Next().has_value()) << i << " still served";
+    // The peak while they came: far less than what they sent (20 MB).
+    const long peakKb = StatusKb(server.Pid(), "VmHWM");
+    EXPECT_LT(peakKb - idleKb, 8 * 1024) << "idle " << idleKb << " kB, peak " << peakKb << " kB";
+    EXPECT_TRUE(nettest::WaitUntil(
+        [&] { return CountLines(server, "refuse frame 1,2 of 65535 bytes before the login") == halves.size(); }));
+    EXPECT_EQ(CountLines(server, "deadline "), 0u);
 }
 
 TEST_F(ServerAttacks, ConnectionsPastTheLimitsAreClosedAtOnceAndOthersStillComeIn) {
@@ -433,7 +471,7 @@ TEST_F(ServerAttacks, EveryLineHasItsTimeAndPeerAndAWireTextIsCut) {
     ASSERT_NE(server.Port(), 0);
     Peer peer;
     ASSERT_TRUE(peer.Connect(server.Port()));
-    const std::string name(65000, '\x01');
+    const std::string name(900, '\x01');  // as long as a login message may be
     EXPECT_EQ(LogIn(peer, name, "Secret"), (Message{1, 2, ""}));
     ASSERT_TRUE(server.WaitForLine("refuse 1,2 "));
     const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (-|127\.0\.0\.1:\d+) \S.*)");
@@ -447,7 +485,7 @@ TEST_F(ServerAttacks, EveryLineHasItsTimeAndPeerAndAWireTextIsCut) {
     ASSERT_TRUE(server.WaitForLine("refuse 1,2 ", &refusal));
     std::string shown;
     for (int i = 0; i < 64; ++i) shown += "\\x01";
-    EXPECT_EQ(refusal, "refuse 1,2 " + shown + "...(65000 bytes)");
+    EXPECT_EQ(refusal, "refuse 1,2 " + shown + "...(900 bytes)");
 }
 
 TEST_F(ServerAttacks, TheLogIsAppendedToAcrossRuns) {

@@ -118,6 +118,7 @@ public:
     }
 
     uint16_t Port() const { return port_; }  // 0 when the server did not start
+    int Pid() const { return static_cast<int>(pid_); }
     std::string LogPath() const { return log_; }
     size_t CountStarting(const std::string& prefix) const {
         size_t n = 0;
