@@ -8,7 +8,9 @@
 #include <cerrno>      // Required for: EAGAIN
 #include <filesystem>  // Required for: the log's files
 #include <fstream>     // Required for: the server's /proc status
+#include <map>         // Required for: the lines lost by address
 #include <memory>      // Required for: std::unique_ptr
+#include <numeric>     // Required for: std::accumulate
 #include <regex>       // Required for: the log line form
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
@@ -413,6 +415,130 @@ TEST_F(ServerAttacks, TheLogBecomesItsOlderFileAtItsLimitAndANewOneStarts) {
     for (std::string line; std::getline(in, line);) requests += line.find(" request 255,2") != std::string::npos;
     EXPECT_EQ(requests, static_cast<size_t>(kRequests));
     std::filesystem::remove(older);
+}
+
+// Requests that each write a line "request 255,2", then one that is answered after all of them.
+void ManyLines(Peer& player, int requests) {
+    std::string burst;
+    for (int i = 0; i < requests; ++i) burst += BuildFrame(255, 2, "");
+    player.SendRaw(burst);
+    player.Send(2, 3, "");
+    const auto own = player.Next();
+    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
+}
+
+TEST_F(ServerAttacks, TheLogStartsOverWhenItCannotBecomeItsOlderFileAndNeverPassesItsLimit) {
+    ServerProcess server{{"--keepalive-ms", "0", "--log-max-mb", "1", "--log-lines-per-second", "1000000"}};
+    ASSERT_NE(server.Port(), 0);
+    const std::string log = server.LogPath(), older = log + ".1";
+    // A directory with something in it at the older file's name: the rename is refused.
+    std::filesystem::create_directories(older + "/kept");
+    Peer player;
+    ASSERT_TRUE(player.Connect(server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    ASSERT_NO_FATAL_FAILURE(ManyLines(player, 30000));  // about 1.6 MB of lines
+    ASSERT_TRUE(server.WaitForLine("own planets demo"));
+    EXPECT_TRUE(std::filesystem::is_directory(older + "/kept"));
+    EXPECT_LE(std::filesystem::file_size(log), 1000000u);
+    const auto lines = server.LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "log started over: cannot rename to " + older);
+}
+
+TEST_F(ServerAttacks, AServerStartedOnALogNearItsLimitRotatesItSoon) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kestrava-log-near-limit-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string log = (dir / "server.log").string(), older = log + ".1";
+    // The run before left 995,000 bytes: the first few kilobytes of this one pass 1 MB.
+    {
+        std::ofstream before(log, std::ios::binary);
+        for (int i = 0; i < 9950; ++i) before << std::string(99, 'x') << '\n';
+    }
+    {
+        ServerProcess server{{"--keepalive-ms", "0", "--log-max-mb", "1", "--log", log}};
+        ASSERT_NE(server.Port(), 0);
+        Peer player;
+        ASSERT_TRUE(player.Connect(server.Port()));
+        ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+        ASSERT_NO_FATAL_FAILURE(ManyLines(player, 200));
+        ASSERT_TRUE(server.WaitForLine("own planets demo"));
+        ASSERT_TRUE(std::filesystem::exists(older)) << "the earlier run's bytes were not counted";
+        EXPECT_LE(std::filesystem::file_size(older), 1000000u + 200);
+        EXPECT_GE(std::filesystem::file_size(older), 995000u);
+        const auto lines = server.LogLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "log continued from " + older);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+TEST_F(ServerAttacks, ThePeriodicNoteNamesTheTwentyAddressesThatLostMostAndSumsTheRest) {
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--login-deadline-ms", "0", "--log-lines-per-second", "1", "--log-report-ms", "3000"}};
+    ASSERT_NE(server.Port(), 0);
+    // 25 addresses, each past its budget by a different count; each then asks for a challenge,
+    // so that its answer tells all its lines were logged or skipped.
+    constexpr int kAddresses = 25;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::map<std::string, int64_t> made;  // lines each address caused
+    for (int i = 0; i < kAddresses; ++i) {
+        const std::string address = "127.0.2." + std::to_string(i + 1);
+        peers.push_back(std::make_unique<Peer>(From(address, server.Port())));
+        const int requests = 10 + 3 * i;
+        std::string burst;
+        for (int r = 0; r < requests; ++r) burst += BuildFrame(255, 2, "");
+        burst += BuildFrame(1, 1, "3");
+        peers.back()->SendRaw(burst);
+        made[address] = 1 + requests + 2;  // connect, the requests, request 1,1 and challenge
+    }
+    for (int i = 0; i < kAddresses; ++i) {
+        const auto challenge = peers[i]->Next();
+        ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+    }
+    const std::regex note(R"(.* - log skipped (\d+) lines of (.*)$)");
+    auto notes = [&] {
+        std::vector<std::pair<std::string, int64_t>> found;
+        std::smatch m;
+        for (const std::string& raw : server.RawLogLines())
+            if (std::regex_match(raw, m, note)) found.emplace_back(m[2], std::stoll(m[1]));
+        return found;
+    };
+    ASSERT_TRUE(notes().empty()) << "the note came before every address had sent its lines: a slow machine";
+    // What each address lost: what it caused, less its lines written and what notes of its own told.
+    std::map<std::string, int64_t> lost = made;
+    const std::regex own(R"(\S+ (127\.0\.2\.\d+):\d+ (log skipped (\d+) lines of .*|.*))");
+    for (const std::string& raw : server.RawLogLines()) {
+        std::smatch m;
+        if (!std::regex_match(raw, m, own)) continue;
+        lost[m[1]] -= m[3].matched ? std::stoll(m[3]) : 1;
+    }
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        const auto found = notes();
+        return std::any_of(found.begin(), found.end(),
+                           [](const auto& n) { return n.first.ends_with(" more addresses"); });
+    }));
+    EXPECT_EQ(notes().size(), 21u);
+    int64_t rest = 0;
+    std::vector<int64_t> named, most;
+    for (const auto& [address, count] : notes()) {
+        if (address.ends_with(" more addresses")) {
+            EXPECT_EQ(address, "5 more addresses");
+            rest = count;
+            continue;
+        }
+        ASSERT_TRUE(lost.count(address)) << address;
+        EXPECT_EQ(count, lost[address]) << address;
+        named.push_back(count);
+    }
+    for (const auto& entry : lost) most.push_back(entry.second);
+    std::sort(most.rbegin(), most.rend());
+    std::sort(named.rbegin(), named.rend());
+    ASSERT_EQ(named.size(), 20u);
+    EXPECT_EQ(named, std::vector<int64_t>(most.begin(), most.begin() + 20));
+    EXPECT_EQ(rest, std::accumulate(most.begin() + 20, most.end(), int64_t{0}));
+    EXPECT_GT(rest, 0);
 }
 
 TEST_F(ServerAttacks, SkippedLinesAreToldByTheTimerWhenTheAddressWritesNoMore) {

@@ -151,6 +151,31 @@ TEST_F(StalledPeer, TheTimerGoesOnForEveryoneAfterAPeerReadPartOfAMapAndStopped)
     EXPECT_EQ(CountLines(server, "disconnect demo"), 0u) << "the stalled session ended: nothing was shown";
 }
 
+TEST_F(StalledPeer, APeerThatStoppedReadingForAWhileFindsAtMostAFewKeepAlivesQueued) {
+    ServerProcess server{{"--keepalive-ms", "20", "--stall-ms", "600000", "--stars", "20000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer peer(SmallWindow(server.Port()));
+    ASSERT_NO_FATAL_FAILURE(StopReading(peer, server, "demo", "Secret"));
+    // Some 75 keep-alives are posted while the sender waits; then everything is read.
+    const size_t posted = CountLines(server, "keepalive ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_GE(CountLines(server, "keepalive ") - posted, 30u);
+    size_t ends = 0, run = 0, longest = 0;
+    while (ends < 40) {
+        const auto m = peer.Next();
+        ASSERT_TRUE(m.has_value()) << "the maps ended after " << ends;
+        if (*m == (Message{255, 2, ""})) {
+            longest = std::max(longest, ++run);
+            continue;
+        }
+        run = 0;
+        if (m->type == 2 && m->subtype == 5 && m->payload.empty()) ++ends;
+    }
+    // 64 bytes queued at most: 16 keep-alives, and the few posted while they went out.
+    EXPECT_LE(longest, 24u);
+    EXPECT_GE(longest, 1u) << "no keep-alive came between the frames";
+}
+
 TEST_F(StalledPeer, AFrameNotOutWithinTheLimitEndsItsSessionAndASlowReaderIsServed) {
     ServerProcess server{{"--keepalive-ms", "0", "--stall-ms", "1000", "--stars", "20000"}};
     ASSERT_NE(server.Port(), 0);
