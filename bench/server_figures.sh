@@ -123,7 +123,7 @@ want halfframe && say "16,000 connections from 500 addresses, each half of a fra
     attack halfframe --attack halfframe --count 16000 --sources 500 --rounds 21
     figure halfframe_peak_kb "$(awk '/^VmHWM:/ { print $2 }' "/proc/$PID/status")"
     figure halfframe_held "$(pick 's/.*the server held \([0-9]*\) open a second later.*/\1/p' <"$work/halfframe.out")"
-    figure halfframe_refused "$(grep -c ' refuse frame ' "$work/logs/halfframe.log")"
+    figure halfframe_failed "$(pick 's/.* (\([0-9]*\) could not connect).*/\1/p' <"$work/halfframe.out")"
     stop
 }
 
