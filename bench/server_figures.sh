@@ -48,7 +48,7 @@ start() {
         while [ "$1" != -- ]; do wrapper+=("$1"); shift; done
         shift
     fi
-    "${wrapper[@]}" "$server" --listen 127.0.0.1 --port 0 --accounts "$work/accounts.txt" --seed 7 --stars "$STARS" \
+    "${wrapper[@]}" "$server" --listen 127.0.0.1 --port 0 --accounts "$work/accounts.txt" --seed 7 --stars "$STARS" --shape disc \
         --keepalive-ms 0 --log "$log" "$@" >"$work/$name.stdout" 2>&1 &
     PID=$!
     pids+=("$PID")

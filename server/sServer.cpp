@@ -23,6 +23,7 @@
 #include "net/sFraming.h"            // Required for: BuildFrame, SendAll, FrameReader, ReadFrames
 #include "net/sMessages.h"           // Required for: msg::
 #include "platform/posix/sockets.h"  // Required for: SocketLocalPort, SocketSendWithin, SocketShutdownSend, ...
+#include "server/sGalaxy.h"          // Required for: ParseGalaxyShape
 #include "server/sLimits.h"          // Required for: LineBudget, GuessThrottle, LogText
 
 namespace server {
@@ -424,7 +425,7 @@ int Usage(const char* problem) {
               << "                       [--max-per-address N] [--guess-free N] [--guess-delay-ms N]\n"
               << "                       [--guess-ceiling-ms N] [--guess-interval-ms N] [--log-lines-per-second N]\n"
               << "                       [--log-report-ms N] [--max-orders N] [--max-probes N] [--radius N]\n"
-              << "                       [--turns-full-hold-ms N]\n";
+              << "                       [--turns-full-hold-ms N] [--shape spiral|disc]\n";
     return 2;
 }
 
@@ -488,6 +489,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             if (!ParseNumber(value, 65535, options.stars)) return Usage("bad --stars");
         } else if (name == "--radius") {
             if (!ParseNumber(value, 32767, options.radius) || options.radius < 100) return Usage("bad --radius");
+        } else if (name == "--shape") {
+            GalaxyShape shape;
+            if (!ParseGalaxyShape(value, shape)) return Usage("bad --shape");
+            options.shape = value;
         } else if (name == "--settings") {
             options.settingsFile = value;
         } else if (name == "--log") {

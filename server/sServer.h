@@ -23,6 +23,7 @@ struct Options {
     uint32_t seed = 1;         // the galaxy
     uint32_t stars = 2000;
     uint32_t radius = 31000;       // map units round the middle of the map that the stars fill
+    std::string shape = "spiral";  // how they lie: "spiral" (a core, arms, clusters, voids) or "disc" (evenly)
     std::string settingsFile;      // kestrava.ini for the salt and the scramble key; empty: defaults
     std::string logFile;           // empty: stdout; a file is appended to, and rotated at logMaxMb
     uint32_t logMaxMb = 64;        // past this the file becomes FILE.1 (replacing the older one) and a new one starts

@@ -43,13 +43,15 @@ std::vector<std::string> AccountLogins(const server::Options& options) {
 }
 
 void MakeGalaxy(const server::Options& options) {
+    server::GalaxyShape shape = server::GalaxyShape::Spiral;
+    server::ParseGalaxyShape(options.shape, shape);  // checked with the options
     world.galaxy =
-        std::make_unique<server::Galaxy>(options.seed, options.stars, AccountLogins(options), options.radius);
+        std::make_unique<server::Galaxy>(options.seed, options.stars, AccountLogins(options), options.radius, shape);
     world.start = std::chrono::steady_clock::now();
     server::LogEvent("galaxy seed " + std::to_string(options.seed) + " stars " +
                      std::to_string(world.galaxy->Stars().size()) + " radius " + std::to_string(options.radius) +
                      " map " + std::to_string(world.galaxy->MapText().size()) + " bytes in " +
-                     std::to_string(world.galaxy->MapChunks().size()) + " chunks");
+                     std::to_string(world.galaxy->MapChunks().size()) + " chunks shape " + options.shape);
     // Each account's own planets as the probe dialog takes them ("star:planet"), so that a new
     // player of the demo galaxy knows where to send from.
     for (const std::string& login : AccountLogins(options)) {

@@ -60,8 +60,8 @@ public:
         for (const std::string& a :
              {std::string(KESTRAVA_BINARY_DIR "/kestrava-server"), std::string("--listen"), std::string("127.0.0.1"),
               std::string("--port"), std::string("0"), std::string("--accounts"), (dir_ / "accounts.txt").string(),
-              std::string("--log"), LogPath()})
-            args.push_back(a);
+              std::string("--log"), LogPath(), std::string("--shape"), std::string("disc")})
+            args.push_back(a);  // the even disc the tests were written for; a later --shape wins
         if (!settings.empty()) {
             std::ofstream(dir_ / "kestrava.ini", std::ios::binary) << settings;
             args.push_back("--settings");
