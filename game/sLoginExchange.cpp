@@ -53,8 +53,8 @@ void OnLinkConnected() {
 }
 
 void OnLinkLost() {
-    ScreenMode = eScreenMode::Login;
-    BusyState = eBusyState::Idle;
+    LockGuard guard(LinkStateLock);
+    EndLinkStateLocked();
 }
 
 void AnswerLoginChallenge(const std::string& challenge) {

@@ -164,12 +164,21 @@ void SendMapRequest() {
         held = HighIndex(MapTables.Stars);
     }
     LogEvent("map download started, %d stars held", held);
-    // The loading state goes up before the request leaves: a small map can arrive and be parsed
-    // on the socket thread before this thread would get to it, and the idle state set at the
-    // end of that parse would then be overwritten, leaving the overlay up for good.
-    BusyState = eBusyState::LoadingMap;
-    StatusText.Set("Loading map... ");
-    AwaitAnswer(eLinkWait::MapDownload);  // before the request, so no byte of the answer is missed
+    {
+        // The loading state goes up before the request leaves: a small map can arrive and be
+        // parsed on the socket thread before this thread would get to it, and the idle state set
+        // at the end of that parse would then be overwritten, leaving the overlay up for good. It
+        // goes up only while connected, in one step with the loss's going back to the login form.
+        LockGuard guard(LinkStateLock);
+        if (!StartLoadingMapLocked()) {
+            LogEvent("map download not started: the connection has ended");
+            return;
+        }
+        StatusText.Set("Loading map... ");
+    }
+    // Expected before the request, so no byte of the answer is missed; the server may take its time
+    // to start, and the wait runs from the first byte.
+    AwaitBytes(eLinkWait::MapDownload);
     SendCommand(msg::kMapRequest, std::string());
 }
 

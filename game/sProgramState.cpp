@@ -8,3 +8,16 @@ std::atomic<eScreenMode> ScreenMode{eScreenMode::Login};
 std::atomic<eBusyState> BusyState{eBusyState::Idle};
 std::atomic<bool> SearchBoxVisible{false};
 std::atomic<bool> ProbeDialogVisible{false};
+
+Mutex LinkStateLock;
+
+bool StartLoadingMapLocked() {
+    if (ScreenMode != eScreenMode::InGame) return false;
+    BusyState = eBusyState::LoadingMap;
+    return true;
+}
+
+void EndLinkStateLocked() {
+    ScreenMode = eScreenMode::Login;
+    BusyState = eBusyState::Idle;
+}

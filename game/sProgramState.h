@@ -5,6 +5,8 @@
 #include <atomic>   // Required for: values shared between threads without a lock
 #include <cstdint>  // Required for: int32_t, uint8_t
 
+#include "data/sLock.h"  // Required for: Mutex, REQUIRES (LinkStateLock)
+
 constexpr int32_t WindowWidth = 1024;  // the window cannot be resized
 constexpr int32_t WindowHeight = 700;
 
@@ -32,3 +34,13 @@ extern std::atomic<eBusyState> BusyState;
 // toolbar opens and closes them and the frame and the router read them.
 extern std::atomic<bool> SearchBoxVisible;
 extern std::atomic<bool> ProbeDialogVisible;
+
+// Orders the two writers that decide between the map's loading state and the login screen: a map
+// request on either thread (loading, only while connected) and the connection's loss on the
+// socket thread (the login screen, nothing busy). Each is one step under it, so a request that
+// comes after the loss finds the login screen and a loss after a request ends its loading.
+extern Mutex LinkStateLock;
+// While connected: BusyState = LoadingMap and true; otherwise nothing changes and false.
+bool StartLoadingMapLocked() REQUIRES(LinkStateLock);
+// ScreenMode = Login, BusyState = Idle.
+void EndLinkStateLocked() REQUIRES(LinkStateLock);

@@ -15,7 +15,7 @@
 #include "data/sLock.h"        // Required for: Mutex, LockGuard, GUARDED_BY, REQUIRES
 #include "data/sLog.h"         // Required for: LogEvent
 #include "net/sDispatch.h"     // Required for: ProcessServerMessage, StartLogin, ConnectionLost
-#include "net/sFraming.h"      // Required for: BuildFrame, SendAll, FrameReader, ReadEnd, kReceiveBuffer
+#include "net/sFraming.h"      // Required for: BuildFrame, FrameReader, ReadEnd, kReceiveBuffer
 #include "net/sMessageLog.h"   // Required for: DropMessage
 
 std::atomic<int32_t> TrafficBytes{0};
@@ -31,6 +31,11 @@ const char kConnectFailed[] =
     "\xE7\xE0\xEA\xF0\xFB\xEB \xF1\xE8\xF1\xF2\xE5\xED\xFB\xE9 \xE0\xE4\xEC\xE8\xED\xE8\xF1\xF2\xF0\xE0\xF2"
     "\xEE\xF0 \xE5\xF1\xEB\xE8 \xED\xE5\xF2 \xEF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xED\xE0\xF1\xF2\xF0\xEE"
     "\xE9\xEA\xE8 \xF4\xE0\xE9\xF0\xE2\xEE\xEB\xE0...";
+// "Имя сервера не найдено.\nПроверьте параметр server в файле kestrava.ini" ("The server's name
+// was not found. Check the server setting in kestrava.ini"): a typo there is no firewall's doing.
+const char kNameNotFound[] = "\xC8\xEC\xFF \xF1\xE5\xF0\xE2\xE5\xF0\xE0 \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xEE.\n"
+                             "\xCF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0 server "
+                             "\xE2 \xF4\xE0\xE9\xEB\xE5 kestrava.ini";
 const char kLinkCaption[] = "Password check";
 // "Соединение с сервером потеряно." ("The connection to the server was lost.")
 const char kConnectionLost[] = "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5 \xF1 \xF1\xE5\xF0\xE2\xE5\xF0\xEE\xEC "
@@ -79,10 +84,11 @@ struct LinkState {
     // The waits of the connection being made or held. One connection receives at a time: a new one
     // is started only from the login form, which shows only once the last one has ended.
     sLinkWatch watch;
-    // The connection's system refused to bound unacknowledged data: each request then waits for
-    // the next byte from the server instead (eLinkWait::Request).
-    std::atomic<bool> watchRequests{false};
-    std::atomic<bool> unboundedForTest{false};
+    // Frames not yet taken by the socket, oldest first: SendCommand puts out what the socket takes
+    // at once and leaves the rest to the socket thread, so no caller ever waits on the network.
+    std::string outbox GUARDED_BY(sendLock);
+    int64_t outboxSince GUARDED_BY(sendLock) = -1;  // when the outbox last stopped being empty
+    bool outboxFull GUARDED_BY(sendLock) = false;   // a frame found no room: the server stopped reading
     MessageHook sendHook GUARDED_BY(sendLock);
     MessageHook deliverHook GUARDED_BY(threadLock);  // copied into each new thread
 };
@@ -111,8 +117,23 @@ void SetServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQ
 void ClearServerSocketLocked([[maybe_unused]] LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
     ServerSocket.compare_exchange_strong(s, plat::kNoSocket);
 }
-void SendLocked([[maybe_unused]] LinkState& link, plat::Socket s, const std::string& frame) REQUIRES(link.sendLock) {
-    SendAll(s, frame);  // a failure means the connection is going; the socket thread will notice
+// Puts out what the socket takes now of the outbox, never waiting; a failure means the connection
+// is going, which the socket thread notices.
+void FlushLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
+    if (link.outbox.empty()) return;
+    const long sent = plat::SocketSendNow(s, link.outbox.data(), link.outbox.size());
+    if (sent > 0) link.outbox.erase(0, static_cast<size_t>(sent));
+    if (link.outbox.empty())
+        link.outboxSince = -1;
+    else if (link.outboxSince < 0)
+        link.outboxSince = LinkClockMs();
+}
+
+void ClearOutboxLocked(LinkState& link) REQUIRES(link.sendLock) {
+    link.outbox.clear();
+    link.outbox.shrink_to_fit();
+    link.outboxSince = -1;
+    link.outboxFull = false;
 }
 
 void CloseConnection(sSocketTread& thread) {
@@ -128,6 +149,7 @@ void CloseConnection(sSocketTread& thread) {
         // Once this section ends no SendCommand can still be using the descriptor.
         LockGuard guard(link.sendLock);
         ClearServerSocketLocked(link, s);
+        ClearOutboxLocked(link);
     }
     LockGuard guard(link.socketLock);
     CloseLocked(link, s);
@@ -167,54 +189,88 @@ void ReapFinishedThreads(LinkState& link) REQUIRES(link.threadLock) {
 
 // The socket thread looks at its waits at least this often, whatever the socket does.
 constexpr unsigned kWatchTickMs = 1000;
-
-const char* WaitName(eLinkWait wait) {
-    switch (wait) {
-    case eLinkWait::Login: return "no answer to the login";
-    case eLinkWait::MapDownload: return "no byte of the map download";
-    case eLinkWait::Request: break;
-    }
-    return "no byte from the server after a request";
-}
+// What may wait to be sent: hundreds of the client's requests, far more than a player asks for
+// in the time the link allows a server that stops reading.
+constexpr size_t kOutboxCap = 256 * 1024;
 
 int64_t WaitLimitMs(eLinkWait wait) {
     const sAppSettings& settings = AppSettings();
-    switch (wait) {
-    case eLinkWait::Login: return int64_t{1000} * settings.LoginTimeout;
-    case eLinkWait::MapDownload: return int64_t{1000} * settings.DownloadTimeout;
-    case eLinkWait::Request: break;
-    }
-    return int64_t{1000} * kLinkKeepAlive.unackedS;
+    return int64_t{1000} * (wait == eLinkWait::Login ? settings.LoginTimeout : settings.DownloadTimeout);
 }
 
-// Receives into a 64 KiB buffer and feeds the reader until the peer closes, an error occurs or a
-// wait of the watch runs out with nothing left to read (`expired` then names it). Returns the
+// What the log says of a wait that ran out.
+void WaitRanOut(char* why, size_t size, eLinkWait wait, int64_t limitMs, int64_t rhythmMs) {
+    const long long limitS = static_cast<long long>(limitMs / 1000);
+    switch (wait) {
+    case eLinkWait::Login: std::snprintf(why, size, "no answer to the login within %lld s", limitS); return;
+    case eLinkWait::MapDownload: std::snprintf(why, size, "no byte of the map download within %lld s", limitS); return;
+    case eLinkWait::KeepAlive: break;
+    }
+    std::snprintf(why, size, "no keep-alive for %lld s, the server sent one every %.1f s", limitS,
+                  static_cast<double>(rhythmMs) / 1000.0);
+}
+
+// Whether what waits to be sent has outstayed the link's limit, or found no room (`why` then says so).
+bool OutboxStuck(LinkState& link, char* why, size_t size) {
+    LockGuard guard(link.sendLock);
+    const int64_t limitMs = int64_t{1000} * kLinkKeepAlive.unackedS;
+    if (link.outboxFull) {
+        std::snprintf(why, size, "the server stopped reading: %zu bytes unsent, no room for more", link.outbox.size());
+        return true;
+    }
+    if (link.outboxSince < 0 || LinkClockMs() - link.outboxSince < limitMs) return false;
+    std::snprintf(why, size, "the server stopped reading: %zu bytes unsent for %u s", link.outbox.size(),
+                  kLinkKeepAlive.unackedS);
+    return true;
+}
+
+bool OutboxWaiting(LinkState& link) {
+    LockGuard guard(link.sendLock);
+    return !link.outbox.empty();
+}
+
+// Receives into a 64 KiB buffer and feeds the reader, and puts out what SendCommand left in the
+// outbox as the socket takes it, until the peer closes, an error occurs, a wait of the watch runs
+// out with nothing left to read or the outbox cannot drain (`why` then says which). Returns the
 // bytes received; `end` says how the stream ended.
-uint64_t ReceiveWatched(plat::Socket s, FrameReader& reader, const FrameReader::Handler& handler, sLinkWatch& watch,
-                        ReadEnd& end, bool& expired, eLinkWait& expiredWait, int64_t& expiredLimit) {
+uint64_t ReceiveWatched(LinkState& link, plat::Socket s, FrameReader& reader, const FrameReader::Handler& handler,
+                        ReadEnd& end, char* why, size_t whySize) {
+    sLinkWatch& watch = link.watch;
     const std::unique_ptr<char[]> buffer(new char[kReceiveBuffer]);
     uint64_t total = 0;
     long got = 0;
-    expired = false;
+    bool expired = false;
+    why[0] = '\0';
     while (true) {
         // A wait that has run out ends the connection only when nothing is waiting to be read: bytes
         // that came while a handler ran may be what it waits for.
-        if (watch.Expired(LinkClockMs(), expiredWait, expiredLimit) && plat::SocketWaitReadable(s, 0) == 0) {
+        eLinkWait wait = eLinkWait::Login;
+        int64_t limitMs = 0;
+        if (watch.Expired(LinkClockMs(), wait, limitMs) && plat::SocketWaitReadable(s, 0) == 0) {
+            WaitRanOut(why, whySize, wait, limitMs, watch.RhythmMs());
+            expired = true;
+            break;
+        }
+        if (OutboxStuck(link, why, whySize)) {
             expired = true;
             break;
         }
         const int64_t due = watch.MsUntilDue(LinkClockMs());
-        const unsigned wait = due < 0 || due > kWatchTickMs ? kWatchTickMs : static_cast<unsigned>(due);
-        const int ready = plat::SocketWaitReadable(s, wait);
+        const unsigned waitMs = due < 0 || due > kWatchTickMs ? kWatchTickMs : static_cast<unsigned>(due);
+        const int ready = plat::SocketWaitReady(s, OutboxWaiting(link), waitMs);
         if (ready < 0) {
             got = -1;
             break;
         }
-        if (ready == 0) continue;
+        if ((ready & plat::kSocketWritable) != 0) {
+            LockGuard guard(link.sendLock);
+            FlushLocked(link, s);
+        }
+        if ((ready & plat::kSocketReadable) == 0) continue;
         got = plat::SocketRecv(s, buffer.get(), kReceiveBuffer);
         if (got <= 0) break;
         total += static_cast<uint64_t>(got);
-        watch.Answered(eLinkWait::Request);  // the server's side is alive
+        watch.BytesCame(LinkClockMs());  // the server's side is alive
         reader.Feed(buffer.get(), static_cast<size_t>(got), handler);
     }
     end = ReadEnd{!expired && got < 0, reader.InsideFrame(),  reader.HeaderWhole(),  reader.MsgType,
@@ -226,6 +282,8 @@ uint64_t ReceiveWatched(plat::Socket s, FrameReader& reader, const FrameReader::
 }  // namespace
 
 void AwaitAnswer(eLinkWait wait) { Link().watch.Await(wait, LinkClockMs(), WaitLimitMs(wait)); }
+
+void AwaitBytes(eLinkWait wait) { Link().watch.AwaitFirstByte(wait, WaitLimitMs(wait)); }
 
 void AnswerCame(eLinkWait wait) { Link().watch.Answered(wait); }
 
@@ -243,7 +301,8 @@ void sSocketTread::Execute() {
     const int64_t limitMs = int64_t{1000} * settings.ConnectTimeout;
     std::string address;
     plat::Socket s = plat::kNoSocket;
-    if (!plat::ResolveIPv4(host, address)) {
+    const bool resolved = plat::ResolveIPv4(host, address);
+    if (!resolved) {
         LogEvent("connection to %s:%u failed: the name has no IPv4 address", host.c_str(), port);
     } else {
         if (address != host) LogEvent("%s is %s", host.c_str(), address.c_str());
@@ -257,15 +316,12 @@ void sSocketTread::Execute() {
     }
     if (s == plat::kNoSocket) {
         ConnectionLost();
-        ShowLinkMessage(kConnectFailed);
+        ShowLinkMessage(resolved ? kConnectFailed : kNameNotFound);
         return;
     }
-    const bool bounded = plat::SetKeepAlive(s, kLinkKeepAlive);
-    if (!bounded)
-        LogEvent("the system does not bound unacknowledged data: a request without a byte back within %u s "
-                 "ends the connection",
-                 kLinkKeepAlive.unackedS);
-    link.watchRequests = !bounded || link.unboundedForTest;
+    if (!plat::SetKeepAlive(s, kLinkKeepAlive))
+        LogEvent("the system does not bound unacknowledged data: a server gone silent is told by its "
+                 "keep-alive rhythm alone");
     {
         // Checked under the same lock StopSocketThread takes: either it sees the socket and shuts
         // it down, or this thread sees the stop and never starts to receive.
@@ -280,6 +336,7 @@ void sSocketTread::Execute() {
     }
     {
         LockGuard guard(link.sendLock);
+        ClearOutboxLocked(link);
         SetServerSocketLocked(link, s);
     }
     LogEvent("connected to %s:%u", address.c_str(), port);
@@ -291,17 +348,15 @@ void sSocketTread::Execute() {
     };
     StartLogin();
     ReadEnd end;
-    bool expired = false;
-    eLinkWait expiredWait = eLinkWait::Login;
-    int64_t expiredLimit = 0;
+    char why[128];
     const uint64_t received = ReceiveWatched(
-        s, Frames, [this](uint8_t, uint8_t, const std::string&) { DeliverMessage(); }, link.watch, end, expired,
-        expiredWait, expiredLimit);
-    char why[96];
-    if (expired)
-        std::snprintf(why, sizeof why, "%s within %lld s", WaitName(expiredWait),
-                      static_cast<long long>(expiredLimit / 1000));
-    LogConnectionEnd(end, received, link.stopping, expired ? why : nullptr);
+        link, s, Frames,
+        [this, &link](uint8_t type, uint8_t subtype, const std::string&) {
+            if (MessageId{type, subtype} == msg::kKeepAlive) link.watch.KeepAliveCame(LinkClockMs());
+            DeliverMessage();
+        },
+        end, why, sizeof why);
+    LogConnectionEnd(end, received, link.stopping, why[0] != '\0' ? why : nullptr);
     Frames.OnBytes = nullptr;
     link.watch.Reset();
     CloseConnection(*this);
@@ -337,10 +392,14 @@ void SendCommand(uint8_t type, uint8_t subtype, const std::string& payload) {
     }
     const plat::Socket s = ServerSocket.load();
     if (s == plat::kNoSocket) return;  // offline: a click on the map sends nothing
-    // The keep-alive answer asks nothing, so it waits for nothing.
-    if (link.watchRequests && MessageId{type, subtype} != msg::kKeepAliveAnswer)
-        link.watch.AwaitUnlessAwaiting(eLinkWait::Request, LinkClockMs(), WaitLimitMs(eLinkWait::Request));
-    SendLocked(link, s, frame);
+    if (link.outboxFull) return;       // the socket thread is ending this connection
+    if (link.outbox.size() + frame.size() > kOutboxCap) {
+        // The socket took nothing for long enough to fill this: the connection is over.
+        link.outboxFull = true;
+        return;
+    }
+    link.outbox += frame;
+    FlushLocked(link, s);
 }
 
 void StartSocketThread() {
@@ -367,7 +426,10 @@ void ShowLinkMessage(const std::string& text) {
     linkMessageShown = true;
     plat::ShowMessageBox(text, kLinkCaption, plat::MsgButtons::Ok);
     // The player's time over the box is not the server's: no message was read meanwhile.
-    Link().watch.RestartAll(LinkClockMs());
+    LinkState& link = Link();
+    link.watch.RestartAll(LinkClockMs());
+    LockGuard guard(link.sendLock);
+    if (link.outboxSince >= 0) link.outboxSince = LinkClockMs();
 }
 
 bool StopSocketThread(unsigned waitMs) {
@@ -421,5 +483,3 @@ void SetDeliverHookForTest(MessageHook hook) {
 void SetServerPortForTest(uint16_t port) { Link().port = port == 0 ? kServerPort : port; }
 
 void ResetSocketThreadForTest() { Link().stopping = false; }
-
-void SetUnboundedSendsForTest(bool unbounded) { Link().unboundedForTest = unbounded; }

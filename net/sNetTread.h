@@ -21,14 +21,17 @@ void StartSocketThread();
 
 // How the client's socket finds a dead peer or path while it awaits nothing: keep-alive probes after
 // 15 s of silence, every 5 s, 6 unanswered ending the connection; data unacknowledged for 45 s
-// ending it too. A silent server whose system still answers keeps the connection.
+// ending it too, and so does a frame left unsent that long (the server stopped reading). A silent
+// server whose system still answers keeps the connection unless it kept a keep-alive rhythm.
 constexpr plat::KeepAlive kLinkKeepAlive{15, 5, 6, 45};
 
 // The client's waits on the current connection (net/sLinkWatch.h), any thread. AwaitAnswer arms
 // one, or starts it again, with its limit from the settings (login_timeout, download_timeout);
-// AnswerCame ends it. The socket thread ends the connection as lost when one runs out, and counts
-// the bytes of map chunks (2,5) as the map download's progress. Without a connection, nothing.
+// AwaitBytes expects one, which its first byte arms; AnswerCame ends it. The socket thread ends
+// the connection as lost when one runs out, and counts the bytes of map chunks (2,5) as the map
+// download's progress. Without a connection, nothing.
 void AwaitAnswer(eLinkWait wait);
+void AwaitBytes(eLinkWait wait);
 void AnswerCame(eLinkWait wait);
 
 // Shown from the socket thread: the modal box of the server link, caption "Password check".
@@ -48,5 +51,3 @@ void SetSendHookForTest(MessageHook hook);
 void SetDeliverHookForTest(MessageHook hook);
 void SetServerPortForTest(uint16_t port);  // 0 restores kServerPort
 void ResetSocketThreadForTest();           // after StopSocketThread: allows new threads again
-// Later connections act as where the system refuses to bound unacknowledged data.
-void SetUnboundedSendsForTest(bool unbounded);

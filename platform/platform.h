@@ -106,7 +106,15 @@ bool SetKeepAlive(Socket s, const KeepAlive& keepAlive);
 // Waits until s has bytes to read or its end (1), or timeoutMs pass (0); < 0 on error.
 int SocketWaitReadable(Socket s, unsigned timeoutMs);
 long SocketSend(Socket s, const void* data, size_t length);  // bytes sent, <= 0 on error; never raises SIGPIPE
-long SocketRecv(Socket s, void* buffer, size_t length);      // bytes read, 0 at the end, < 0 on error
+// What SocketWaitReady found: bytes to read or the end, room to send.
+constexpr int kSocketReadable = 1, kSocketWritable = 2;
+// Waits until s is readable or, with forWrite, has room to send, or timeoutMs pass (0); the bits
+// of what it found; < 0 on error.
+int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs);
+// Sends what the socket takes now and never waits: bytes sent, 0 when it takes none now, < 0 on
+// error; never raises SIGPIPE.
+long SocketSendNow(Socket s, const void* data, size_t length);
+long SocketRecv(Socket s, void* buffer, size_t length);  // bytes read, 0 at the end, < 0 on error
 void SocketClose(Socket s);
 void SocketShutdown(Socket s);                             // wakes a thread blocked in SocketRecv on s
 Socket TcpListen(const std::string& ipv4, uint16_t port);  // for the development server and tests

@@ -124,6 +124,11 @@ void OnLoginReply(Session& session, const std::string& payload) {
     }
     session.Send(msg::kLoginAccepted, "");
     server::LogSecurityEvent("login ok " + login);
+    if (server::ServerOptions().rechallenge) {
+        // The protocol lets a challenge come at any time; the reply to this one gets no verdict.
+        session.Send(msg::kLoginChallenge, session.challenge);
+        server::LogEvent("challenge again " + std::to_string(session.Id()));
+    }
 }
 
 // The client's answer to our keep-alive; nothing more to do.

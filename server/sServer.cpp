@@ -4,12 +4,13 @@
 // the pair it answers.
 #include "server/sServer.h"
 
-#include <algorithm>           // Required for: std::sort, std::clamp
+#include <algorithm>           // Required for: std::sort, std::clamp, std::find
 #include <array>               // Required for: the handler table
 #include <chrono>              // Required for: timers
 #include <condition_variable>  // Required for: the timer thread's sleep
 #include <csignal>             // Required for: std::signal (SIGPIPE)
 #include <cstdio>              // Required for: std::FILE, std::fprintf
+#include <cstring>             // Required for: std::strchr
 #include <ctime>               // Required for: std::gmtime (the log's times)
 #include <fstream>             // Required for: the accounts file
 #include <iostream>            // Required for: usage errors
@@ -255,6 +256,11 @@ void Dispatch(Session& session, uint8_t type, uint8_t subtype, const std::string
         session.Close();
         return;
     }
+    const std::vector<uint16_t>& unanswered = State().options.unanswered;
+    if (std::find(unanswered.begin(), unanswered.end(), MessageKey(type, subtype)) != unanswered.end()) {
+        LogEvent("unanswered " + PairText(type, subtype));
+        return;
+    }
     const Handler handler = Handlers()[MessageKey(type, subtype)];
     if (handler == nullptr) {
         LogEvent("unhandled " + PairText(type, subtype));
@@ -425,7 +431,8 @@ int Usage(const char* problem) {
               << "                       [--max-per-address N] [--guess-free N] [--guess-delay-ms N]\n"
               << "                       [--guess-ceiling-ms N] [--guess-interval-ms N] [--log-lines-per-second N]\n"
               << "                       [--log-report-ms N] [--max-orders N] [--max-probes N] [--radius N]\n"
-              << "                       [--turns-full-hold-ms N] [--shape spiral|disc]\n";
+              << "                       [--turns-full-hold-ms N] [--shape spiral|disc]\n"
+              << "                       [--unanswered T,S]... [--map-once] [--rechallenge]\n";
     return 2;
 }
 
@@ -473,6 +480,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help") return Usage("help");
+        if (name == "--map-once" || name == "--rechallenge") {
+            (name == "--map-once" ? options.mapOnce : options.rechallenge) = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage(("missing value for " + name).c_str());
         const char* value = argv[++i];
         uint32_t number = 0;
@@ -499,6 +510,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.logFile = value;
         } else if (name == "--keepalive-ms") {
             if (!ParseNumber(value, 86400000u, options.keepaliveMs)) return Usage("bad --keepalive-ms");
+        } else if (name == "--unanswered") {
+            uint32_t type = 0, subtype = 0;
+            const char* comma = std::strchr(value, ',');
+            if (comma == nullptr || !ParseNumber(std::string(value, comma).c_str(), 255, type) ||
+                !ParseNumber(comma + 1, 255, subtype))
+                return Usage("bad --unanswered (TYPE,SUBTYPE)");
+            options.unanswered.push_back(static_cast<uint16_t>(type * 256 + subtype));
         } else if (!ParseLimit(name, value, options, problem)) {
             return Usage(problem.c_str());
         } else if (problem.empty()) {

@@ -42,6 +42,12 @@ struct Options {
     uint32_t logReportMs = 60000;      // lines skipped by the budget are told at least this often
     uint32_t maxOrders = 100;          // probe orders under way per account
     uint32_t maxProbes = 10000;        // probes in one order
+    // Behaviours the protocol allows a game server, for the client's tests: requests of these
+    // pairs (type * 256 + subtype) are logged and left unanswered; each account's first map
+    // request is answered and its later ones are not; the challenge comes again after the login.
+    std::vector<uint16_t> unanswered;
+    bool mapOnce = false;
+    bool rechallenge = false;
 };
 const Options& ServerOptions();
 

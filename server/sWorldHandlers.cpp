@@ -6,6 +6,7 @@
 #include <chrono>   // Required for: the server clock of fleets and probes
 #include <fstream>  // Required for: the accounts file
 #include <memory>   // Required for: std::unique_ptr
+#include <set>      // Required for: the accounts whose map went out (--map-once)
 #include <sstream>  // Required for: reading the accounts file
 
 #include "net/sMessages.h"  // Required for: msg::
@@ -69,7 +70,22 @@ void SendCompressed(Session& session, MessageId id, const std::string& text) {
     session.Send(id, server::CompressText(text));
 }
 
+// The accounts whose map has gone out (--map-once), from any session thread.
+struct MapsServed {
+    Mutex lock;
+    std::set<std::string> logins GUARDED_BY(lock);
+};
+
 void OnMapRequest(Session& session, const std::string&) {
+    if (server::ServerOptions().mapOnce) {
+        // As a server that allows one map a day: a later request waits for tomorrow, unanswered.
+        static MapsServed served;
+        LockGuard guard(served.lock);
+        if (!served.logins.insert(session.Login()).second) {
+            server::LogEvent("unanswered 2,5 map once " + session.Login());
+            return;
+        }
+    }
     size_t bytes = 0;
     for (const std::string& chunk : world.galaxy->MapChunks()) {
         session.Send(msg::kMapChunk, chunk);

@@ -162,6 +162,31 @@ int SocketWaitReadable(Socket s, unsigned timeoutMs) {
     return ready > 0 ? 1 : 0;
 }
 
+int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs) {
+    if (s < 0) return -1;
+    pollfd wait{static_cast<int>(s), static_cast<short>(forWrite ? POLLIN | POLLOUT : POLLIN), 0};
+    int ready;
+    do {
+        ready = ::poll(&wait, 1, static_cast<int>(timeoutMs));
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return -1;
+    if (ready == 0) return 0;
+    // An error or hang-up is for recv to report: readable in that sense.
+    int found = (wait.revents & (POLLIN | POLLERR | POLLHUP)) != 0 ? kSocketReadable : 0;
+    if ((wait.revents & POLLOUT) != 0) found |= kSocketWritable;
+    return found;
+}
+
+long SocketSendNow(Socket s, const void* data, size_t length) {
+    if (s < 0) return -1;
+    ssize_t sent;
+    do {
+        sent = ::send(static_cast<int>(s), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return static_cast<long>(sent);
+}
+
 long SocketSend(Socket s, const void* data, size_t length) {
     if (s < 0) return -1;
     // MSG_NOSIGNAL: a peer that has gone away must give an error here, not kill the process.

@@ -159,12 +159,45 @@ int SocketWaitReadable(Socket s, unsigned timeoutMs) {
     return ready > 0 ? 1 : 0;
 }
 
+int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs) {
+    if (s == kNoSocket) return -1;
+    fd_set readable, writable;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_SET(static_cast<SOCKET>(s), &readable);
+    if (forWrite) FD_SET(static_cast<SOCKET>(s), &writable);
+    timeval limit{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000 * 1000)};
+    const int ready = select(0, &readable, forWrite ? &writable : nullptr, nullptr, &limit);
+    if (ready < 0) return -1;
+    int found = FD_ISSET(static_cast<SOCKET>(s), &readable) ? kSocketReadable : 0;
+    if (forWrite && FD_ISSET(static_cast<SOCKET>(s), &writable)) found |= kSocketWritable;
+    return found;
+}
+
+long SocketSendNow(Socket s, const void* data, size_t length) {
+    // Winsock has no per-call flag: the socket stays non-blocking from its first such send on, and
+    // SocketRecv waits by itself where a blocking recv would have.
+    u_long on = 1;
+    if (ioctlsocket(static_cast<SOCKET>(s), FIONBIO, &on) != 0) return -1;
+    const int sent = send(static_cast<SOCKET>(s), static_cast<const char*>(data), static_cast<int>(length), 0);
+    if (sent < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
+    return sent;
+}
+
 long SocketSend(Socket s, const void* data, size_t length) {
     return send(static_cast<SOCKET>(s), static_cast<const char*>(data), static_cast<int>(length), 0);
 }
 
 long SocketRecv(Socket s, void* buffer, size_t length) {
-    return recv(static_cast<SOCKET>(s), static_cast<char*>(buffer), static_cast<int>(length), 0);
+    for (;;) {
+        const int got = recv(static_cast<SOCKET>(s), static_cast<char*>(buffer), static_cast<int>(length), 0);
+        if (got >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return got;
+        // Non-blocking since a SocketSendNow: wait as the blocking recv would.
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(static_cast<SOCKET>(s), &readable);
+        if (select(0, &readable, nullptr, nullptr, nullptr) < 0) return -1;
+    }
 }
 
 void SocketClose(Socket s) {

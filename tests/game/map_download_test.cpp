@@ -9,6 +9,8 @@
 #include "support/game_test_support.h"
 #include "support/test_log.h"
 #include "game/sGameUnit.h"
+#include "game/sLoginExchange.h"
+#include "game/sProgramState.h"
 #include "platform/offscreen/offscreen.h"
 #include "server/sGalaxy.h"  // Required for: CompressText, the chunks as the server sends them
 
@@ -291,6 +293,7 @@ TEST_F(GameFilesTest, MapBufferStopsAtItsCap) {
 
 TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading) {
     MapTables.MapBuffer = "old";
+    ScreenMode = eScreenMode::InGame;
     RequestMap();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, 2);
@@ -300,6 +303,24 @@ TEST_F(GameFilesTest, RequestMapSendsTheRequestAndShowsLoading) {
     EXPECT_TRUE(MapTables.MapBuffer.empty());
     EXPECT_EQ(BusyState.load(), eBusyState::LoadingMap);
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
+}
+
+// The socket thread's loss of the connection and the toolbar's reload on the main thread are
+// ordered: a reload after the loss leaves the login form clear of "Loading map...".
+TEST_F(GameFilesTest, AReloadAfterTheConnectionEndedShowsNoLoading) {
+    ScreenMode = eScreenMode::InGame;
+    BusyState = eBusyState::Idle;
+    OnLinkLost();  // as the socket thread's ConnectionLost
+    RequestMap();
+    EXPECT_EQ(BusyState.load(), eBusyState::Idle);
+    EXPECT_EQ(ScreenMode.load(), eScreenMode::Login);
+    EXPECT_TRUE(sent.empty());
+    // A loss after the reload ends its loading, as before.
+    ScreenMode = eScreenMode::InGame;
+    RequestMap();
+    EXPECT_EQ(BusyState.load(), eBusyState::LoadingMap);
+    OnLinkLost();
+    EXPECT_EQ(BusyState.load(), eBusyState::Idle);
 }
 
 TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars) {

@@ -56,6 +56,7 @@ protected:
     }
     void SetUp() override {
         ResetState();
+        ScreenMode = eScreenMode::InGame;  // the map and its toolbar take the mouse only while connected
         SetLocalClock([] { return LocalClockReading{kToday, 12, 0, 0, 0}; });
         SetSendHookForTest([this](uint8_t t, uint8_t s, const std::string& p) {
             sent.push_back(Message{t, s, p});
@@ -533,6 +534,7 @@ TEST_F(MapNavigation, ToolbarRangesAreTestedInOrderAndTheFirstHitWins) {
     enum Action { None, Reload, Refresh, Fleets, Search, Probe, Minimap };
     auto actionAt = [&](int x, int y) {
         gametest::ResetWorld();
+        ScreenMode = eScreenMode::InGame;
         MapCamera.MapZoom = kOnePixelZoom;
         SetStars({StarAt(900, 300, 321)});
         MapCamera.SelectedStar = 1;

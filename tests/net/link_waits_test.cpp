@@ -13,6 +13,7 @@
 #include <thread>      // Required for: std::this_thread::sleep_for
 
 #include "config/sSettings.h"
+#include "game/sGameUnit.h"
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
 #include "net/sLinkWatch.h"
@@ -41,7 +42,6 @@ protected:
         SetLinkClockForTest([] { return heldMs.load(); });
     }
     void TearDown() override {
-        SetUnboundedSendsForTest(false);
         server->Close();
         EXPECT_TRUE(nettest::EndLinkAndResetState());
         SetLinkClockForTest(nullptr);
@@ -61,6 +61,12 @@ protected:
     static void At(int64_t ms) {
         heldMs = 1'000'000 + ms;
         std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    }
+    // A keep-alive at this many milliseconds after the start, answered.
+    void KeepAliveAt(int64_t ms) {
+        heldMs = 1'000'000 + ms;
+        server->Send(255, 2, "");
+        ASSERT_EQ(server->Next(), (Message{255, 2, ""}));
     }
     static bool StillConnected() {
         return ScreenMode == eScreenMode::InGame && ServerSocket != plat::kNoSocket &&
@@ -123,7 +129,8 @@ TEST_F(LinkWaits, EachStepOfTheLoginGetsItsOwnThirtySeconds) {
     ExpectLostOnce();
 }
 
-// Once logged in with its map held, the client waits for nothing: ten silent minutes, and an
+// Once logged in with its map held, the client waits for nothing: a request the server leaves
+// unanswered (it may not repeat a planet list for ten minutes), then ten silent minutes, and an
 // hour, keep the session.
 TEST_F(LinkWaits, ASilentSessionIsNeverCut) {
     HoldOneStar();
@@ -131,6 +138,10 @@ TEST_F(LinkWaits, ASilentSessionIsNeverCut) {
     At(10'000);
     LogIn();
     EXPECT_EQ(BusyState, eBusyState::Idle);
+    SendCommand(msg::kPlanetListRequest, "5");
+    EXPECT_EQ(server->Next(), (Message{2, 7, "5"}));  // and never answered
+    At(10'000 + 45'000);
+    EXPECT_TRUE(StillConnected());
     At(10'000 + 600'000);
     EXPECT_TRUE(StillConnected());
     At(10'000 + 3'600'000);
@@ -139,8 +150,9 @@ TEST_F(LinkWaits, ASilentSessionIsNeverCut) {
     EXPECT_EQ(server->Next(), (Message{2, 7, "7"}));
 }
 
-// Every byte of the map download starts its sixty seconds again, a part of a chunk as much as a
-// whole one; other messages do not. The overlay shows what has arrived as it arrives.
+// The wait of a map download starts with its first byte: the server may take its time to start
+// one. From then every byte starts its sixty seconds again, a part of a chunk as much as a whole
+// one; other messages do not. The overlay shows what has arrived as it arrives.
 TEST_F(LinkWaits, AMapDownloadThatStopsForSixtySecondsEndsTheConnectionAsLost) {
     testsupport::TestLog log("download-wait");
     Connect();
@@ -148,6 +160,8 @@ TEST_F(LinkWaits, AMapDownloadThatStopsForSixtySecondsEndsTheConnectionAsLost) {
     ASSERT_EQ(server->Next(), (Message{2, 5, ""}));  // no stars held: the map is asked for at 0 s
     EXPECT_EQ(BusyState, eBusyState::LoadingMap);
     EXPECT_EQ(StatusText.Get(), "Loading map... ");
+    At(600'000);  // not a byte of it for ten minutes
+    EXPECT_TRUE(StillConnected());
 
     // Three whole chunks and a short fourth in two parts, 198,656 bytes with their headers: 194 KB.
     // Their payloads do not inflate, which only drops them; they are bytes of the download all the same.
@@ -169,6 +183,57 @@ TEST_F(LinkWaits, AMapDownloadThatStopsForSixtySecondsEndsTheConnectionAsLost) {
     ExpectLostOnce();
     EXPECT_NE(log.Text().find("connection lost: no byte of the map download within 60 s"), std::string::npos)
         << log.Text();
+}
+
+// The toolbar's reload, with the stars held, that the server leaves unanswered (it may allow one
+// map a day): the map is still the player's, and the session is kept.
+TEST_F(LinkWaits, AReloadTheServerIgnoresKeepsTheSession) {
+    HoldOneStar();
+    Connect();
+    LogIn();
+    ASSERT_TRUE(RequestMapOncePerDay());
+    ASSERT_EQ(server->Next(), (Message{2, 5, ""}));
+    At(3'600'000);
+    EXPECT_TRUE(StillConnected());
+}
+
+// A challenge after the verdict is answered, as every challenge is; the reply asks nothing of the
+// link, so no verdict after it ends the session.
+TEST_F(LinkWaits, AChallengeAfterTheLoginIsAnsweredAndAwaitsNothing) {
+    HoldOneStar();
+    Connect();
+    server->Send(1, 1, "first");
+    ASSERT_TRUE(server->Next().has_value());
+    LogIn();
+    At(1'000);
+    server->Send(1, 1, "again");
+    const auto reply = server->Next();
+    ASSERT_TRUE(reply && reply->type == 1 && reply->subtype == 2) << "a challenge went unanswered";
+    At(1'000 + 30'000);
+    EXPECT_TRUE(StillConnected());
+    At(1'000 + 600'000);
+    EXPECT_TRUE(StillConnected());
+}
+
+// Bytes that came while a handler ran are read before any wait is judged: here the verdict,
+// sent while the handler of the message before it held the thread past the login's limit.
+TEST_F(LinkWaits, BytesThatCameWhileAHandlerRanAreReadBeforeAWaitIsJudged) {
+    std::atomic<bool> verdict{false};
+    SetDeliverHookForTest([this, &verdict](uint8_t type, uint8_t subtype, const std::string&) {
+        if (type == 9) {
+            heldMs += 40'000;
+            server->Send(1, 0, "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // lets it reach the socket
+        } else if (type == 1 && subtype == 0) {
+            AnswerCame(eLinkWait::Login);
+            verdict = true;
+        }
+    });
+    Connect();
+    server->Send(9, 1, "");
+    ASSERT_TRUE(nettest::WaitUntil([&verdict] { return verdict.load(); })) << "the verdict was never read";
+    At(40'000 + 600'000);
+    EXPECT_TRUE(StillConnected());
 }
 
 // The end of the download ends its wait: the session then waits for nothing.
@@ -222,32 +287,56 @@ TEST_F(LinkWaits, TheWaitsStartAgainWhenTheLinkBoxIsClosed) {
     EXPECT_NE(ServerSocket, plat::kNoSocket);
 }
 
-// Where the system cannot bound unacknowledged data (Wine refuses TCP_MAXRT), a request that sees
-// no byte back within 45 s ends the connection; a silent session that asks nothing is still kept,
-// and the keep-alive answer asks nothing.
-TEST_F(LinkWaits, WithoutTheSystemsBoundARequestWaitsFortyFiveSecondsForAByte) {
-    testsupport::TestLog log("request-wait");
-    SetUnboundedSendsForTest(true);
+// A server that kept a keep-alive rhythm and then falls silent is gone: three periods, never less
+// than 45 s, after its last byte, whatever the system bounds. Any byte starts the silence again.
+TEST_F(LinkWaits, SilenceAfterAKeepAliveRhythmEndsTheConnection) {
+    struct Case {
+        int64_t period, limit;
+        const char* line;
+    } const cases[] = {
+        {5'000, 45'000, "connection lost: no keep-alive for 45 s, the server sent one every 5.0 s"},
+        {20'000, 60'000, "connection lost: no keep-alive for 60 s, the server sent one every 20.0 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        testsupport::TestLog log("rhythm");
+        offscreen::Reset();
+        HoldOneStar();
+        heldMs = 1'000'000;
+        Connect();
+        LogIn();
+        for (int k = 0; k < 3; ++k) KeepAliveAt(k * c.period);
+        const int64_t last = 2 * c.period;
+        At(last + c.limit / 2);
+        server->Send(1, 1, "again");              // bytes that are no keep-alive: the silence starts again
+        ASSERT_TRUE(server->Next().has_value());  // read and answered at this time
+        At(last + c.limit / 2 + c.limit - 1);
+        EXPECT_TRUE(StillConnected());
+        At(last + c.limit / 2 + c.limit);
+        ExpectLostOnce();
+        EXPECT_NE(log.Text().find(c.line), std::string::npos) << log.Text();
+        server->Close();
+        ASSERT_TRUE(nettest::EndLinkAndResetState());
+        SetServerPortForTest(listener.Port());
+        SetLinkClockForTest([] { return heldMs.load(); });
+    }
+}
+
+// Keep-alives without a steady period, or too few of them, show no rhythm: such a server is never
+// cut for silence.
+TEST_F(LinkWaits, WithoutARhythmSilenceNeverEndsTheConnection) {
     HoldOneStar();
     Connect();
-    LogIn();                 // five requests sent at 0 s...
-    server->Send(5, 3, "");  // ...and one byte back ends their wait
-    At(600'000);
+    LogIn();
+    KeepAliveAt(0);
+    KeepAliveAt(5'000);
+    KeepAliveAt(30'000);  // the second interval is five times the first
+    At(30'000 + 3'600'000);
     EXPECT_TRUE(StillConnected());
-    server->Send(255, 2, "");
-    ASSERT_EQ(server->Next(), (Message{255, 2, ""}));
-    At(1'200'000);
+    KeepAliveAt(3'700'000);
+    KeepAliveAt(3'705'000);  // two steady ones after it are not three
+    At(3'705'000 + 600'000);
     EXPECT_TRUE(StillConnected());
-    SendCommand(msg::kPlanetListRequest, "7");
-    ASSERT_EQ(server->Next(), (Message{2, 7, "7"}));
-    At(1'200'000 + 44'999);
-    EXPECT_TRUE(StillConnected());
-    At(1'200'000 + 45'000);
-    SetUnboundedSendsForTest(false);
-    ExpectLostOnce();
-    EXPECT_NE(log.Text().find("connection lost: no byte from the server after a request within 45 s"),
-              std::string::npos)
-        << log.Text();
 }
 
 TEST(LinkWatch, TheFirstWaitToRunOutIsNamedAndTheTimeLeftIsItsOwn) {
@@ -274,6 +363,28 @@ TEST(LinkWatch, TheFirstWaitToRunOutIsNamedAndTheTimeLeftIsItsOwn) {
     watch.Reset();
     EXPECT_FALSE(watch.Awaiting(eLinkWait::Login));
     EXPECT_EQ(watch.MsUntilDue(30'000), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The rhythm on the watch alone: three steady keep-alives arm the silence from the last byte.
+TEST(LinkWatch, ThreeSteadyKeepAlivesArmTheSilenceFromTheLastByte) {
+    sLinkWatch watch;
+    eLinkWait which;
+    int64_t limit;
+    watch.KeepAliveCame(0);
+    watch.KeepAliveCame(20'000);
+    EXPECT_EQ(watch.RhythmMs(), 0);
+    watch.KeepAliveCame(41'000);
+    EXPECT_EQ(watch.RhythmMs(), 20'500);
+    watch.BytesCame(50'000);
+    EXPECT_FALSE(watch.Expired(50'000 + 61'499, which, limit));
+    ASSERT_TRUE(watch.Expired(50'000 + 61'500, which, limit));
+    EXPECT_EQ(which, eLinkWait::KeepAlive);
+    EXPECT_EQ(limit, 61'500);
+    EXPECT_EQ(watch.MsUntilDue(50'000), 61'500);
 }
 
 }  // namespace

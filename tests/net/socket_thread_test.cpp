@@ -1,6 +1,7 @@
 // The socket thread against a loopback peer that plays the server->
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -208,16 +209,44 @@ TEST_F(SocketThread, AHostNameIsResolvedAtTheConnect) {
     EXPECT_NE(text.find("connected to 127.0.0.1:"), std::string::npos) << text;
 }
 
-TEST_F(SocketThread, ANameWithoutAnAddressShowsThePortBox) {
+// A name that does not resolve is a typo in the settings, not a closed port: its own box.
+TEST_F(SocketThread, ANameWithoutAnAddressShowsTheNameBoxNotThePortBox) {
     testsupport::TestLog log("no-address");
     sAppSettings settings;
     settings.ServerAddress = "no-such-host.invalid";
     SetAppSettingsForTest(settings);
     StartSocketThread();
     ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
-    EXPECT_EQ(offscreen::MessageBoxes()[0].text, kConnectFailed);
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, linktext::kNameNotFound);
+    EXPECT_EQ(boxes[0].caption, linktext::kCaption);
     EXPECT_EQ(ScreenMode, eScreenMode::Login);
     EXPECT_NE(log.Text().find("the name has no IPv4 address"), std::string::npos) << log.Text();
+}
+
+// A server that stops reading costs the callers of SendCommand nothing: each call returns while
+// the socket takes nothing more, and the connection ends as lost once what waits can no longer
+// be held, with the cause in the log.
+TEST_F(SocketThread, AServerThatStopsReadingNeverHoldsASenderAndEndsTheConnection) {
+    testsupport::TestLog log("stopped-reading");
+    Connect();
+    ASSERT_EQ(server->Next(), (Message{1, 1, "3"}));  // and then this peer reads no more
+    std::atomic<bool> done{false};
+    std::thread sender([&done] {
+        const std::string payload(60000, 'x');
+        for (int k = 0; k < 400; ++k) SendCommand(2, 16, payload);  // 24 MB, past any socket's buffers
+        done = true;
+    });
+    const bool returned = nettest::WaitUntil([&done] { return done.load(); });
+    if (!returned) StopSocketThread();  // a sender held in the socket: free it before failing
+    sender.join();
+    ASSERT_TRUE(returned) << "SendCommand waited on a peer that stopped reading";
+    ASSERT_TRUE(BackOnLoginScreen());
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, linktext::kConnectionLost);
+    EXPECT_NE(log.Text().find("connection lost: the server stopped reading"), std::string::npos) << log.Text();
 }
 
 TEST_F(SocketThread, SendingWhileOfflineDoesNothing) {

@@ -127,6 +127,35 @@ TEST_F(Server, UnhandledRequestsAreLoggedAndIgnored) {
     EXPECT_TRUE(server.WaitForLine("unhandled 9,9"));
 }
 
+// The behaviours a game server may show that the client's tests ask for. Each unanswered request
+// is followed by one the server answers: what comes next is that answer, so nothing came for the first.
+TEST(ServerBehaviours, GivenRequestsUnansweredMapOnceAndAChallengeAfterTheLogin) {
+    ServerProcess server{{"--keepalive-ms", "0", "--unanswered", "2,7", "--map-once", "--rechallenge"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(server.Port()));
+    ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
+    const auto again = peer.Next();
+    ASSERT_TRUE(again && again->type == 1 && again->subtype == 1) << "no challenge after the login";
+    peer.Send(1, 2, nettest::LoginReply("demo", "Secret", again->payload));
+    peer.Send(2, 7, "1");
+    EXPECT_TRUE(server.WaitForLine("unanswered 2,7"));
+    peer.Send(2, 5, "");
+    size_t chunks = 0;
+    for (auto m = peer.Next(); m && m->type == 2 && m->subtype == 5; m = peer.Next()) {
+        ++chunks;
+        if (m->payload.empty()) break;
+    }
+    EXPECT_GT(chunks, 1u) << "the first map request is answered";
+    peer.Send(2, 5, "");  // the second of the account, on this connection or another
+    EXPECT_TRUE(server.WaitForLine("unanswered 2,5 map once demo"));
+    peer.Send(2, 3, "");
+    const auto next = peer.Next();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(std::make_pair(next->type, next->subtype), std::make_pair(uint8_t{2}, uint8_t{3}))
+        << "the verdict-less reply, the (2,7) or the second map was answered";
+}
+
 TEST(ServerKeepAlive, SentOnTheTimerEvenBeforeLogin) {
     ServerProcess server{{"--keepalive-ms", "50"}};
     ASSERT_NE(server.Port(), 0);

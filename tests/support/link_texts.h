@@ -6,6 +6,11 @@
 namespace linktext {
 
 inline const std::string kCaption = "Password check";
+// "Имя сервера не найдено. Проверьте параметр server в файле kestrava.ini"
+inline const std::string kNameNotFound =
+    "\xC8\xEC\xFF \xF1\xE5\xF0\xE2\xE5\xF0\xE0 \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xEE.\n"
+    "\xCF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0 server \xE2 \xF4\xE0\xE9\xEB\xE5 "
+    "kestrava.ini";
 // "игрок не найден. Введите правильный логин (Не ник)!"
 inline const std::string kUnknownLogin =
     "\xE8\xE3\xF0\xEE\xEA \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED. \xC2\xE2\xE5\xE4\xE8\xF2\xE5 "

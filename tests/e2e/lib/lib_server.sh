@@ -51,6 +51,7 @@ DEMO_PASSWORD=demo1234
 # The galaxy of e2e_start_server when a scenario sets one before it starts the server (explore.sh
 # takes run.sh's); empty: the small demo galaxy below.
 E2E_GALAXY=()
+E2E_SERVER_ARGS=()  # more options for kestrava-server, after the ones above
 
 # e2e_start_server [--gate|--flood]: kestrava-server on 127.0.0.1:443 with a small demo galaxy
 # (E2E_STARS stars, 600 unless set) or E2E_GALAXY, and the one account DEMO_LOGIN / DEMO_PASSWORD.
@@ -74,7 +75,7 @@ e2e_start_server() {
     printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"
     : >"$SERVER_LOG"
     "$KESTRAVA_BUILD/kestrava-server" --listen 127.0.0.1 --port "$port" --accounts "$E2E_TEMP/accounts.txt" \
-        "${galaxy[@]}" --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
+        "${galaxy[@]}" --keepalive-ms 0 "${E2E_SERVER_ARGS[@]}" --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
     SERVER_PID=$!
     E2E_PIDS+=("$SERVER_PID")
     e2e_wait_event '^listening ' 30 >/dev/null

@@ -22,7 +22,10 @@ if [ "$KESTRAVA_CLIENT" = wine ]; then e2e_wine_prefix; fi
 client_start() {
     CLIENT_DIR=$1
     # A package brings its own kestrava.ini, whose defaults must reach the local server as they are.
-    if [ -z "$KESTRAVA_PACKAGE" ]; then printf 'server = 127.0.0.1\n' >"$1/kestrava.ini"; fi
+    # E2E_SERVER_NAME and E2E_CLIENT_INI (more lines of settings) let a scenario set its own.
+    if [ -z "$KESTRAVA_PACKAGE" ]; then
+        printf 'server = %s\n%s' "${E2E_SERVER_NAME:-127.0.0.1}" "${E2E_CLIENT_INI:-}" >"$1/kestrava.ini"
+    fi
     if [ "$KESTRAVA_CLIENT" = wine ]; then
         # Wine's own trace of the boxes it shows is how the scenario reads a box's text.
         WINEDEBUG=-all,trace+msgbox e2e_start_wine "$1"
