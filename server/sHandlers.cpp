@@ -1,5 +1,5 @@
 // The login exchange and the keep-alive answer of kestrava-server, one handler per message.
-// Pairs with sServer.h; the world data handlers register themselves in files of their own.
+// Pairs with sHandlers.h; sWiring.cpp puts them in the table.
 #include <chrono>  // Required for: the guessing delay
 #include <thread>  // Required for: std::this_thread::sleep_for
 
@@ -7,6 +7,7 @@
 #include "net/sMessages.h"           // Required for: msg::
 #include "platform/posix/sockets.h"  // Required for: RandomBytes (the challenge)
 #include "server/sLimits.h"          // Required for: LogText
+#include "server/sHandlers.h"
 #include "server/sServer.h"
 
 namespace {
@@ -50,6 +51,10 @@ void RefuseFailure(Session& session, MessageId refusal, const std::string& login
     }
     Refuse(session, refusal, login, account != nullptr);
 }
+
+}  // namespace
+
+namespace server {
 
 // The login request, "3". One challenge per connection: a repeated request gets the same one, so
 // that one connection cannot ask for a run of them.
@@ -134,8 +139,4 @@ void OnLoginReply(Session& session, const std::string& payload) {
 // The client's answer to our keep-alive; nothing more to do.
 void OnKeepAliveAnswer(Session&, const std::string&) {}
 
-const server::HandlerRegistration loginRequest(msg::kLoginRequest, &OnLoginRequest);
-const server::HandlerRegistration loginReply(msg::kLoginReply, &OnLoginReply);
-const server::HandlerRegistration keepAlive(msg::kKeepAliveAnswer, &OnKeepAliveAnswer);
-
-}  // namespace
+}  // namespace server

@@ -658,7 +658,10 @@ void Session::SetLogin(const std::string& login) {
 
 void RegisterHandler(MessageId id, Handler handler) { Handlers()[id.Key()] = handler; }
 
-void RegisterStartupHook(StartupHook hook) { StartupHooks().push_back(hook); }
+void RegisterStartupHook(StartupHook hook) {
+    std::vector<StartupHook>& hooks = StartupHooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
 
 void LogEvent(const std::string& line) { LogLine(currentSession, line); }
 
@@ -723,6 +726,7 @@ std::vector<Account> ParseAccounts(const std::string& text) {
 
 int Configure(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a log pipe that goes away must not end the server
+    WireServer();
     ServerState& state = State();
     if (const int problem = ParseOptions(argc, argv, state.options); problem != 0) return problem;
     Options& options = state.options;

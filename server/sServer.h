@@ -1,7 +1,7 @@
 // kestrava-server: the development game server. Sessions, the message handler table and the
 // event log that the end-to-end tests read. Pairs with sServer.cpp (connections, limits, log),
-// sHandlers.cpp (login, keep-alive), sLimits.h (the log's budget, the guessing throttle) and the
-// world handlers that register themselves.
+// sHandlers.h (the handlers, named in the table by sWiring.cpp) and sLimits.h (the log's budget,
+// the guessing throttle).
 #pragma once
 
 #include <atomic>   // Required for: Session state read by the keep-alive timer
@@ -129,16 +129,9 @@ using Handler = void (*)(Session& session, const std::string& payload);
 void RegisterHandler(MessageId id, Handler handler);  // a later call replaces
 // Runs once after the options are read and before the first connection (e.g. to make the galaxy).
 using StartupHook = void (*)(const Options& options);
-void RegisterStartupHook(StartupHook hook);
-
-// File-level registration for handler files:
-// `static server::HandlerRegistration r(msg::kOwnPlanetsRequest, &OnX);`
-struct HandlerRegistration {
-    HandlerRegistration(MessageId id, Handler handler) { RegisterHandler(id, handler); }
-};
-struct StartupRegistration {
-    explicit StartupRegistration(StartupHook hook) { RegisterStartupHook(hook); }
-};
+void RegisterStartupHook(StartupHook hook);  // once each: a hook given again is not run twice
+// Fills the table and the startup hooks, by name, in one place (sWiring.cpp); Configure calls it.
+void WireServer();
 
 // One line per event, flushed at once, e.g. "login ok demo", "request 2,3", "disconnect demo",
 // after the UTC time and the peer ("address:port", or "-" for the server's own lines): on a session
