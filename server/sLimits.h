@@ -1,7 +1,7 @@
 // kestrava-server's defences against a hostile peer that need no socket, so that tests can drive
 // them with a clock of their own: the cut of wire texts in the log, the log's line budget per peer
-// address, and the slowing of password guessing. Pairs with sLimits.cpp; used by sServer.cpp
-// (the log, the timer) and sHandlers.cpp (the login).
+// address, and the slowing of password guessing. Pairs with sLimits.cpp; used by sEventLog.cpp
+// (the log), sConnectionLimits.cpp (the guessing) and the handlers (LogText).
 #pragma once
 
 #include <cstddef>  // Required for: size_t

@@ -1,7 +1,9 @@
 // kestrava-server: the development game server. Sessions, the message handler table and the
-// event log that the end-to-end tests read. Pairs with sServer.cpp (connections, limits, log),
-// sHandlers.h (the handlers, named in the table by sWiring.cpp) and sLimits.h (the log's budget,
-// the guessing throttle).
+// event log that the end-to-end tests read. Its units, each a file: sServer.cpp (the accept loop,
+// reading and dispatch), sSession.cpp (sessions), sEventLog.cpp (the log), sConnectionLimits.cpp
+// (what one peer may hold), sTimer.cpp (the timer), sOptions.cpp (the command line, the accounts),
+// sharing sServerUnits.h; sHandlers.h (the handlers, named in the table by sWiring.cpp) and
+// sLimits.h (the log's budget, the guessing throttle).
 #pragma once
 
 #include <atomic>   // Required for: Session state read by the keep-alive timer

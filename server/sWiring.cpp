@@ -1,7 +1,7 @@
 // kestrava-server's wiring: which handler answers each client message, and what runs at startup,
 // filled in one place by name, as the client's app/sWiring.cpp fills its own. Pairs with
 // sHandlers.h (the handlers) and sServer.h (the table).
-#include "net/sMessages.h"   // Required for: msg::
+#include "net/sMessages.h"  // Required for: msg::
 #include "server/sHandlers.h"
 #include "server/sServer.h"  // Required for: RegisterHandler, RegisterStartupHook
 
