@@ -49,9 +49,9 @@ LimitState& Limits() {
 
 void MakeLimits(const Options& options, const std::vector<std::string>& accounts) {
     LimitState& limits = Limits();
-    limits.guesses = std::make_unique<GuessThrottle>(options.guessFreeFailures, options.guessDelayMs,
-                                                     options.guessCeilingMs, options.guessIntervalMs, kGuessQueueMs,
-                                                     kGuessForgetMs, kGuessPromptMs, kGuessAllowance, kGuessAllowanceMs);
+    limits.guesses = std::make_unique<GuessThrottle>(
+        options.guessFreeFailures, options.guessDelayMs, options.guessCeilingMs, options.guessIntervalMs, kGuessQueueMs,
+        kGuessForgetMs, kGuessPromptMs, kGuessAllowance, kGuessAllowanceMs);
     limits.guesses->AddAccounts(accounts);
     limits.maxOpen = options.maxConnections;
 }

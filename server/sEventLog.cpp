@@ -7,7 +7,7 @@
 #include <ctime>      // Required for: std::gmtime
 #include <memory>     // Required for: std::unique_ptr
 
-#include "data/sLock.h"  // Required for: Mutex, LockGuard, GUARDED_BY, REQUIRES
+#include "data/sLock.h"      // Required for: Mutex, LockGuard, GUARDED_BY, REQUIRES
 #include "server/sLimits.h"  // Required for: LineBudget
 #include "server/sServer.h"
 #include "server/sServerUnits.h"
@@ -24,7 +24,7 @@ constexpr size_t kMaxEventBytes = 1024;
 struct LogState {
     Mutex lock;
     std::FILE* file GUARDED_BY(lock) = stdout;
-    uint64_t bytes GUARDED_BY(lock) = 0;  // in the current file, for its rotation
+    uint64_t bytes GUARDED_BY(lock) = 0;   // in the current file, for its rotation
     std::unique_ptr<LineBudget> lines;     // made before the first connection
     std::unique_ptr<LineBudget> security;  // the security events', apart from the other lines
 };
@@ -90,8 +90,7 @@ void RotateLogLocked(LogState& log) REQUIRES(log.lock) {
     log.file = std::fopen(name.c_str(), renamed ? "a" : "w");
     if (log.file == nullptr) log.file = stderr;
     log.bytes = 0;
-    WriteLineLocked(log, "-",
-                    renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
+    WriteLineLocked(log, "-", renamed ? "log continued from " + older : "log started over: cannot rename to " + older);
 }
 
 void WriteLine(const std::string& peer, const std::string& event) {

@@ -27,7 +27,7 @@ void PruneLogBudgets(int64_t nowMs);
 
 // Sessions (sSession.cpp): every open connection, and the logged-in one of each account.
 void AddSession(const std::shared_ptr<Session>& session);
-std::vector<std::shared_ptr<Session>> LiveSessions();  // forgets the ended ones
+std::vector<std::shared_ptr<Session>> LiveSessions();                                 // forgets the ended ones
 void ForgetLogin(const std::shared_ptr<Session>& session, const std::string& login);  // if still its account's
 
 // The limits of one peer (sConnectionLimits.cpp).

@@ -24,7 +24,7 @@ constexpr size_t kMaxQueuedBytes = 64;
 
 struct SessionsState {
     Mutex lock;
-    std::vector<std::weak_ptr<Session>> all GUARDED_BY(lock);                 // every open connection
+    std::vector<std::weak_ptr<Session>> all GUARDED_BY(lock);                // every open connection
     std::map<std::string, std::weak_ptr<Session>> byLogin GUARDED_BY(lock);  // the logged-in one per account
 };
 
