@@ -44,7 +44,7 @@ e2e_log "kestrava-server with $STARS stars, the demo account, one for the timing
 } >"$E2E_TEMP/accounts.txt"
 : >"$SERVER_LOG"
 "$KESTRAVA_BUILD/kestrava-server" --listen 127.0.0.1 --port 443 --accounts "$E2E_TEMP/accounts.txt" \
-    --seed 7 --stars "$STARS" --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
+    --seed 7 --stars "$STARS" --shape disc --keepalive-ms 0 --log "$SERVER_LOG" >"$E2E_TEMP/server.stdout" 2>&1 &
 SERVER_PID=$!
 E2E_PIDS+=("$SERVER_PID")
 e2e_wait_event '^listening ' 60 >/dev/null

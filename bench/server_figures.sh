@@ -13,7 +13,7 @@ server=$build/kestrava-server
 attacks=$build/bench/server_attacks
 STARS=65535
 SESSIONS=1000
-PARTS=${SERVER_FIGURES:-idle1 idle400 slowloris stall guess tasks flood flood10 load}  # a few of them, to look at one
+PARTS=${SERVER_FIGURES:-idle1 idle400 slowloris stall guess lockout halfframe tasks flood flood10 load}  # a few of them, to look at one
 DEADLINE_MS=5000      # the server's login deadline, as by default
 FLOOD10_LOG_MB=8      # the log limit of the 10-minute flood, so that it rotates a few times
 want() { [[ " $PARTS " == *" $1 "* ]]; }
@@ -48,7 +48,7 @@ start() {
         while [ "$1" != -- ]; do wrapper+=("$1"); shift; done
         shift
     fi
-    "${wrapper[@]}" "$server" --listen 127.0.0.1 --port 0 --accounts "$work/accounts.txt" --seed 7 --stars "$STARS" \
+    "${wrapper[@]}" "$server" --listen 127.0.0.1 --port 0 --accounts "$work/accounts.txt" --seed 7 --stars "$STARS" --shape disc \
         --keepalive-ms 0 --log "$log" "$@" >"$work/$name.stdout" 2>&1 &
     PID=$!
     pids+=("$PID")
@@ -103,6 +103,27 @@ want guess && say "a password-guessing loop at the good session's own account: 1
     figure guesses_per_second "$(pick 's/.*after the first 2 s (\([0-9.]*\) a second).*/\1/p' <"$work/guess.out")"
     figure guesses_accepted "$(pick 's/.* attempts in all, \([0-9]*\) accepted$/\1/p' <"$work/guess.out")"
     figure guess_longest_ms "$(pick 's/^longest good session under guess: \([0-9.]*\) ms$/\1/p' <"$work/guess.out")"
+    stop
+}
+
+want lockout && say "guessers who keep the good account's queue full (10 addresses, 32 each, 20 s); the player from new addresses" &&
+    start lockout && {
+    "$attacks" --port "$PORT" --attack lockout --count 320 --sources 10 --seconds 20 >"$work/lockout.out" 2>&1 || status=1
+    cat "$work/lockout.out" >&2
+    figure lockout_logins "$(pick 's/^lockout: \([0-9]*\) of 3 logins from new addresses accepted.*/\1/p' <"$work/lockout.out")"
+    figure lockout_longest_ms "$(pick 's/.*accepted, the longest in \([0-9.]*\) ms$/\1/p' <"$work/lockout.out")"
+    figure lockout_wrong_per_second "$(pick 's/.* wrong digests answered in [0-9.]* s (\([0-9.]*\) a second).*/\1/p' <"$work/lockout.out")"
+    figure lockout_turns_full "$(grep -c ' turns full ' "$work/logs/lockout.log")"
+    stop
+}
+want halfframe && say "16,000 connections from 500 addresses, each half of a frame that claims 65,535 bytes" &&
+    start halfframe && {
+    sleep 1
+    figure halfframe_idle_kb "$(awk '/^VmRSS:/ { print $2 }' "/proc/$PID/status")"
+    attack halfframe --attack halfframe --count 16000 --sources 500 --rounds 21
+    figure halfframe_peak_kb "$(awk '/^VmHWM:/ { print $2 }' "/proc/$PID/status")"
+    figure halfframe_held "$(pick 's/.*the server held \([0-9]*\) open a second later.*/\1/p' <"$work/halfframe.out")"
+    figure halfframe_failed "$(pick 's/.* (\([0-9]*\) could not connect).*/\1/p' <"$work/halfframe.out")"
     stop
 }
 

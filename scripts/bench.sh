@@ -134,6 +134,13 @@ row "  wrong digests answered a second for that account" "$(sfig guesses_per_sec
     "counted over 10 s after the first 2"
 row "  right password answered meanwhile, longest (ms)" "$(sfig guess_longest_ms)" "<=" 5000 \
     "of 61 good sessions from the player's own address"
+row "kestrava-server: new address's login while guessers fill the queue (ms)" "$(sfig lockout_longest_ms)" "<=" 5000 \
+    "longest of 3; $(sfig lockout_logins) of 3 accepted; $(sfig lockout_turns_full) refused for load"
+row "  wrong digests answered a second for that account" "$(sfig lockout_wrong_per_second)" "<=" 2.65 \
+    "over 20 s: 1 a second, the 3 free and 3 per address (10) outside the turns"
+row "kestrava-server: peak memory, 16,000 half-frame connections (MB)" \
+    "$(awk -v p="$(sfig halfframe_peak_kb)" 'BEGIN { if (p != "") printf "%.0f", p / 1024 }')" "<=" 300 \
+    "peak / idle $(ratio "$(sfig halfframe_peak_kb)" "$(sfig halfframe_idle_kb)"); $(sfig halfframe_held) held a second later, $(sfig halfframe_failed) could not connect; good session / none $(sfig ratio_halfframe)"
 row "kestrava-server: crashes under a 200-task limit" "$(sfig task_limit_crashes)" "<=" 0 \
     "$(sfig task_limit_no_thread) refused for want of a thread; after: $(sfig task_limit_good_after)"
 row "kestrava-server: log growth, 10 s flood of refused logins (MB)" "$(sfig flood_log_mb)" "<=" 3 \

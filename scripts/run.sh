@@ -17,11 +17,12 @@ build="$source_dir/build/main"
 play="$build/play"
 demo_login=demo
 demo_password=demo1234
-# As dense as a real galaxy: some 40 stars on a screen at the starting zoom, in a disc of
-# 10,000 map units (the map spans 65,536).
+# As dense as a real galaxy: 20 to 100 stars on a screen at the starting zoom wherever there are
+# stars, in a spiral of 14,000 map units (the map spans 65,536) whose arms the minimap shows.
 galaxy_seed=1
 galaxy_stars=20000
-galaxy_radius=10000
+galaxy_radius=14000
+galaxy_shape=spiral
 
 say() { printf 'run.sh: %s\n' "$*"; }
 
@@ -96,7 +97,7 @@ fi
 log="$play/server.log"
 : > "$log"
 "$build/kestrava-server" --listen 127.0.0.1 --port 443 --accounts "$play/accounts.txt" \
-    --seed "$galaxy_seed" --stars "$galaxy_stars" --radius "$galaxy_radius" --settings "$play/kestrava.ini" --log "$log" &
+    --seed "$galaxy_seed" --stars "$galaxy_stars" --radius "$galaxy_radius" --shape "$galaxy_shape" --settings "$play/kestrava.ini" --log "$log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 

@@ -4,6 +4,7 @@
 #include "server/sGalaxy.h"
 
 #include <algorithm>    // Required for: std::sort, std::min
+#include <cmath>        // Required for: the spiral arms (std::log, std::cos, std::sin, std::sqrt, std::hypot)
 #include <string>       // Required for: std::to_string
 #include <type_traits>  // Required for: std::is_convertible_v
 #include <zlib.h>       // Required for: compress2, compressBound
@@ -35,6 +36,100 @@ const char* const kSyllables[] = {"ka",  "ve", "ro",  "an", "tis", "el", "mor", 
                                   "ul",  "sy", "pho", "ne", "xa",  "li", "tor", "gam", "ia",  "bel",
                                   "cor", "un", "es",  "vy", "ra",  "do", "kes", "tra", "om",  "ith"};
 constexpr uint32_t kSyllableCount = sizeof kSyllables / sizeof kSyllables[0];
+
+// The structure of a spiral galaxy, drawn from the seed before its stars, in fractions of the
+// radius. The populated parts (the core, the arms, the clusters between them) are about evenly
+// dense, with sharp edges, and the gaps between them nearly empty: a screen at the starting zoom
+// then holds a real galaxy's 20 to 100 stars wherever there are stars, and the minimap, where a
+// screen is a few dots, shows the shape.
+constexpr uint32_t kCoreShare = 32, kArmShare = 915, kClusterShare = 45;  // of 1000; the rest: thin dust
+constexpr double kCoreRadius = 0.17;                                      // the arms leave the core here
+constexpr double kArmEnd = 0.95;
+constexpr double kArmHalfNear = 0.04, kArmHalfFar = 0.10;  // an arm's half width at its start, added by its end
+constexpr double kClusterSigma = 0.025;
+constexpr int kClusters = 24, kVoids = 6;
+constexpr double kTurn = 6.283185307179586;
+
+struct SpiralPlan {
+    int arms = 2;
+    double phase = 0, winding = 0;  // radians turned per e-fold of the distance from the middle
+    struct Blob {
+        double x, y, size;
+    };
+    std::vector<Blob> clusters, voids;
+};
+
+double Unit(GalaxyRandom& rng) { return static_cast<double>(rng.Below(1u << 30)) / (1u << 30); }
+// About normal, from the sum of four uniform numbers: no tail past 3.5 spreads.
+double Spread(GalaxyRandom& rng) { return (Unit(rng) + Unit(rng) + Unit(rng) + Unit(rng) - 2.0) * 1.7320508; }
+
+// The angle of an arm's middle line at distance r.
+double ArmAngle(const SpiralPlan& plan, int arm, double r) {
+    return plan.phase + arm * kTurn / plan.arms + plan.winding * std::log(r / kCoreRadius);
+}
+
+SpiralPlan MakePlan(GalaxyRandom& rng) {
+    SpiralPlan plan;
+    plan.arms = 3;
+    plan.phase = Unit(rng) * kTurn;
+    plan.winding = 2.0 + Unit(rng) * 0.8;
+    for (int i = 0; i < kClusters; ++i) {
+        // Halfway between two arms, where they leave a gap wide enough.
+        const double r = 0.45 + Unit(rng) * 0.47;
+        const double a =
+            ArmAngle(plan, static_cast<int>(rng.Below(static_cast<uint32_t>(plan.arms))), r) + kTurn / (2 * plan.arms);
+        plan.clusters.push_back({r * std::cos(a), r * std::sin(a), kClusterSigma * (0.7 + Unit(rng) * 0.6)});
+    }
+    for (int i = 0; i < kVoids; ++i) {
+        const double r = 0.3 + Unit(rng) * 0.6, a = Unit(rng) * kTurn;
+        plan.voids.push_back({r * std::cos(a), r * std::sin(a), 0.05 + Unit(rng) * 0.05});
+    }
+    return plan;
+}
+
+bool InVoid(const SpiralPlan& plan, double x, double y) {
+    for (const SpiralPlan::Blob& v : plan.voids)
+        if ((x - v.x) * (x - v.x) + (y - v.y) * (y - v.y) < v.size * v.size) return true;
+    return false;
+}
+
+// One star's place, in fractions of the radius from the middle, within the unit disc. Double
+// arithmetic of one build: the same seed gives the same galaxy on the machine that serves it.
+void SpiralPlace(GalaxyRandom& rng, const SpiralPlan& plan, double& x, double& y) {
+    for (;;) {
+        const uint32_t part = rng.Below(1000);
+        if (part < kCoreShare) {  // evenly in the core's disc
+            x = Unit(rng) * 2 - 1;
+            y = Unit(rng) * 2 - 1;
+            if (x * x + y * y > 1) continue;
+            x *= kCoreRadius;
+            y *= kCoreRadius;
+        } else if (part < kCoreShare + kArmShare) {
+            // Across an arm evenly; along it as many stars as its width holds, so that it is as
+            // dense at its wide end as at its start.
+            const int arm = static_cast<int>(rng.Below(static_cast<uint32_t>(plan.arms)));
+            const double h0 = kArmHalfNear, h1 = kArmHalfFar;
+            const double t = (std::sqrt(h0 * h0 + Unit(rng) * (2 * h0 * h1 + h1 * h1)) - h0) / h1;
+            const double r = kCoreRadius + (kArmEnd - kCoreRadius) * t;
+            const double angle = ArmAngle(plan, arm, r);
+            // Across the arm: square to its line, which turns `winding` radians per e-fold.
+            const double c = std::cos(angle), s = std::sin(angle);
+            const double nx = -(s + plan.winding * c), ny = c - plan.winding * s;
+            const double across = (Unit(rng) * 2 - 1) * (h0 + h1 * t) * 3.0 / plan.arms / std::hypot(nx, ny);
+            x = r * c + across * nx;
+            y = r * s + across * ny;
+            if (InVoid(plan, x, y)) continue;
+        } else if (part < kCoreShare + kArmShare + kClusterShare) {
+            const SpiralPlan::Blob& b = plan.clusters[rng.Below(static_cast<uint32_t>(plan.clusters.size()))];
+            x = b.x + Spread(rng) * b.size;
+            y = b.y + Spread(rng) * b.size;
+        } else {
+            x = Unit(rng) * 2 - 1;
+            y = Unit(rng) * 2 - 1;
+        }
+        if (x * x + y * y <= 1) return;
+    }
+}
 
 std::string MakeName(GalaxyRandom& rng, int minSyllables, int maxSyllables) {
     std::string name;
@@ -132,9 +227,23 @@ std::string CompressText(const std::string& text) {
     return out;
 }
 
-Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts, uint32_t radius)
+bool ParseGalaxyShape(const std::string& text, GalaxyShape& shape) {
+    if (text == "disc")
+        shape = GalaxyShape::Disc;
+    else if (text == "spiral")
+        shape = GalaxyShape::Spiral;
+    else
+        return false;
+    return true;
+}
+
+Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts, uint32_t radius,
+               GalaxyShape shape)
     : seed_(seed) {
     GalaxyRandom rng(seed);
+    // Apart from the stars' own numbers, so that the rest of the world comes as from a disc.
+    GalaxyRandom places(seed ^ 0x5DEECE66Dull);
+    const SpiralPlan plan = shape == GalaxyShape::Spiral ? MakePlan(places) : SpiralPlan{};
     starCount = std::min(starCount, kMaxGalaxyStars);
     const int64_t kRadius = std::min(radius, kMaxGalaxyRadius);
 
@@ -166,6 +275,12 @@ Galaxy::Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>
             dx = rng.Between(-kRadius, kRadius);
             dy = rng.Between(-kRadius, kRadius);
         } while (dx * dx + dy * dy > kRadius * kRadius);
+        if (shape == GalaxyShape::Spiral) {  // the disc's draws are made all the same, for what follows
+            double x = 0, y = 0;
+            SpiralPlace(places, plan, x, y);
+            dx = std::clamp<int64_t>(std::llround(x * static_cast<double>(kRadius)), -kRadius, kRadius);
+            dy = std::clamp<int64_t>(std::llround(y * static_cast<double>(kRadius)), -kRadius, kRadius);
+        }
         star.X = static_cast<uint16_t>(kCenter + dx);
         star.Y = static_cast<uint16_t>(kCenter + dy);
         star.Name = MakeName(rng, 1, 4);  // four syllables can pass the client's 10 characters

@@ -61,6 +61,12 @@ struct OwnedPlanet {
     int32_t Slot = 0;       // 1..5
 };
 
+// How the stars lie: evenly in a disc, or in a galaxy's shape (a core, spiral arms, clusters and
+// voids between them), so that the minimap shows the shape and a screen in the populated parts
+// holds about as many stars as a real one.
+enum class GalaxyShape { Disc, Spiral };
+bool ParseGalaxyShape(const std::string& text, GalaxyShape& shape);  // "disc" or "spiral"
+
 constexpr uint32_t kMaxGalaxyStars = 65535;
 constexpr uint32_t kDefaultGalaxyRadius = 31000;
 constexpr uint32_t kMaxGalaxyRadius = 32767;  // the disc stays inside the map's 0..65535
@@ -69,9 +75,9 @@ constexpr size_t kMapChunkRaw = 48000;        // map text per chunk before compr
 class Galaxy {
 public:
     // starCount is cut to kMaxGalaxyStars. Every account owns planets (its home star first). The
-    // stars fill a disc of `radius` map units round the middle of the map, cut to kMaxGalaxyRadius.
+    // stars lie within `radius` map units of the middle of the map, cut to kMaxGalaxyRadius.
     Galaxy(uint32_t seed, uint32_t starCount, const std::vector<std::string>& accounts,
-           uint32_t radius = kDefaultGalaxyRadius);
+           uint32_t radius = kDefaultGalaxyRadius, GalaxyShape shape = GalaxyShape::Disc);
 
     const std::vector<GalaxyStar>& Stars() const { return stars_; }  // index 0 is star number 1
     const std::string& MapText() const { return mapText_; }

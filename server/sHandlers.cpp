@@ -1,5 +1,5 @@
 // The login exchange and the keep-alive answer of kestrava-server, one handler per message.
-// Pairs with sServer.h; the world data handlers register themselves in files of their own.
+// Pairs with sHandlers.h; sWiring.cpp puts them in the table.
 #include <chrono>  // Required for: the guessing delay
 #include <thread>  // Required for: std::this_thread::sleep_for
 
@@ -7,15 +7,13 @@
 #include "net/sMessages.h"           // Required for: msg::
 #include "platform/posix/sockets.h"  // Required for: RandomBytes (the challenge)
 #include "server/sLimits.h"          // Required for: LogText
+#include "server/sHandlers.h"
 #include "server/sServer.h"
 
 namespace {
 
 using server::Session;
 using server::SessionState;
-
-// How long an attempt at an account whose turns are all taken holds its connection unanswered.
-constexpr int64_t kTurnsFullHoldMs = 10000;
 
 // 16 hex digits from the system's random source, so that no challenge tells the next; empty when
 // the source fails (then no login on this connection).
@@ -53,6 +51,10 @@ void RefuseFailure(Session& session, MessageId refusal, const std::string& login
     }
     Refuse(session, refusal, login, account != nullptr);
 }
+
+}  // namespace
+
+namespace server {
 
 // The login request, "3". One challenge per connection: a repeated request gets the same one, so
 // that one connection cannot ask for a run of them.
@@ -92,10 +94,12 @@ void OnLoginReply(Session& session, const std::string& payload) {
     // Its turn comes before the digest is looked at, so that a right one is not told sooner.
     const int64_t turn = server::LoginTurn(session, login);
     if (turn < 0) {
-        // No answer: it could not come in its turn. The connection is held a while first, so that
-        // a guesser's next attempt cannot follow at once.
+        // Refused for load: no verdict on the digest. The connection is held a while first, so that
+        // a guesser's next attempt cannot follow at once (the client waits longer for its answer),
+        // then told as the server dropping it rather than left to guess at a silent close.
         server::LogSecurityEvent("turns full " + std::to_string(session.Id()) + " " + login);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTurnsFullHoldMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(server::ServerOptions().turnsFullHoldMs));
+        session.Send(msg::kAuthFailure, "");
         session.Close();
         return;
     }
@@ -135,8 +139,4 @@ void OnLoginReply(Session& session, const std::string& payload) {
 // The client's answer to our keep-alive; nothing more to do.
 void OnKeepAliveAnswer(Session&, const std::string&) {}
 
-const server::HandlerRegistration loginRequest(msg::kLoginRequest, &OnLoginRequest);
-const server::HandlerRegistration loginReply(msg::kLoginReply, &OnLoginReply);
-const server::HandlerRegistration keepAlive(msg::kKeepAliveAnswer, &OnKeepAliveAnswer);
-
-}  // namespace
+}  // namespace server

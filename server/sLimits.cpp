@@ -74,11 +74,28 @@ size_t LineBudget::Tracked() const {
 
 // An account remembers this many addresses it was logged into from.
 constexpr size_t kKnownAddresses = 8;
+// An account follows the attempts outside its turns of at most this many addresses at once; past
+// them a new address takes turns (a flood from thousands of addresses gains no more).
+constexpr size_t kMaxLanes = 4096;
 
 GuessThrottle::GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,
-                             uint32_t queueMs, uint32_t forgetMs)
+                             uint32_t queueMs, uint32_t forgetMs, uint32_t promptMs, uint32_t allowance,
+                             uint32_t allowanceMs)
     : freeAttempts_(freeAttempts), firstDelayMs_(firstDelayMs), ceilingMs_(ceilingMs), intervalMs_(intervalMs),
-      queueMs_(queueMs), forgetMs_(forgetMs) {}
+      queueMs_(queueMs), forgetMs_(forgetMs), promptMs_(promptMs), allowance_(allowance), allowanceMs_(allowanceMs) {}
+
+GuessThrottle::Lane* GuessThrottle::LaneOf(AccountTurns& turns, const std::string& peer, int64_t nowMs) {
+    auto it = turns.lanes.find(peer);
+    if (it == turns.lanes.end()) {
+        if (turns.lanes.size() >= kMaxLanes)
+            std::erase_if(turns.lanes, [&](const auto& lane) { return nowMs - lane.second.sinceMs >= allowanceMs_; });
+        if (turns.lanes.size() >= kMaxLanes) return nullptr;
+        it = turns.lanes.emplace(peer, Lane{0, nowMs, false}).first;
+    } else if (nowMs - it->second.sinceMs >= allowanceMs_) {
+        it->second = Lane{0, nowMs, false};
+    }
+    return &it->second;
+}
 
 void GuessThrottle::AddAccounts(const std::vector<std::string>& accounts) {
     LockGuard guard(lock_);
@@ -99,6 +116,14 @@ int64_t GuessThrottle::Turn(const std::string& account, const std::string& peer,
         return 0;
     }
     const int64_t turn = std::max(nowMs, turns.nextTurnMs);
+    if (promptMs_ != 0 && turn - nowMs > promptMs_) {
+        // Guessers keep the queue long: an address that has not guessed wrong is answered now.
+        Lane* lane = LaneOf(turns, peer, nowMs);
+        if (lane != nullptr && !lane->guessed && lane->used < allowance_) {
+            ++lane->used;
+            return 0;
+        }
+    }
     if (turn - nowMs > queueMs_) return -1;
     if (turns.attempts < 1000000) ++turns.attempts;
     turns.nextTurnMs = turn + intervalMs_;
@@ -110,7 +135,11 @@ int64_t GuessThrottle::Failed(const std::string& account, const std::string& pee
     if (!account.empty()) {
         // A wrong digest from a known address: it takes turns again, as any other.
         auto it = accounts_.find(account);
-        if (it != accounts_.end()) std::erase(it->second.known, peer);
+        if (it != accounts_.end()) {
+            std::erase(it->second.known, peer);
+            if (promptMs_ != 0)
+                if (Lane* lane = LaneOf(it->second, peer, nowMs)) lane->guessed = true;
+        }
     }
     PeerCount& count = peers_[peer];
     if (count.failures > 0 && nowMs - count.lastMs > forgetMs_) count.failures = 0;
@@ -129,6 +158,7 @@ void GuessThrottle::Succeeded(const std::string& account, const std::string& pee
     if (it == accounts_.end()) return;
     // The account's count stays: a player who logs in while others guess gives them no free attempts.
     AccountTurns& turns = it->second;
+    turns.lanes.erase(peer);  // it takes no turns now
     std::erase(turns.known, peer);
     turns.known.push_back(peer);
     if (turns.known.size() > kKnownAddresses) turns.known.erase(turns.known.begin());
@@ -138,14 +168,16 @@ void GuessThrottle::Prune(int64_t nowMs) {
     LockGuard guard(lock_);
     std::erase_if(peers_, [&](const auto& entry) { return nowMs - entry.second.lastMs > forgetMs_; });
     // The accounts are those of the accounts file, kept for good; what they count is forgotten.
-    for (auto& [account, turns] : accounts_)
+    for (auto& [account, turns] : accounts_) {
         if (nowMs - turns.lastMs > forgetMs_ && nowMs >= turns.nextTurnMs) turns.attempts = 0;
+        std::erase_if(turns.lanes, [&](const auto& lane) { return nowMs - lane.second.sinceMs >= allowanceMs_; });
+    }
 }
 
 size_t GuessThrottle::Tracked() const {
     LockGuard guard(lock_);
     size_t counting = peers_.size();
-    for (const auto& [account, turns] : accounts_) counting += turns.attempts > 0 ? 1 : 0;
+    for (const auto& [account, turns] : accounts_) counting += (turns.attempts > 0 ? 1 : 0) + turns.lanes.size();
     return counting;
 }
 

@@ -1,7 +1,7 @@
 // kestrava-server's defences against a hostile peer that need no socket, so that tests can drive
 // them with a clock of their own: the cut of wire texts in the log, the log's line budget per peer
-// address, and the slowing of password guessing. Pairs with sLimits.cpp; used by sServer.cpp
-// (the log, the timer) and sHandlers.cpp (the login).
+// address, and the slowing of password guessing. Pairs with sLimits.cpp; used by sEventLog.cpp
+// (the log), sConnectionLimits.cpp (the guessing) and the handlers (LogText).
 #pragma once
 
 #include <cstddef>  // Required for: size_t
@@ -56,6 +56,10 @@ private:
 //   comes sooner than its turn (the time of an answer tells nothing). An attempt whose turn would
 //   be more than `queueMs` away is not taken. The addresses the account last logged in from take
 //   no turn until a wrong digest comes from them: the player keeps logging in while others guess.
+// - When the account's next turn is more than `promptMs` away (0: never), an address that has
+//   sent no wrong digest for it is answered at once instead, `allowance` times per `allowanceMs`:
+//   a player at a new address is not locked out by guessers, and each address adds at most that
+//   many wrong guesses to the account's one a turn.
 // - A peer address answers its failures (any account, known or not) at once `freeAttempts`
 //   times, then after firstDelayMs, doubling with every failure up to ceilingMs.
 // Counts are forgotten after forgetMs without attempts; a right password clears its address's. The caller waits on the
@@ -63,7 +67,8 @@ private:
 class GuessThrottle {
 public:
     GuessThrottle(uint32_t freeAttempts, uint32_t firstDelayMs, uint32_t ceilingMs, uint32_t intervalMs,
-                  uint32_t queueMs, uint32_t forgetMs);
+                  uint32_t queueMs, uint32_t forgetMs, uint32_t promptMs = 0, uint32_t allowance = 0,
+                  uint32_t allowanceMs = 0);
     // The accounts there are, made once before the first session: their counts then live beside
     // each other, and what the session threads record needs no memory of its own that would
     // outlast them in the heap. An account not named here takes no turns.
@@ -83,14 +88,24 @@ private:
         uint32_t failures = 0;
         int64_t lastMs = 0;
     };
+    struct Lane {  // an address's attempts at one account outside its turns
+        uint32_t used = 0;
+        int64_t sinceMs = 0;   // the start of its allowance period
+        bool guessed = false;  // a wrong digest came from it in the period: it takes turns
+    };
     struct AccountTurns {
         uint32_t attempts = 0;  // since the account was last quiet or logged into
         int64_t lastMs = 0;
         int64_t nextTurnMs = 0;
-        std::vector<std::string> known;  // addresses it was last logged into from, newest last
+        std::vector<std::string> known;     // addresses it was last logged into from, newest last
+        std::map<std::string, Lane> lanes;  // at most kMaxLanes, forgotten after their period
     };
+    // Finds or makes the lane of an address, its period started again when over; null when the
+    // account already follows as many addresses as it may.
+    Lane* LaneOf(AccountTurns& turns, const std::string& peer, int64_t nowMs) REQUIRES(lock_);
 
     const uint32_t freeAttempts_, firstDelayMs_, ceilingMs_, intervalMs_, queueMs_, forgetMs_;
+    const uint32_t promptMs_, allowance_, allowanceMs_;
     mutable Mutex lock_;
     std::map<std::string, AccountTurns> accounts_ GUARDED_BY(lock_);
     std::map<std::string, PeerCount> peers_ GUARDED_BY(lock_);

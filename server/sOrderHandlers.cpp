@@ -1,6 +1,6 @@
 // kestrava-server's answers to the player's orders: the paid server search and the probe order
 // (net/sMessages.h), whose probes then fly in what (5,11) returns. Pairs with sWorld.h (the
-// galaxy, the clock, the sent probes) and sServer.h (registration, log).
+// galaxy, the clock, the sent probes), sHandlers.h (their names for the table) and sServer.h (log).
 #include <cmath>   // Required for: std::hypot
 #include <map>     // Required for: sent probes by account
 #include <vector>  // Required for: std::vector
@@ -9,6 +9,7 @@
 #include "data/sLock.h"      // Required for: Mutex, LockGuard, GUARDED_BY
 #include "net/sMessages.h"   // Required for: msg::
 #include "server/sLimits.h"  // Required for: LogText
+#include "server/sHandlers.h"
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
@@ -51,17 +52,6 @@ bool OwnedByNobody(const server::GalaxyStar& star) {
     return true;
 }
 
-void OnServerSearch(Session& session, const std::string& payload) {
-    if (payload != "5") {
-        server::LogEvent("search unknown kind " + server::LogText(payload) + " " + session.Login());
-        return;
-    }
-    size_t found = 0;
-    const std::string reply = server::NoOwnerSearchReply(server::WorldGalaxy().Stars(), found);
-    session.Send(msg::kSearchReply, server::CompressText(reply));
-    server::LogEvent("search no alive stars " + session.Login() + " " + std::to_string(found) + " stars");
-}
-
 // Why the order cannot fly, or empty when it can.
 std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProbe& probe) {
     if (fields.Count != 5) return "not five fields";
@@ -95,6 +85,21 @@ std::string CheckOrder(const std::string& login, const TSepRec& fields, SentProb
     return std::string();
 }
 
+}  // namespace
+
+namespace server {
+
+void OnServerSearch(Session& session, const std::string& payload) {
+    if (payload != "5") {
+        server::LogEvent("search unknown kind " + server::LogText(payload) + " " + session.Login());
+        return;
+    }
+    size_t found = 0;
+    const std::string reply = server::NoOwnerSearchReply(server::WorldGalaxy().Stars(), found);
+    session.Send(msg::kSearchReply, server::CompressText(reply));
+    server::LogEvent("search no alive stars " + session.Login() + " " + std::to_string(found) + " stars");
+}
+
 // The order: own star "#" own planet "#" target star "#" target planet or 0 "#" count.
 void OnProbeOrder(Session& session, const std::string& payload) {
     TSepRec fields;
@@ -120,12 +125,6 @@ void OnProbeOrder(Session& session, const std::string& payload) {
     server::LogEvent("probe sent " + session.Login() + " " + payload);
 }
 
-const server::HandlerRegistration searchHandler(msg::kSearchRequest, &OnServerSearch);
-const server::HandlerRegistration probeOrderHandler(msg::kProbeOrder, &OnProbeOrder);
-
-}  // namespace
-
-namespace server {
 
 std::string NoOwnerSearchReply(const std::vector<GalaxyStar>& stars, size_t& found) {
     std::string reply = "5";

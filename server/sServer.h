@@ -1,7 +1,9 @@
 // kestrava-server: the development game server. Sessions, the message handler table and the
-// event log that the end-to-end tests read. Pairs with sServer.cpp (connections, limits, log),
-// sHandlers.cpp (login, keep-alive), sLimits.h (the log's budget, the guessing throttle) and the
-// world handlers that register themselves.
+// event log that the end-to-end tests read. Its units, each a file: sServer.cpp (the accept loop,
+// reading and dispatch), sSession.cpp (sessions), sEventLog.cpp (the log), sConnectionLimits.cpp
+// (what one peer may hold), sTimer.cpp (the timer), sOptions.cpp (the command line, the accounts),
+// sharing sServerUnits.h; sHandlers.h (the handlers, named in the table by sWiring.cpp) and
+// sLimits.h (the log's budget, the guessing throttle).
 #pragma once
 
 #include <atomic>   // Required for: Session state read by the keep-alive timer
@@ -23,23 +25,25 @@ struct Options {
     uint32_t seed = 1;         // the galaxy
     uint32_t stars = 2000;
     uint32_t radius = 31000;       // map units round the middle of the map that the stars fill
+    std::string shape = "spiral";  // how they lie: "spiral" (a core, arms, clusters, voids) or "disc" (evenly)
     std::string settingsFile;      // kestrava.ini for the salt and the scramble key; empty: defaults
     std::string logFile;           // empty: stdout; a file is appended to, and rotated at logMaxMb
     uint32_t logMaxMb = 64;        // past this the file becomes FILE.1 (replacing the older one) and a new one starts
     uint32_t keepaliveMs = 30000;  // 0: no keep-alives
     // What one peer may hold or cost; docs/kestrava-server.md says why each is what it is.
-    uint32_t loginDeadlineMs = 5000;  // from the connection to the accepted login; 0: none
-    uint32_t maxConnections = 16000;  // open at once in all, further bounded by the descriptor limit
-    uint32_t maxPerAddress = 32;      // open at once from one IPv4 address
-    uint32_t guessFreeFailures = 3;   // login attempts at an account, or failures of an address, answered at once
-    uint32_t guessDelayMs = 250;      // an address's first delay, doubling with each further failure
-    uint32_t guessCeilingMs = 4000;   // its longest delay
-    uint32_t guessIntervalMs = 1000;  // an account's turns past the free attempts, whatever the addresses
-    uint32_t stallMs = 120000;        // a frame not out this long after its send began ends the session
-    uint32_t logLinesPerSecond = 50;  // per address, after a burst of four seconds' worth
-    uint32_t logReportMs = 60000;     // lines skipped by the budget are told at least this often
-    uint32_t maxOrders = 100;         // probe orders under way per account
-    uint32_t maxProbes = 10000;       // probes in one order
+    uint32_t loginDeadlineMs = 5000;   // from the connection to the accepted login; 0: none
+    uint32_t maxConnections = 16000;   // open at once in all, further bounded by the descriptor limit
+    uint32_t maxPerAddress = 32;       // open at once from one IPv4 address
+    uint32_t guessFreeFailures = 3;    // login attempts at an account, or failures of an address, answered at once
+    uint32_t guessDelayMs = 250;       // an address's first delay, doubling with each further failure
+    uint32_t guessCeilingMs = 4000;    // its longest delay
+    uint32_t guessIntervalMs = 1000;   // an account's turns past the free attempts, whatever the addresses
+    uint32_t turnsFullHoldMs = 10000;  // an attempt past the account's queue is held this long, then refused
+    uint32_t stallMs = 120000;         // a frame not out this long after its send began ends the session
+    uint32_t logLinesPerSecond = 50;   // per address, after a burst of four seconds' worth
+    uint32_t logReportMs = 60000;      // lines skipped by the budget are told at least this often
+    uint32_t maxOrders = 100;          // probe orders under way per account
+    uint32_t maxProbes = 10000;        // probes in one order
     // Behaviours the protocol allows a game server, for the client's tests: requests of these
     // pairs (type * 256 + subtype) are logged and left unanswered; each account's first map
     // request is answered and its later ones are not; the challenge comes again after the login.
@@ -127,16 +131,9 @@ using Handler = void (*)(Session& session, const std::string& payload);
 void RegisterHandler(MessageId id, Handler handler);  // a later call replaces
 // Runs once after the options are read and before the first connection (e.g. to make the galaxy).
 using StartupHook = void (*)(const Options& options);
-void RegisterStartupHook(StartupHook hook);
-
-// File-level registration for handler files:
-// `static server::HandlerRegistration r(msg::kOwnPlanetsRequest, &OnX);`
-struct HandlerRegistration {
-    HandlerRegistration(MessageId id, Handler handler) { RegisterHandler(id, handler); }
-};
-struct StartupRegistration {
-    explicit StartupRegistration(StartupHook hook) { RegisterStartupHook(hook); }
-};
+void RegisterStartupHook(StartupHook hook);  // once each: a hook given again is not run twice
+// Fills the table and the startup hooks, by name, in one place (sWiring.cpp); Configure calls it.
+void WireServer();
 
 // One line per event, flushed at once, e.g. "login ok demo", "request 2,3", "disconnect demo",
 // after the UTC time and the peer ("address:port", or "-" for the server's own lines): on a session

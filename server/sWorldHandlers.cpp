@@ -1,7 +1,7 @@
 // kestrava-server's answers about the world: the map download, own planets, the planets of a
 // star, an alliance entry, the three fleet lists and the probes in flight (net/sMessages.h).
-// Pairs with sGalaxy.h (the world), sServer.h (registration, log) and sWorld.h (what the order
-// handlers share with these).
+// Pairs with sGalaxy.h (the world), sHandlers.h (their names for the table), sServer.h (log) and
+// sWorld.h (what the order handlers share with these).
 #include <atomic>   // Required for: the clock a test sets, read by the session threads
 #include <chrono>   // Required for: the server clock of fleets and probes
 #include <fstream>  // Required for: the accounts file
@@ -12,6 +12,7 @@
 #include "net/sMessages.h"  // Required for: msg::
 #include "server/sGalaxy.h"
 #include "server/sLimits.h"  // Required for: LogText
+#include "server/sHandlers.h"
 #include "server/sServer.h"
 #include "server/sWorld.h"
 
@@ -43,14 +44,30 @@ std::vector<std::string> AccountLogins(const server::Options& options) {
     return logins;
 }
 
+void SendCompressed(Session& session, MessageId id, const std::string& text) {
+    session.Send(id, server::CompressText(text));
+}
+
+// The accounts whose map has gone out (--map-once), from any session thread.
+struct MapsServed {
+    Mutex lock;
+    std::set<std::string> logins GUARDED_BY(lock);
+};
+
+}  // namespace
+
+namespace server {
+
 void MakeGalaxy(const server::Options& options) {
+    server::GalaxyShape shape = server::GalaxyShape::Spiral;
+    server::ParseGalaxyShape(options.shape, shape);  // checked with the options
     world.galaxy =
-        std::make_unique<server::Galaxy>(options.seed, options.stars, AccountLogins(options), options.radius);
+        std::make_unique<server::Galaxy>(options.seed, options.stars, AccountLogins(options), options.radius, shape);
     world.start = std::chrono::steady_clock::now();
     server::LogEvent("galaxy seed " + std::to_string(options.seed) + " stars " +
                      std::to_string(world.galaxy->Stars().size()) + " radius " + std::to_string(options.radius) +
                      " map " + std::to_string(world.galaxy->MapText().size()) + " bytes in " +
-                     std::to_string(world.galaxy->MapChunks().size()) + " chunks");
+                     std::to_string(world.galaxy->MapChunks().size()) + " chunks shape " + options.shape);
     // Each account's own planets as the probe dialog takes them ("star:planet"), so that a new
     // player of the demo galaxy knows where to send from.
     for (const std::string& login : AccountLogins(options)) {
@@ -63,16 +80,6 @@ void MakeGalaxy(const server::Options& options) {
         server::LogEvent(line);
     }
 }
-
-void SendCompressed(Session& session, MessageId id, const std::string& text) {
-    session.Send(id, server::CompressText(text));
-}
-
-// The accounts whose map has gone out (--map-once), from any session thread.
-struct MapsServed {
-    Mutex lock;
-    std::set<std::string> logins GUARDED_BY(lock);
-};
 
 void OnMapRequest(Session& session, const std::string&) {
     if (server::ServerOptions().mapOnce) {
@@ -145,19 +152,6 @@ void OnProbes(Session& session, const std::string&) {
     server::LogEvent("probes " + session.Login());
 }
 
-server::StartupRegistration galaxyStartup(&MakeGalaxy);
-server::HandlerRegistration mapHandler(msg::kMapRequest, &OnMapRequest);
-server::HandlerRegistration ownPlanetsHandler(msg::kOwnPlanetsRequest, &OnOwnPlanets);
-server::HandlerRegistration planetListHandler(msg::kPlanetListRequest, &OnPlanetList);
-server::HandlerRegistration allianceHandler(msg::kAllianceRequest, &OnAlliance);
-server::HandlerRegistration ownFleetsHandler(msg::kOwnFleetsRequest, &OnOwnFleets);
-server::HandlerRegistration otherFleetsHandler(msg::kAnFleetsRequest, &OnOtherFleets);
-server::HandlerRegistration standingFleetsHandler(msg::kStandingFleetsRequest, &OnStandingFleets);
-server::HandlerRegistration probesHandler(msg::kZondesRequest, &OnProbes);
-
-}  // namespace
-
-namespace server {
 
 const Galaxy& WorldGalaxy() { return *world.galaxy; }
 

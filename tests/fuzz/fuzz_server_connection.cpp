@@ -2,7 +2,7 @@
 // is what a client sends: its first byte says whether the harness logs in first (the world
 // handlers answer only a logged-in session), the rest is the byte stream, sent and then ended.
 // The server must answer in whole frames and end the connection when the client does.
-// Pairs with server/sServer.cpp and the handler files.
+// Pairs with server/sServer.cpp (ServeConnection), server/sOptions.cpp (Configure) and the handler files.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <memory>  // Required for: std::shared_ptr

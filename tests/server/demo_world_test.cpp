@@ -26,22 +26,32 @@ bool OnFirstScreen(int32_t x, int32_t y) {
     return dx >= -500 && dx <= 290 && dy >= -300 && dy <= 300;
 }
 
-// The galaxy scripts/run.sh serves, from its galaxy_seed, galaxy_stars and galaxy_radius lines.
+// The galaxy scripts/run.sh serves, from its galaxy_seed, galaxy_stars, galaxy_radius and
+// galaxy_shape lines.
 struct RunScriptGalaxy {
-    std::string seed, stars, radius;
+    std::string seed, stars, radius, shape;
     std::vector<std::string> Options() const {
-        return {"--seed", seed, "--stars", stars, "--radius", radius, "--keepalive-ms", "0"};
+        return {"--seed", seed, "--stars", stars, "--radius", radius, "--shape", shape, "--keepalive-ms", "0"};
+    }
+    server::Galaxy Make() const {
+        server::GalaxyShape kind = server::GalaxyShape::Disc;
+        EXPECT_TRUE(server::ParseGalaxyShape(shape, kind)) << shape;
+        return server::Galaxy(uint32_t(std::stoul(seed)), uint32_t(std::stoul(stars)), {"demo"},
+                              uint32_t(std::stoul(radius)), kind);
     }
 };
 RunScriptGalaxy ReadRunScriptGalaxy() {
     RunScriptGalaxy g;
     std::ifstream script(KESTRAVA_SOURCE_DIR "/scripts/run.sh");
     for (std::string line; std::getline(script, line);) {
-        for (auto [name, value] :
-             {std::pair{"galaxy_seed=", &g.seed}, {"galaxy_stars=", &g.stars}, {"galaxy_radius=", &g.radius}})
+        for (auto [name, value] : {std::pair{"galaxy_seed=", &g.seed},
+                                   {"galaxy_stars=", &g.stars},
+                                   {"galaxy_radius=", &g.radius},
+                                   {"galaxy_shape=", &g.shape}})
             if (line.rfind(name, 0) == 0) *value = line.substr(std::string(name).size());
     }
-    EXPECT_FALSE(g.seed.empty() || g.stars.empty() || g.radius.empty()) << "run.sh names no whole galaxy";
+    EXPECT_FALSE(g.seed.empty() || g.stars.empty() || g.radius.empty() || g.shape.empty())
+        << "run.sh names no whole galaxy";
     return g;
 }
 
@@ -197,39 +207,65 @@ TEST_F(DemoWorld, StartLineNamesTheOwnPlanetsTheClientReceives) {
 
 // A screen at the starting zoom (1000: 1064 pixels for 1000 map units) shows the map round its
 // centre from 481 units left to 481 right and from 301 above to 311 below (window rows 48 to 699).
-// In run.sh's galaxy every such screen whose centre lies within four fifths of the radius holds
-// 20 to 100 stars, and so does the demo account's first screen.
-TEST(DemoGalaxy, EveryScreenAtTheStartingZoomHoldsTwentyToAHundredStars) {
+// Stars on the screen centred there.
+int OnScreen(const server::Galaxy& galaxy, int64_t cx, int64_t cy) {
+    int n = 0;
+    for (const server::GalaxyStar& s : galaxy.Stars())
+        n += s.X >= cx - 481 && s.X <= cx + 481 && s.Y >= cy - 301 && s.Y <= cy + 311;
+    return n;
+}
+
+// run.sh's galaxy has a shape: tiled with screens at the starting zoom out to four fifths of its
+// radius, no screen holds more than 100 stars, most of them (the core, the arms, the clusters)
+// hold 20 or more, and there are gaps with almost none between them, which the minimap shows.
+// The demo account's first screen holds 20 to 100.
+TEST(DemoGalaxy, ItsScreensHoldTwentyToAHundredStarsWhereThereAreStarsAndGapsBetween) {
     const RunScriptGalaxy g = ReadRunScriptGalaxy();
     const int64_t radius = std::stoi(g.radius);
-    const server::Galaxy galaxy(uint32_t(std::stoul(g.seed)), uint32_t(std::stoul(g.stars)), {"demo"},
-                                uint32_t(radius));
-    auto onScreen = [&](int64_t cx, int64_t cy) {
-        int n = 0;
-        for (const server::GalaxyStar& s : galaxy.Stars())
-            n += s.X >= cx - 481 && s.X <= cx + 481 && s.Y >= cy - 301 && s.Y <= cy + 311;
-        return n;
-    };
-    int screens = 0;
-    for (int64_t dy = -radius; dy <= radius; dy += radius / 4) {
-        for (int64_t dx = -radius; dx <= radius; dx += radius / 4) {
+    const server::Galaxy galaxy = g.Make();
+    int screens = 0, populated = 0, empty = 0, most = 0;
+    for (int64_t dy = -radius; dy <= radius; dy += 612) {
+        for (int64_t dx = -radius; dx <= radius; dx += 962) {
             if (25 * (dx * dx + dy * dy) > 16 * radius * radius) continue;
-            const int n = onScreen(32768 + dx, 32768 + dy);
-            EXPECT_GE(n, 20) << "the screen at (" << 32768 + dx << ", " << 32768 + dy << ")";
+            const int n = OnScreen(galaxy, 32768 + dx, 32768 + dy);
             EXPECT_LE(n, 100) << "the screen at (" << 32768 + dx << ", " << 32768 + dy << ")";
+            most = std::max(most, n);
+            populated += n >= 20;
+            empty += n < 5;
             ++screens;
         }
     }
-    EXPECT_GE(screens, 20);
+    ASSERT_GE(screens, 500);
+    EXPECT_GE(populated * 100, screens * 35) << populated << " of " << screens << " screens hold 20 or more";
+    EXPECT_GE(empty * 100, screens * 20) << empty << " of " << screens << " screens hold fewer than 5: no gaps";
     // The client centres on the own star of the highest index.
     int32_t home = -1;
     for (size_t i = 0; i < galaxy.Stars().size(); ++i)
         for (const server::GalaxySlot& slot : galaxy.Stars()[i].Slots)
             if (slot.Present && slot.Owner == "demo") home = int32_t(i);
     ASSERT_GE(home, 0) << "the demo account owns no planet";
-    const int n = onScreen(galaxy.Stars()[home].X, galaxy.Stars()[home].Y);
+    const int n = OnScreen(galaxy, galaxy.Stars()[home].X, galaxy.Stars()[home].Y);
     EXPECT_GE(n, 20);
     EXPECT_LE(n, 100);
+}
+
+// A seed gives its galaxy again, star for star; another seed another galaxy; and the even disc
+// is the one it always was: the spiral draws its places apart from the rest of the world.
+TEST(DemoGalaxy, TheSeedGivesTheSameGalaxyAndTheShapeOnlyMovesTheStars) {
+    const server::Galaxy a(5, 3000, {"demo"}, 10000, server::GalaxyShape::Spiral);
+    const server::Galaxy b(5, 3000, {"demo"}, 10000, server::GalaxyShape::Spiral);
+    const server::Galaxy other(6, 3000, {"demo"}, 10000, server::GalaxyShape::Spiral);
+    const server::Galaxy disc(5, 3000, {"demo"}, 10000, server::GalaxyShape::Disc);
+    EXPECT_EQ(a.MapText(), b.MapText());
+    EXPECT_NE(a.MapText(), other.MapText());
+    ASSERT_EQ(a.Stars().size(), disc.Stars().size());
+    size_t moved = 0;
+    for (size_t i = 0; i < a.Stars().size(); ++i) {
+        EXPECT_EQ(a.Stars()[i].Name, disc.Stars()[i].Name) << i;
+        EXPECT_EQ(a.PlanetList(int32_t(i + 1)), disc.PlanetList(int32_t(i + 1))) << i;
+        moved += a.Stars()[i].X != disc.Stars()[i].X || a.Stars()[i].Y != disc.Stars()[i].Y;
+    }
+    EXPECT_GT(moved, a.Stars().size() * 9 / 10);
 }
 
 }  // namespace

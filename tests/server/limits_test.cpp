@@ -149,4 +149,27 @@ TEST(ServerLimits, ARightPasswordClearsAndQuietForgets) {
     EXPECT_EQ(throttle.Turn("other", "10.0.0.4", 20000), 0) << "the account's count was forgotten";
 }
 
+TEST(ServerLimits, PastALongQueueAnAddressThatHasNotGuessedWrongIsAnsweredAtOnceAFewTimesAnHour) {
+    GuessThrottle throttle(0, 0, 0, 1000, 30000, 60000, 4000, 3, 3600000);
+    throttle.AddAccounts({"demo"});
+    // A guesser keeps the queue ten seconds long.
+    throttle.Failed("demo", "10.0.9.1", 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(throttle.Turn("demo", "10.0.9.1", 0), i * 1000) << i;
+    // A new address: three attempts at once, then it queues as the guesser does.
+    const int64_t fresh[] = {0, 0, 0, 10000};
+    for (size_t i = 0; i < std::size(fresh); ++i) EXPECT_EQ(throttle.Turn("demo", "10.0.0.1", 0), fresh[i]) << i;
+    // One that guessed wrong queues at once.
+    EXPECT_EQ(throttle.Turn("demo", "10.0.0.2", 0), 0);
+    throttle.Failed("demo", "10.0.0.2", 0);
+    EXPECT_EQ(throttle.Turn("demo", "10.0.0.2", 0), 11000);
+    // A short queue is waited for by everyone.
+    GuessThrottle shortQueue(0, 0, 0, 1000, 30000, 60000, 4000, 3, 3600000);
+    shortQueue.AddAccounts({"demo"});
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shortQueue.Turn("demo", "10.0.0." + std::to_string(i), 0), i * 1000) << i;
+    // An hour later the allowance is there again, and Prune forgets what is over.
+    EXPECT_EQ(throttle.Turn("demo", "10.0.0.1", 3600010), 0);
+    throttle.Prune(7300000);
+    EXPECT_EQ(throttle.Tracked(), 0u);
+}
+
 }  // namespace

@@ -55,9 +55,19 @@ protected:
         std::filesystem::create_directories(dir);
         const std::string accounts = (dir / "accounts.txt").string();
         std::ofstream(accounts, std::ios::binary) << servertest::kAccounts;
-        std::vector<std::string> args = {
-            "kestrava-server", "--accounts", accounts, "--stars",  std::to_string(kStars), "--seed", "7",
-            "--keepalive-ms",  "0",          "--log",  "/dev/null"};
+        std::vector<std::string> args = {"kestrava-server",
+                                         "--accounts",
+                                         accounts,
+                                         "--stars",
+                                         std::to_string(kStars),
+                                         "--seed",
+                                         "7",
+                                         "--keepalive-ms",
+                                         "0",
+                                         "--log",
+                                         "/dev/null",
+                                         "--shape",
+                                         "disc"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

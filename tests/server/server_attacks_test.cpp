@@ -7,7 +7,10 @@
 #include <algorithm>   // Required for: std::any_of
 #include <cerrno>      // Required for: EAGAIN
 #include <filesystem>  // Required for: the log's files
+#include <fstream>     // Required for: the server's /proc status
+#include <map>         // Required for: the lines lost by address
 #include <memory>      // Required for: std::unique_ptr
+#include <numeric>     // Required for: std::accumulate
 #include <regex>       // Required for: the log line form
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
@@ -73,8 +76,9 @@ TEST_F(ServerAttacks, ASilentOrSlowPeerIsCutOffAtTheLoginDeadline) {
     ASSERT_TRUE(slow.Connect(server.Port()));
     ASSERT_TRUE(player.Connect(server.Port()));
     ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
-    // A frame that never ends, a byte at a time: each byte is progress, but not a login.
-    slow.SendRaw(std::string("\xFF\xFF\x01\x02", 4));
+    // A frame that never ends, a byte at a time: each byte is progress, but not a login. It claims
+    // no more than a login message may be, or it would be refused at its header.
+    slow.SendRaw(std::string("\x03\xE8\x01\x02", 4));
     for (int i = 0; i < 8 && !posix::SocketPeerGone(slow.Socket()); ++i) {
         slow.SendRaw("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -89,6 +93,42 @@ TEST_F(ServerAttacks, ASilentOrSlowPeerIsCutOffAtTheLoginDeadline) {
     const auto planets = player.Next();
     ASSERT_TRUE(planets.has_value());
     EXPECT_EQ(planets->type, 2);
+}
+
+// A line of /proc/PID/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long StatusKb(int pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+TEST_F(ServerAttacks, HalfAFrameLongerThanALoginMessageEndsItsConnectionAndCostsLittle) {
+    ServerProcess server{{"--keepalive-ms", "0"}};
+    ASSERT_NE(server.Port(), 0);
+    const long idleKb = StatusKb(server.Pid(), "VmRSS");
+    ASSERT_GT(idleKb, 0) << "cannot read the server's memory";
+    // Ten addresses, a full share each: a frame header that claims 65,535 bytes and 65,000 of
+    // them, then nothing.
+    constexpr int kAddresses = 10, kPerAddress = 32;
+    std::string half("\xFF\xFF\x01\x02", 4);
+    half.append(65000, 'x');
+    std::vector<std::unique_ptr<Peer>> halves;
+    for (int i = 0; i < kAddresses * kPerAddress; ++i) {
+        halves.push_back(std::make_unique<Peer>(From("127.0.0." + std::to_string(2 + i % kAddresses), server.Port())));
+        ASSERT_NE(halves.back()->Socket(), plat::kNoSocket) << i;
+        halves.back()->SendRaw(half);  // all of it, unless the server ends the connection first
+    }
+    // A good login from a fresh address meanwhile.
+    Peer player(From("127.0.1.1", server.Port()));
+    EXPECT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    for (size_t i = 0; i < halves.size(); ++i) EXPECT_FALSE(halves[i]->Next().has_value()) << i << " still served";
+    // The peak while they came: far less than what they sent (20 MB).
+    const long peakKb = StatusKb(server.Pid(), "VmHWM");
+    EXPECT_LT(peakKb - idleKb, 8 * 1024) << "idle " << idleKb << " kB, peak " << peakKb << " kB";
+    EXPECT_TRUE(nettest::WaitUntil(
+        [&] { return CountLines(server, "refuse frame 1,2 of 65535 bytes before the login") == halves.size(); }));
+    EXPECT_EQ(CountLines(server, "deadline "), 0u);
 }
 
 TEST_F(ServerAttacks, ConnectionsPastTheLimitsAreClosedAtOnceAndOthersStillComeIn) {
@@ -201,6 +241,77 @@ TEST_F(ServerAttacks, GuessesAtOneAccountFromManyAddressesTakeItsTurnsWhileThePl
     EXPECT_LE(static_cast<int64_t>(queued - 1), span / kIntervalMs + 1) << span << " ms for " << queued;
 }
 
+// The login of a player who waits this long for an answer, at most: nothing, when none came.
+std::optional<Message> LogInWithin(Peer& peer, int seconds, const std::string& login, const std::string& password) {
+    timeval limit{seconds, 0};
+    ::setsockopt(static_cast<int>(peer.Socket()), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return LogIn(peer, login, password);
+}
+
+TEST_F(ServerAttacks, GuessersWhoFillAnAccountsQueueDoNotLockOutItsPlayerAtANewAddress) {
+    // The default turns: one wrong digest a second past the first three.
+    ServerProcess server{{"--keepalive-ms", "0", "--turns-full-hold-ms", "1000"}};
+    ASSERT_NE(server.Port(), 0);
+    // Ten addresses, a full share of connections each, all guessing at once: the queue is over
+    // 30 s long, and the guesses past it are refused for load.
+    constexpr int kAddresses = 10, kPerAddress = 32;
+    std::vector<std::unique_ptr<Peer>> guessers;
+    for (int i = 0; i < kAddresses * kPerAddress; ++i) {
+        guessers.push_back(
+            std::make_unique<Peer>(From("127.0.0." + std::to_string(2 + i % kAddresses), server.Port())));
+        guessers.back()->Send(1, 1, "3");
+    }
+    for (size_t i = 0; i < guessers.size(); ++i) {
+        const auto challenge = guessers[i]->Next();
+        ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+        guessers[i]->Send(1, 2, nettest::LoginReply("demo", "guess" + std::to_string(i), challenge->payload));
+    }
+    ASSERT_TRUE(server.WaitForLine("turns full ")) << "the guessers did not fill the queue";
+    std::string first;
+    ASSERT_TRUE(server.WaitForLine("request 1,2", &first));
+    // The player, from one new address after another, is answered within 5 s each time.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Peer player(From("127.0.1." + std::to_string(1 + attempt), server.Port()));
+        EXPECT_EQ(LogInWithin(player, 5, "demo", "Secret"), (Message{1, 0, ""})) << "attempt " << attempt;
+    }
+    // Wrong digests answered so far: one a second since the first guess, the three free ones, and
+    // each address's allowance outside the turns (its connections came at once, before any verdict).
+    std::vector<int64_t> times;
+    int64_t firstMs = -1;
+    for (const std::string& raw : server.RawLogLines()) {
+        if (raw.size() < 24) continue;
+        if (firstMs < 0 && raw.ends_with(" request 1,2")) firstMs = LineMs(raw);
+        if (raw.ends_with(" refuse 1,4 demo")) times.push_back(LineMs(raw));
+    }
+    ASSERT_FALSE(times.empty());
+    const int64_t seconds = (times.back() - firstMs) / 1000 + 1;
+    EXPECT_LE(static_cast<int64_t>(times.size()), seconds + 3 + 3 * kAddresses) << "over " << seconds << " s";
+    EXPECT_TRUE(nettest::WaitUntil([&] { return CountLines(server, "login ok demo") == 3; }));
+}
+
+TEST_F(ServerAttacks, AnAttemptPastTheQueueIsHeldUnansweredThenRefusedAsTheServerDroppingIt) {
+    ServerProcess server{{"--keepalive-ms", "0", "--guess-free", "0", "--guess-delay-ms", "0", "--guess-interval-ms",
+                          "60000", "--turns-full-hold-ms", "2000"}};
+    ASSERT_NE(server.Port(), 0);
+    // The first guess takes the account's turn, and the next turn is a minute away.
+    {
+        Peer guesser(From("127.0.0.2", server.Port()));
+        ASSERT_EQ(LogIn(guesser, "demo", "wrong"), (Message{1, 4, ""}));
+    }
+    Peer guesser(From("127.0.0.2", server.Port()));
+    guesser.Send(1, 1, "3");
+    const auto challenge = guesser.Next();
+    ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1);
+    guesser.Send(1, 2, nettest::LoginReply("demo", "again", challenge->payload));
+    ASSERT_TRUE(server.WaitForLine("turns full "));
+    // Held: a whole login of the player from a new address goes by while it has no answer.
+    Peer player(From("127.0.0.3", server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    EXPECT_TRUE(StillOpenAndQuiet(guesser)) << "the refusal for load was not held";
+    EXPECT_EQ(guesser.Next(), (Message{255, 0, ""}));
+    EXPECT_TRUE(EndsWithNothing(guesser));
+}
+
 TEST_F(ServerAttacks, ARefusalThatWaitsIsNotCutByTheLoginDeadline) {
     ServerProcess server{{"--keepalive-ms", "0", "--login-deadline-ms", "300", "--guess-free", "0", "--guess-delay-ms",
                           "1500", "--guess-ceiling-ms", "1500"}};
@@ -306,6 +417,130 @@ TEST_F(ServerAttacks, TheLogBecomesItsOlderFileAtItsLimitAndANewOneStarts) {
     std::filesystem::remove(older);
 }
 
+// Requests that each write a line "request 255,2", then one that is answered after all of them.
+void ManyLines(Peer& player, int requests) {
+    std::string burst;
+    for (int i = 0; i < requests; ++i) burst += BuildFrame(255, 2, "");
+    player.SendRaw(burst);
+    player.Send(2, 3, "");
+    const auto own = player.Next();
+    ASSERT_TRUE(own && own->type == 2 && own->subtype == 3);
+}
+
+TEST_F(ServerAttacks, TheLogStartsOverWhenItCannotBecomeItsOlderFileAndNeverPassesItsLimit) {
+    ServerProcess server{{"--keepalive-ms", "0", "--log-max-mb", "1", "--log-lines-per-second", "1000000"}};
+    ASSERT_NE(server.Port(), 0);
+    const std::string log = server.LogPath(), older = log + ".1";
+    // A directory with something in it at the older file's name: the rename is refused.
+    std::filesystem::create_directories(older + "/kept");
+    Peer player;
+    ASSERT_TRUE(player.Connect(server.Port()));
+    ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+    ASSERT_NO_FATAL_FAILURE(ManyLines(player, 30000));  // about 1.6 MB of lines
+    ASSERT_TRUE(server.WaitForLine("own planets demo"));
+    EXPECT_TRUE(std::filesystem::is_directory(older + "/kept"));
+    EXPECT_LE(std::filesystem::file_size(log), 1000000u);
+    const auto lines = server.LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "log started over: cannot rename to " + older);
+}
+
+TEST_F(ServerAttacks, AServerStartedOnALogNearItsLimitRotatesItSoon) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kestrava-log-near-limit-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string log = (dir / "server.log").string(), older = log + ".1";
+    // The run before left 995,000 bytes: the first few kilobytes of this one pass 1 MB.
+    {
+        std::ofstream before(log, std::ios::binary);
+        for (int i = 0; i < 9950; ++i) before << std::string(99, 'x') << '\n';
+    }
+    {
+        ServerProcess server{{"--keepalive-ms", "0", "--log-max-mb", "1", "--log", log}};
+        ASSERT_NE(server.Port(), 0);
+        Peer player;
+        ASSERT_TRUE(player.Connect(server.Port()));
+        ASSERT_EQ(LogIn(player, "demo", "Secret"), (Message{1, 0, ""}));
+        ASSERT_NO_FATAL_FAILURE(ManyLines(player, 200));
+        ASSERT_TRUE(server.WaitForLine("own planets demo"));
+        ASSERT_TRUE(std::filesystem::exists(older)) << "the earlier run's bytes were not counted";
+        EXPECT_LE(std::filesystem::file_size(older), 1000000u + 200);
+        EXPECT_GE(std::filesystem::file_size(older), 995000u);
+        const auto lines = server.LogLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "log continued from " + older);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+TEST_F(ServerAttacks, ThePeriodicNoteNamesTheTwentyAddressesThatLostMostAndSumsTheRest) {
+    ServerProcess server{
+        {"--keepalive-ms", "0", "--login-deadline-ms", "0", "--log-lines-per-second", "1", "--log-report-ms", "3000"}};
+    ASSERT_NE(server.Port(), 0);
+    // 25 addresses, each past its budget by a different count; each then asks for a challenge,
+    // so that its answer tells all its lines were logged or skipped.
+    constexpr int kAddresses = 25;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::map<std::string, int64_t> made;  // lines each address caused
+    for (int i = 0; i < kAddresses; ++i) {
+        const std::string address = "127.0.2." + std::to_string(i + 1);
+        peers.push_back(std::make_unique<Peer>(From(address, server.Port())));
+        const int requests = 10 + 3 * i;
+        std::string burst;
+        for (int r = 0; r < requests; ++r) burst += BuildFrame(255, 2, "");
+        burst += BuildFrame(1, 1, "3");
+        peers.back()->SendRaw(burst);
+        made[address] = 1 + requests + 2;  // connect, the requests, request 1,1 and challenge
+    }
+    for (int i = 0; i < kAddresses; ++i) {
+        const auto challenge = peers[i]->Next();
+        ASSERT_TRUE(challenge && challenge->type == 1 && challenge->subtype == 1) << i;
+    }
+    const std::regex note(R"(.* - log skipped (\d+) lines of (.*)$)");
+    auto notes = [&] {
+        std::vector<std::pair<std::string, int64_t>> found;
+        std::smatch m;
+        for (const std::string& raw : server.RawLogLines())
+            if (std::regex_match(raw, m, note)) found.emplace_back(m[2], std::stoll(m[1]));
+        return found;
+    };
+    ASSERT_TRUE(notes().empty()) << "the note came before every address had sent its lines: a slow machine";
+    // What each address lost: what it caused, less its lines written and what notes of its own told.
+    std::map<std::string, int64_t> lost = made;
+    const std::regex own(R"(\S+ (127\.0\.2\.\d+):\d+ (log skipped (\d+) lines of .*|.*))");
+    for (const std::string& raw : server.RawLogLines()) {
+        std::smatch m;
+        if (!std::regex_match(raw, m, own)) continue;
+        lost[m[1]] -= m[3].matched ? std::stoll(m[3]) : 1;
+    }
+    ASSERT_TRUE(nettest::WaitUntil([&] {
+        const auto found = notes();
+        return std::any_of(found.begin(), found.end(),
+                           [](const auto& n) { return n.first.ends_with(" more addresses"); });
+    }));
+    EXPECT_EQ(notes().size(), 21u);
+    int64_t rest = 0;
+    std::vector<int64_t> named, most;
+    for (const auto& [address, count] : notes()) {
+        if (address.ends_with(" more addresses")) {
+            EXPECT_EQ(address, "5 more addresses");
+            rest = count;
+            continue;
+        }
+        ASSERT_TRUE(lost.count(address)) << address;
+        EXPECT_EQ(count, lost[address]) << address;
+        named.push_back(count);
+    }
+    for (const auto& entry : lost) most.push_back(entry.second);
+    std::sort(most.rbegin(), most.rend());
+    std::sort(named.rbegin(), named.rend());
+    ASSERT_EQ(named.size(), 20u);
+    EXPECT_EQ(named, std::vector<int64_t>(most.begin(), most.begin() + 20));
+    EXPECT_EQ(rest, std::accumulate(most.begin() + 20, most.end(), int64_t{0}));
+    EXPECT_GT(rest, 0);
+}
+
 TEST_F(ServerAttacks, SkippedLinesAreToldByTheTimerWhenTheAddressWritesNoMore) {
     ServerProcess server{
         {"--keepalive-ms", "0", "--login-deadline-ms", "0", "--log-lines-per-second", "5", "--log-report-ms", "200"}};
@@ -362,7 +597,7 @@ TEST_F(ServerAttacks, EveryLineHasItsTimeAndPeerAndAWireTextIsCut) {
     ASSERT_NE(server.Port(), 0);
     Peer peer;
     ASSERT_TRUE(peer.Connect(server.Port()));
-    const std::string name(65000, '\x01');
+    const std::string name(900, '\x01');  // as long as a login message may be
     EXPECT_EQ(LogIn(peer, name, "Secret"), (Message{1, 2, ""}));
     ASSERT_TRUE(server.WaitForLine("refuse 1,2 "));
     const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (-|127\.0\.0\.1:\d+) \S.*)");
@@ -376,7 +611,7 @@ TEST_F(ServerAttacks, EveryLineHasItsTimeAndPeerAndAWireTextIsCut) {
     ASSERT_TRUE(server.WaitForLine("refuse 1,2 ", &refusal));
     std::string shown;
     for (int i = 0; i < 64; ++i) shown += "\\x01";
-    EXPECT_EQ(refusal, "refuse 1,2 " + shown + "...(65000 bytes)");
+    EXPECT_EQ(refusal, "refuse 1,2 " + shown + "...(900 bytes)");
 }
 
 TEST_F(ServerAttacks, TheLogIsAppendedToAcrossRuns) {

@@ -106,6 +106,76 @@ TEST_F(StalledPeer, TheTimerGoesOnForEveryoneWhileASendWaits) {
     EXPECT_EQ(CountLines(server, "disconnect demo"), 0u) << "the stalled session ended: nothing was shown";
 }
 
+// A peer that reads part of a map in small bites and then stops: the server's sender then waits
+// with frames half out and keep-alives posted meanwhile, at every point of its frames in turn.
+void ReadPartThenStop(Peer& peer, ServerProcess& server) {
+    ASSERT_NE(peer.Socket(), plat::kNoSocket);
+    ASSERT_EQ(LogIn(peer, "demo", "Secret"), (Message{1, 0, ""}));
+    for (int i = 0; i < 40; ++i) peer.Send(2, 5, "");
+    ASSERT_TRUE(server.WaitForLine("request 2,5"));
+    size_t read = 0;
+    for (int i = 0; i < 100; ++i) {
+        char buffer[700];
+        const long got = plat::SocketRecv(peer.Socket(), buffer, sizeof buffer);
+        ASSERT_GT(got, 0) << "the server ended the stream after " << read << " bytes";
+        read += static_cast<size_t>(got);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    ASSERT_LT(CountLines(server, "map "), 40u) << "every map went out: nothing waits";
+}
+
+TEST_F(StalledPeer, TheTimerGoesOnForEveryoneAfterAPeerReadPartOfAMapAndStopped) {
+    ServerProcess server{
+        {"--keepalive-ms", "20", "--login-deadline-ms", "500", "--stall-ms", "600000", "--stars", "20000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer stalled(SmallWindow(server.Port()));
+    ASSERT_NO_FATAL_FAILURE(ReadPartThenStop(stalled, server));
+    // Several idle connections one after another, each cut at its deadline; a logged-in player
+    // hears its keep-alives meanwhile.
+    Peer player;
+    ASSERT_TRUE(player.Connect(server.Port()));
+    ASSERT_EQ(LogIn(player, kIvan, "p\xE0ss"), (Message{1, 0, ""}));
+    for (int round = 0; round < 3; ++round) {
+        const size_t cutsBefore = CountLines(server, "deadline ");
+        Peer idle;
+        ASSERT_TRUE(idle.Connect(server.Port()));
+        ASSERT_TRUE(EndsAfterKeepAlives(idle)) << "idle connection " << round << " was not cut";
+        EXPECT_TRUE(nettest::WaitUntil([&] { return CountLines(server, "deadline ") > cutsBefore; })) << round;
+        for (int i = 0; i < 3; ++i) {
+            const auto m = player.Next();
+            ASSERT_TRUE(m.has_value()) << round << " " << i;
+            EXPECT_EQ(*m, (Message{255, 2, ""})) << round << " " << i;
+        }
+    }
+    EXPECT_EQ(CountLines(server, "stalled "), 0u);
+    EXPECT_EQ(CountLines(server, "disconnect demo"), 0u) << "the stalled session ended: nothing was shown";
+}
+
+TEST_F(StalledPeer, APeerThatStoppedReadingForAWhileFindsAtMostAFewKeepAlivesQueued) {
+    ServerProcess server{{"--keepalive-ms", "20", "--stall-ms", "600000", "--stars", "20000"}};
+    ASSERT_NE(server.Port(), 0);
+    Peer peer(SmallWindow(server.Port()));
+    ASSERT_NO_FATAL_FAILURE(StopReading(peer, server, "demo", "Secret"));
+    // Some 75 keep-alives are posted while the sender waits; then everything is read.
+    const size_t posted = CountLines(server, "keepalive ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_GE(CountLines(server, "keepalive ") - posted, 30u);
+    size_t ends = 0, run = 0, longest = 0;
+    while (ends < 40) {
+        const auto m = peer.Next();
+        ASSERT_TRUE(m.has_value()) << "the maps ended after " << ends;
+        if (*m == (Message{255, 2, ""})) {
+            longest = std::max(longest, ++run);
+            continue;
+        }
+        run = 0;
+        if (m->type == 2 && m->subtype == 5 && m->payload.empty()) ++ends;
+    }
+    // 64 bytes queued at most: 16 keep-alives, and the few posted while they went out.
+    EXPECT_LE(longest, 24u);
+    EXPECT_GE(longest, 1u) << "no keep-alive came between the frames";
+}
+
 TEST_F(StalledPeer, AFrameNotOutWithinTheLimitEndsItsSessionAndASlowReaderIsServed) {
     ServerProcess server{{"--keepalive-ms", "0", "--stall-ms", "1000", "--stars", "20000"}};
     ASSERT_NE(server.Port(), 0);

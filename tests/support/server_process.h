@@ -60,8 +60,8 @@ public:
         for (const std::string& a :
              {std::string(KESTRAVA_BINARY_DIR "/kestrava-server"), std::string("--listen"), std::string("127.0.0.1"),
               std::string("--port"), std::string("0"), std::string("--accounts"), (dir_ / "accounts.txt").string(),
-              std::string("--log"), LogPath()})
-            args.push_back(a);
+              std::string("--log"), LogPath(), std::string("--shape"), std::string("disc")})
+            args.push_back(a);  // the even disc the tests were written for; a later --shape wins
         if (!settings.empty()) {
             std::ofstream(dir_ / "kestrava.ini", std::ios::binary) << settings;
             args.push_back("--settings");
@@ -118,6 +118,7 @@ public:
     }
 
     uint16_t Port() const { return port_; }  // 0 when the server did not start
+    int Pid() const { return static_cast<int>(pid_); }
     std::string LogPath() const { return log_; }
     size_t CountStarting(const std::string& prefix) const {
         size_t n = 0;

@@ -70,7 +70,7 @@ e2e_start_server() {
         fi
         E2E_PIDS+=("$!")
     fi
-    local galaxy=(--seed 7 --stars "${E2E_STARS:-600}")
+    local galaxy=(--seed 7 --stars "${E2E_STARS:-600}" --shape disc)
     [ ${#E2E_GALAXY[@]} -eq 0 ] || galaxy=("${E2E_GALAXY[@]}")
     printf '%s %s\n' "$DEMO_LOGIN" "$DEMO_PASSWORD" >"$E2E_TEMP/accounts.txt"
     : >"$SERVER_LOG"

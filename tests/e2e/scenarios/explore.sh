@@ -17,7 +17,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/dialog_steps.sh"
 eval "$(grep -E '^galaxy_(seed|stars|radius)=[0-9]+$' "$KESTRAVA_SOURCE/scripts/run.sh")"
 [ -n "${galaxy_seed:-}" ] && [ -n "${galaxy_stars:-}" ] && [ -n "${galaxy_radius:-}" ] ||
     e2e_fail "scripts/run.sh names no galaxy_seed, galaxy_stars and galaxy_radius"
-E2E_GALAXY=(--seed "$galaxy_seed" --stars "$galaxy_stars" --radius "$galaxy_radius")
+eval "$(grep -E '^galaxy_shape=[a-z]+$' "$KESTRAVA_SOURCE/scripts/run.sh")"
+[ -n "${galaxy_shape:-}" ] || e2e_fail "scripts/run.sh names no galaxy_shape"
+E2E_GALAXY=(--seed "$galaxy_seed" --stars "$galaxy_stars" --radius "$galaxy_radius" --shape "$galaxy_shape")
 server_event() { bash "$KESTRAVA_SOURCE/scripts/server-event.sh" "$SERVER_LOG" "$1"; }
 TOOLBAR_MINIMAP="$((W - 30)) 68"
 
@@ -92,6 +94,16 @@ wheel 3 out
 drag_moves explore_drag_far 0
 stars_shown || e2e_fail "after the drags the stars are not where usermap.bin puts them (see $SHOT)"
 click_at "$TOOLBAR_MINIMAP"
+e2e_log "the minimap shows the galaxy's shape: lit arms and dark gaps, not a white disc"
+shot explore_minimap
+# The galaxy's middle on the minimap (340 map units a pixel from (15, 495)), and the square
+# within seven tenths of its radius.
+mid_x=$((15 + 32768 / 340)) mid_y=$((495 + 32768 / 340)) reach=$((galaxy_radius * 7 / 10 / 340))
+lit=$(python3 "$MAP_VIEW" lit "$SHOT" $((mid_x - reach)) $((mid_y - reach)) $((mid_x + reach)) $((mid_y + reach)))
+area=$(((2 * reach + 1) * (2 * reach + 1)))
+e2e_log "$lit of $area minimap pixels lit round the galaxy's middle"
+[ $((lit * 10)) -ge $((area * 3)) ] && [ $((lit * 10)) -le $((area * 8)) ] ||
+    e2e_fail "$lit of $area minimap pixels lit: no shape to see (see $SHOT)"
 click_at "20 500"  # the minimap's top-left: far outside the galaxy's disc
 CX=$(((20 - 15) * 340))
 CY=$(((500 - 495) * 340))
