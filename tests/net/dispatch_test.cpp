@@ -8,6 +8,7 @@
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "game/sGameUnit.h"
+#include "game/sLoginExchange.h"  // Required for: OnLinkConnected
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
@@ -176,6 +177,9 @@ TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState) {
         {1, 2, kUnknownLogin}, {1, 4, kWrongDigest}, {1, 5, kBlocked}, {255, 0, kAuthFailure}, {255, 1, kRepeatedAuth},
     };
     for (const Case& c : cases) {
+        // Each on a connection of its own: after the first, a connection shows no second box.
+        ConnectionLost();
+        OnLinkConnected();
         offscreen::Reset();
         ProcessServerMessage(c.type, c.subtype, "whatever");
         const auto boxes = offscreen::MessageBoxes();
