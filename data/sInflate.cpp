@@ -45,7 +45,7 @@ eInflate InflateInto(const std::string& payload, std::string& out, size_t cap) {
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const size_t produced = sizeof chunk - zs.avail_out;
         if (out.size() + produced > cap) return eInflate::PastCap;  // a bomb, not data
-        if (out.size() + produced > out.capacity())  // doubling, but never reserving past the cap
+        if (out.size() + produced > out.capacity())                 // doubling, but never reserving past the cap
             out.reserve(std::min(cap, std::max(out.capacity() * 2, out.size() + produced)));
         out.append(reinterpret_cast<const char*>(chunk), produced);
         if (rc == Z_STREAM_END) return eInflate::Inflated;  // bytes after the stream are ignored

@@ -106,7 +106,8 @@ void SplitFirstFields(std::string_view record, char separator, int keep, TSepRec
     size_t from = 0;
     while (static_cast<int>(fields.Items.size()) <= keep) {
         const size_t at = record.find(separator, from);
-        fields.Items.emplace_back(record.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        fields.Items.emplace_back(
+            record.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
         if (at == std::string_view::npos) break;
         from = at + 1;
     }

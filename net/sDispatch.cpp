@@ -6,11 +6,11 @@
 #include <atomic>         // Required for: the connection's end
 #include <unordered_map>  // Required for: the table
 
-#include "data/sDataUnit.h"   // Required for: InflatePayloadChecked
-#include "data/sLog.h"        // Required for: LogEvent
-#include "net/sFraming.h"     // Required for: kFrameHeaderSize
-#include "net/sMessageLog.h"  // Required for: HandlingMessage, ReportMessage, DropMessage
-#include "net/sNetTread.h"    // Required for: SendCommand, TrafficBytes, ServerSocket
+#include "data/sDataUnit.h"     // Required for: InflatePayloadChecked
+#include "data/sLog.h"          // Required for: LogEvent
+#include "net/sFraming.h"       // Required for: kFrameHeaderSize
+#include "net/sMessageLog.h"    // Required for: HandlingMessage, ReportMessage, DropMessage
+#include "net/sNetTread.h"      // Required for: SendCommand, TrafficBytes, ServerSocket
 #include "platform/platform.h"  // Required for: SocketShutdown
 
 namespace {
