@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr size_t kReserveWholeCap = 8u << 20;
+
 // inflateEnd on every way out, so a failed stream never leaks its state.
 struct InflateStream {
     z_stream zs{};
@@ -26,8 +28,10 @@ eInflate InflateInto(const std::string& payload, std::string& out, size_t cap) {
     z_stream& zs = stream.zs;
 
     // The output starts at the payload length rounded up to 256 bytes and then doubles, so a large
-    // payload inflates in linear time.
-    out.reserve(std::min<size_t>((payload.size() + 255) / 256 * 256, cap));
+    // payload inflates in linear time. A kind's own cap is room reserved at once instead: address
+    // space until written, and no copy of a half-grown text on top of it, so a bomb costs the
+    // client no more than the cap.
+    out.reserve(cap <= kReserveWholeCap ? cap : std::min<size_t>((payload.size() + 255) / 256 * 256, cap));
 
     const auto* in = reinterpret_cast<const Bytef*>(payload.data());
     size_t inLeft = payload.size();

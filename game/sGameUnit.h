@@ -48,12 +48,12 @@ void SetMapWalkAllocHookForTest(std::function<void(size_t capacity)> hook);
 // The most text each kind can need at its caps, for the dispatcher to refuse a longer one before
 // it is inflated: a planet list names five slots (room is left for records it skips), an alliance
 // entry is one record, and a list holds at most kListEntryCap records of its known fields, each
-// far shorter than the room given it here. Fields past the ones a parser reads are never copied.
+// (numbers and names of a few characters) about half the room given it here. Fields past the ones a parser reads are never copied.
 constexpr size_t kPlanetListTextCap = 16u << 10;
 constexpr size_t kAllianceTextCap = 4u << 10;
-constexpr size_t kMovingFleetsTextCap = size_t{kListEntryCap} * 512;
-constexpr size_t kStandingFleetsTextCap = size_t{kListEntryCap} * 256;
-constexpr size_t kZondesTextCap = size_t{kListEntryCap} * 256;
+constexpr size_t kMovingFleetsTextCap = size_t{kListEntryCap} * 256;
+constexpr size_t kStandingFleetsTextCap = size_t{kListEntryCap} * 128;
+constexpr size_t kZondesTextCap = size_t{kListEntryCap} * 128;
 // A planet list past this many records is cut there (and logged): five slots, each named twice over.
 constexpr int kPlanetRecordCap = 10;
 void ApplyOwnPlanets(const std::string& text);

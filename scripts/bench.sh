@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of bench/ and the end-to-end figures (bench/client_figures.sh:
 # the real kestrava and kestrava-server under Xvfb in a private network namespace; and
-# bench/server_figures.sh: kestrava-server under attack), then prints one table: each figure,
+# bench/server_figures.sh: kestrava-server under attack; bench/client_attacks.sh: the client under a
+# hostile peer), then prints one table: each figure,
 # measured in this run, beside its goal. Slow (a minute or two); not part of
 # scripts/test.sh. Each program's own output is kept in build/main/bench/logs/.
 # Exit code: 0 when every measurement ran, whatever the goals say; 1 when one could not be taken.
@@ -34,6 +35,7 @@ run idle_map "$build/bench/bench_idle_map"
 run idle_map_single env LP_NUM_THREADS=0 "$build/bench/bench_idle_map"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
 run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
+run client_attacks env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_attacks.sh
 
 rows="$logs/rows.txt"
 : >"$rows"
@@ -116,6 +118,14 @@ row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_com
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
 row "kestrava-server: peak memory under load / idle" "$(ratio "$(fig server_peak_kb)" "$(fig server_peak_idle_kb)")" "" "" \
     "$(mb "$(fig server_peak_kb)") vs $(mb "$(fig server_peak_idle_kb)") idle"
+
+afig() { sed -n "s/^figure $1 //p" "$logs/client_attacks.log" | head -n 1; }
+calm=$(afig attack_none_peak_kb) calm_gap=$(afig attack_none_gap_ms)
+for attack in search_bomb search_repeats fields_bomb records_bomb other_lists own_planets empty_map; do
+    row "kestrava under $attack: peak / without the attack" "$(ratio "$(afig "attack_${attack}_peak_kb")" "$calm")" "<=" 1.2 \
+        "$(mb "$(afig "attack_${attack}_peak_kb")") vs $(mb "$calm"); longest frame wait after a drag $(afig "attack_${attack}_gap_ms") ms ($calm_gap ms without)"
+done
+row "kestrava under attack: exit code after SIGTERM" "$(afig attack_sigterm_exit)" "<=" 0 "within 5 s"
 
 sfig() { sed -n "s/^figure $1 //p" "$logs/server_figures.log" | head -n 1; }
 row "kestrava-server: good session, 10,000 idle from 1 address / none" "$(sfig ratio_idle1)" "<=" 1.5 \
