@@ -84,6 +84,7 @@ e2e_log "SIGTERM ends it within 2 s"
 kill -TERM "$PROGRAM_PID"
 e2e_wait_exit "$PROGRAM_PID" 2
 [ "$EXIT_CODE" != 124 ] || e2e_fail "the client still runs 2 s after SIGTERM"
+e2e_log "exit code $EXIT_CODE after SIGTERM"
 if [ "$KESTRAVA_CLIENT" = linux ]; then
     [ "$EXIT_CODE" = 0 ] || e2e_fail "exit code $EXIT_CODE after SIGTERM, not 0"
 fi
