@@ -48,7 +48,8 @@ void SetMapWalkAllocHookForTest(std::function<void(size_t capacity)> hook);
 // The most text each kind can need at its caps, for the dispatcher to refuse a longer one before
 // it is inflated: a planet list names five slots (room is left for records it skips), an alliance
 // entry is one record, and a list holds at most kListEntryCap records of its known fields, each
-// (numbers and names of a few characters) about half the room given it here. Fields past the ones a parser reads are never copied.
+// (numbers and names of a few characters) about half the room given it here. Fields past the ones a parser reads are
+// never copied.
 constexpr size_t kPlanetListTextCap = 16u << 10;
 constexpr size_t kAllianceTextCap = 4u << 10;
 constexpr size_t kMovingFleetsTextCap = size_t{kListEntryCap} * 256;
