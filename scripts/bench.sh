@@ -30,6 +30,7 @@ run socket_reader "$build/bench/bench_socket_reader"
 run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
 run search_reply "$build/bench/bench_search_reply"
+run own_links "$build/bench/bench_own_links"
 run fleet_overlay "$build/bench/bench_fleet_overlay"
 run idle_map "$build/bench/bench_idle_map"
 run idle_map_single env LP_NUM_THREADS=0 "$build/bench/bench_idle_map"
@@ -53,6 +54,10 @@ row "LoadStarCache / one fread" "$(pick 's/^LoadStarCache .*: ratio \([0-9.]*\)/
 reply_line=$(pick '/^ApplySearchReply: /p' search_reply)
 row "paid search reply, 30,000 numbers: MapLock held (ms)" "$(echo "$reply_line" | sed -n 's/.*held at most \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
     "ratio $(echo "$reply_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the 65,535-star table"
+links_line=$(pick '/^LinkOwnPlanets: /p' own_links)
+row "own-planet links, 65,535 stars and 8,191 planets on one number: MapLock held (ms)" \
+    "$(echo "$links_line" | sed -n 's/^LinkOwnPlanets: \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
+    "ratio $(echo "$links_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the table"
 overlay_line=$(pick '/^overlay: /p' fleet_overlay)
 row "fleet overlay, 20,000 fleets (50 in view) / the 50 alone" "$(echo "$overlay_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p')" "<=" 1.2 \
     "$(echo "$overlay_line" | sed -n 's/.*in view \([0-9.]*\) ms.*alone \([0-9.]*\) ms.*/\1 ms vs \2 ms/p'); $(pick 's/^  the 20000 fleets without the cull: \(.*\)/\1 unculled/p' fleet_overlay)"
