@@ -61,6 +61,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened at run time, where dpkg-shlibdeps cannot see them: the font by its path, and libGL.so.1,
 # which SDL loads for the window's GLX context.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libgl1")
+# cpack stamps the package's members and archives with SOURCE_DATE_EPOCH: the commit's time, from
+# the configure, even when the package test runs cpack without it.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CPackDated.cmake
+  CONTENT "set(ENV{SOURCE_DATE_EPOCH} @KESTRAVA_SOURCE_DATE_EPOCH@)\n" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackDated.cmake)
+# Packed again by dpkg-deb: the same bytes whatever the file system and the umask.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/linux/repack-deb.cmake)
 include(CPack)
 
 # ---- Windows: Kestrava.exe (the stripped release copy), res\, kestrava.ini and README.txt at the
@@ -76,6 +83,8 @@ if(KESTRAVA_EXE AND TARGET kestrava_win32)
   file(WRITE ${CMAKE_BINARY_DIR}/package-texts/kestrava.ini "${ini_text}")
   file(WRITE ${CMAKE_BINARY_DIR}/package-texts/README.txt "${readme_text}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/kestrava.ini packaging/README.txt)
+  # Packed by name with the commit's time on every entry, so that a rebuild gives the same bytes.
+  find_program(KESTRAVA_PYTHON NAMES python3 REQUIRED)
   # Made again on every build, like Kestrava.exe itself: the cross build always runs.
   add_custom_target(win32_zip ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
@@ -84,7 +93,7 @@ if(KESTRAVA_EXE AND TARGET kestrava_win32)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/res/stars ${stage}/res/stars
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/res/window ${stage}/res/window
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/package-texts/kestrava.ini ${CMAKE_BINARY_DIR}/package-texts/README.txt ${stage}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${KESTRAVA_ZIP} --format=zip Kestrava.exe res kestrava.ini README.txt
+    COMMAND ${KESTRAVA_PYTHON} ${CMAKE_SOURCE_DIR}/packaging/pack-zip.py ${stage} ${KESTRAVA_ZIP} ${KESTRAVA_SOURCE_DATE_EPOCH}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     BYPRODUCTS ${KESTRAVA_ZIP}
     COMMENT "Packing Kestrava-win32.zip")

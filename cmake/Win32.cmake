@@ -35,7 +35,8 @@ file(GLOB KESTRAVA_WIN32_MAIN_SOURCES CONFIGURE_DEPENDS platform/win32/main/*.cp
 add_executable(Kestrava WIN32 ${KESTRAVA_WIN32_MAIN_SOURCES} ${KESTRAVA_RC})
 # The core calls into the backend, never the other way, so the backend follows it once.
 target_link_libraries(Kestrava PRIVATE kestrava_core platform_win32)
-target_link_options(Kestrava PRIVATE -static -static-libgcc -static-libstdc++ -mwindows)
+# No link time in the PE header (0 there): the same objects link to the same bytes.
+target_link_options(Kestrava PRIVATE -static -static-libgcc -static-libstdc++ -mwindows -Wl,--no-insert-timestamp)
 set_target_properties(Kestrava PROPERTIES OUTPUT_NAME Kestrava SUFFIX .exe)
 
 if(KESTRAVA_ART_DIR)
@@ -45,11 +46,12 @@ endif()
 
 # What players get: optimised (the cross build is RelWithDebInfo) and stripped, with a debuglink to
 # the symbols kept beside it, so that a crash address from a player's machine can still be read
-# (gdb finds release/Kestrava.exe.debug by the link).
+# (gdb finds release/Kestrava.exe.debug by the link). objcopy writes SOURCE_DATE_EPOCH, the commit's
+# time, into both copies' PE headers, and the link's checksum is of a file that holds no folder path.
 set(release ${CMAKE_BINARY_DIR}/release)
 add_custom_command(TARGET Kestrava POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${release}
-  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:Kestrava> ${release}/Kestrava.exe.debug
+  COMMAND ${KESTRAVA_DATED} ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:Kestrava> ${release}/Kestrava.exe.debug
   COMMAND ${CMAKE_COMMAND} -E chdir ${release}
-          ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=Kestrava.exe.debug $<TARGET_FILE:Kestrava> Kestrava.exe
+          ${KESTRAVA_DATED} ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=Kestrava.exe.debug $<TARGET_FILE:Kestrava> Kestrava.exe
   COMMENT "Stripping release/Kestrava.exe, its symbols in release/Kestrava.exe.debug")

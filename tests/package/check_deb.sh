@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD VERSION CET_MARKED: checks the Debian package that `cpack -G DEB` wrote into
-# BUILD/deb (the package.deb.build test): its control fields, that it holds what `cmake --install`
-# puts in place, the desktop entry and its icons, the hardening of its programs, its software-centre
-# entry with the screenshot the packaged client's login run took (e2e.login.linux.deb), and
-# lintian. CET_MARKED (ON/OFF, probed by cmake/Hardening.cmake) says whether this toolchain can mark
-# an executable for control-flow protection at all. Registered as package.deb by tests/CMakeLists.txt.
+# check_deb.sh BUILD VERSION CET_MARKED EPOCH: checks the Debian package that `cpack -G DEB` wrote
+# into BUILD/deb (the package.deb.build test): its control fields, that it holds what
+# `cmake --install` puts in place, the desktop entry and its icons, the hardening of its programs,
+# its software-centre entry with the screenshot the packaged client's login run took
+# (e2e.login.linux.deb), and lintian. CET_MARKED (ON/OFF, probed by cmake/Hardening.cmake) says
+# whether this toolchain can mark an executable for control-flow protection at all. EPOCH is the
+# commit's time the build was configured with, which every member of the package carries. Registered
+# as package.deb by tests/CMakeLists.txt.
 set -euo pipefail
-usage="usage: check_deb.sh BUILD VERSION CET_MARKED"
+usage="usage: check_deb.sh BUILD VERSION CET_MARKED EPOCH"
 build=${1:?$usage}
 version=${2:?$usage}
 cet_marked=${3:?$usage}
+epoch=${4:?$usage}
 failures=0
 ok() { echo "ok   $*"; }
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -37,6 +40,13 @@ DESTDIR="$temp/installed" cmake --install "$build" --prefix /usr >"$temp/install
 (cd "$temp/root" && find . ! -type d | sort) >"$temp/packaged"
 (cd "$temp/installed" && find . ! -type d | sort) >"$temp/install-list"
 check "the package holds what cmake --install puts in place" diff "$temp/install-list" "$temp/packaged"
+# What makes a rebuild give the same bytes: every member dated EPOCH, folders 0755.
+want=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+listing=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc)
+others=$(awk -v want="$want" '$4 " " $5 != want' <<<"$listing" | head -n 3)
+check "every member of the package is dated $want UTC, the commit's time${others:+ (not: $others)}" eval '[ -n "$listing" ] && [ -z "$others" ]'
+loose=$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$listing" | head -n 3)
+check "every folder of the package is 0755${loose:+ (not: $loose)}" eval '[ -z "$loose" ]'
 
 desktop="$temp/root/usr/share/applications/kestrava.desktop"
 check "desktop-file-validate passes" desktop-file-validate "$desktop"

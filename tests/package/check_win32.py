@@ -5,15 +5,18 @@ The Kestrava.exe inside must be stripped (no symbol table, no debug sections), n
 file through a debuglink whose checksum matches the file kept in the build folder, and carry the
 icon, the manifest (Common Controls 6, the supported Windows versions, asInvoker, DPI unaware) and
 a version resource with the project's version. SHA256SUMS beside the zip must name it with its
-digest, and every file it names must match.
+digest, and every file it names must match. What makes a rebuild give the same bytes: the entries
+in name order, each dated EPOCH (the commit's time the build was configured with), and the
+program's PE header dated EPOCH too.
 Registered as package.win32 by tests/CMakeLists.txt.
 
-usage: check_win32.py ZIP SHA256SUMS SYMBOLS VERSION
+usage: check_win32.py ZIP SHA256SUMS SYMBOLS VERSION EPOCH
 """
 import hashlib
 import os
 import struct
 import sys
+import time
 import xml.etree.ElementTree as ET
 import zipfile
 import zlib
@@ -34,7 +37,7 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("not a PE file")
-        (self.machine, count, _, self.symbol_table, self.symbol_count, optional_size,
+        (self.machine, count, self.time_stamp, self.symbol_table, self.symbol_count, optional_size,
          _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
@@ -129,12 +132,19 @@ def check_manifest(text):
 
 
 def main():
-    zip_path, sums_path, symbols_path, version = sys.argv[1:5]
+    zip_path, sums_path, symbols_path, version, epoch = sys.argv[1:6]
+    epoch = int(epoch)
     blob = open(zip_path, "rb").read()
     with zipfile.ZipFile(zip_path) as archive:
         names = archive.namelist()
         expect("Kestrava.exe" in names, "the archive holds Kestrava.exe at its top")
         exe = archive.read("Kestrava.exe")
+        # A zip time is a DOS time: whole seconds halved.
+        year, month, day, hour, minute, second = time.gmtime(epoch)[:6]
+        want = (year, month, day, hour, minute, second - second % 2)
+        other = sorted({i.date_time for i in archive.infolist()} - {want})
+    expect(names == sorted(names), "the archive's entries are in name order")
+    expect(names and not other, "every entry is dated %s UTC, the commit's time (others: %s)" % (want, other))
 
     digest = hashlib.sha256(blob).hexdigest()
     lines = open(sums_path).read().splitlines()
@@ -150,6 +160,7 @@ def main():
 
     pe = Pe(exe)
     expect(pe.machine == 0x14C and pe.magic == 0x10B, "Kestrava.exe is 32-bit x86")
+    expect(pe.time_stamp == epoch, "Kestrava.exe's PE header is dated %d (found %d)" % (epoch, pe.time_stamp))
     # objcopy leaves the pointer to an empty string table behind; what counts is that no symbol is left.
     expect(pe.symbol_count == 0, "Kestrava.exe has no symbols (found %d)" % pe.symbol_count)
     names = [s[0] for s in pe.sections]
