@@ -3,11 +3,12 @@
 # plays its cases one by one: zlib bombs in the search reply and the lists, a reply that names one
 # star 60,000 times, 8,000 own planets on one star, an empty map nobody asked for, and a burst of
 # 1,000 refusals. After each the log names the message dropped or cut and a 60 px drag still moves
-# the picture; the burst gives one box and the client ends the connection itself; the star cache
+# the picture; the search reply that comes while the player writes a probe target leaves it alone; the burst gives one box and the client ends the connection itself; the star cache
 # keeps the map; SIGTERM ends the client at once.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/login_steps.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/map_steps.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/dialog_steps.sh"
 
 e2e_start_xvfb
 e2e_start_server --hostile
@@ -59,7 +60,23 @@ cache=$(stat -c %s "$dir/usermap.bin")
 
 cap='dropped: inflates past its [0-9]+-byte cap'
 play search_bomb "message \(2,16\) search reply, [0-9]+ bytes: $cap"
+
+e2e_log "the probe dialog open with a target typed: the search reply that comes meanwhile leaves it"
+click_at "$TOOLBAR_PROBE"
+shot_until hostile_probe_open "the probe dialog does not open" probe_dialog_shown
+retype_in "$PROBE_TARGET" "456:4"
+click_at "$PROBE_BLANK"  # the field closes and its text is drawn
+shot hostile_probe_typed
+expect "the target field shows what was typed" probe_target_shown
+target_crop() { convert "$SHOT" -crop 115x14+22+122 +repage "$ARTIFACTS/${KESTRAVA_CLIENT}_hostile_target_$1.png"; }
+target_crop typed
 play search_repeats "message \(2,16\) search reply, [0-9]+ bytes: 59999 star numbers named again"
+shot hostile_probe_after_reply
+target_crop after_reply
+changed=$(compare -metric AE "$ARTIFACTS/${KESTRAVA_CLIENT}_hostile_target_typed.png" \
+    "$ARTIFACTS/${KESTRAVA_CLIENT}_hostile_target_after_reply.png" null: 2>&1 | awk '{ printf "%d", $1 }' || true)
+[ "${changed:-1}" = 0 ] || e2e_fail "the probe target changed under the player ($changed pixels) when the search reply came"
+click_at "$TOOLBAR_PROBE"
 play fields_bomb "message \(5,3\) own fleets, [0-9]+ bytes: $cap"
 play records_bomb "message \(2,7\) planet list, [0-9]+ bytes: $cap"
 play other_lists "message \(3,3\) alliance, [0-9]+ bytes: $cap" "message \(5,5\) other fleets, [0-9]+ bytes: $cap" \
