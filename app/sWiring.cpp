@@ -6,7 +6,7 @@
 #include "dialogs/uMapSearchBox.h"  // Required for: DrawSearchBox, SearchBoxMouse*, ApplySearchReply
 #include "dialogs/uMsgBoxs.h"       // Required for: DrawMessageOverlay
 #include "dialogs/uSendZonde.h"     // Required for: DrawProbeDialog, ProbeDialogMouse*, ApplyProbeReply
-#include "game/sGameUnit.h"         // Required for: the parsers, AppendMapChunk
+#include "game/sGameUnit.h"         // Required for: the parsers, ReceiveMapChunk
 #include "game/sLoginExchange.h"    // Required for: the login exchange
 #include "gfx/sWindUnit.h"          // Required for: DrawWindowChrome, ChromeClick
 #include "gfx/uGLDrive.h"           // Required for: DrawStatusLine
@@ -24,15 +24,15 @@ void WireMessages() {
     SetMessageHandler(msg::kWrongDigest, RefuseWrongDigest);
     SetMessageHandler(msg::kLoginBlocked, RefuseBlockedLogin);
     SetMessageHandler(msg::kOwnPlanets, ApplyOwnPlanets);
-    SetMessageHandler(msg::kMapChunk, AppendMapChunk);  // an empty chunk ends the download
-    SetMessageHandler(msg::kPlanetList, ApplyPlanetList, ePayload::Inflated);
-    SetMessageHandler(msg::kSearchReply, ApplySearchReply, ePayload::Inflated);
-    SetMessageHandler(msg::kAlliance, ApplyAlliance, ePayload::Inflated);
+    SetMessageHandler(msg::kMapChunk, ReceiveMapChunk);  // an empty chunk ends the download
+    SetMessageHandler(msg::kPlanetList, ApplyPlanetList, ePayload::Inflated, kPlanetListTextCap);
+    SetMessageHandler(msg::kSearchReply, ApplySearchReply, ePayload::Inflated, kSearchReplyTextCap);
+    SetMessageHandler(msg::kAlliance, ApplyAlliance, ePayload::Inflated, kAllianceTextCap);
     SetMessageHandler(msg::kProbeReply, ApplyProbeReply);
-    SetMessageHandler(msg::kOwnFleets, ApplyOwnFleets, ePayload::Inflated);
-    SetMessageHandler(msg::kAnFleets, ApplyAnFleets, ePayload::Inflated);
-    SetMessageHandler(msg::kStandingFleets, ApplyStandingFleets, ePayload::Inflated);
-    SetMessageHandler(msg::kZondes, ApplyZondes, ePayload::Inflated);
+    SetMessageHandler(msg::kOwnFleets, ApplyOwnFleets, ePayload::Inflated, kMovingFleetsTextCap);
+    SetMessageHandler(msg::kAnFleets, ApplyAnFleets, ePayload::Inflated, kMovingFleetsTextCap);
+    SetMessageHandler(msg::kStandingFleets, ApplyStandingFleets, ePayload::Inflated, kStandingFleetsTextCap);
+    SetMessageHandler(msg::kZondes, ApplyZondes, ePayload::Inflated, kZondesTextCap);
     SetMessageHandler(msg::kAuthFailure, DropOnAuthFailure);
     SetMessageHandler(msg::kRepeatedAuth, DropOnRepeatedAuth);
     SetMessageHandler(msg::kKeepAlive, AnswerKeepAlive);

@@ -61,7 +61,9 @@ std::string InflatePayload(const std::string& payload);
 // The same, saying why nothing came out, for the log line of the message that carried it. An
 // empty payload is no stream at all: lists the server has nothing for may come that way.
 enum class eInflate : uint8_t { Inflated, NoPayload, Corrupt, PastCap, OutOfMemory };
-eInflate InflatePayloadChecked(const std::string& payload, std::string& result);
+// cap: the most text the caller can need (at most kInflateCap); a stream that would give more is
+// refused (PastCap) before more than cap bytes are held.
+eInflate InflatePayloadChecked(const std::string& payload, std::string& result, size_t cap = kInflateCap);
 const char* InflateFailureText(eInflate failure);  // "" for Inflated and NoPayload
 
 // ---- Bitmap loaders: 24-bit uncompressed BMP to RGBA, bottom row first as in the file ----

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr size_t kReserveWholeCap = 8u << 20;
+
 // inflateEnd on every way out, so a failed stream never leaks its state.
 struct InflateStream {
     z_stream zs{};
@@ -20,14 +22,16 @@ struct InflateStream {
     InflateStream& operator=(const InflateStream&) = delete;
 };
 
-eInflate InflateInto(const std::string& payload, std::string& out) {
+eInflate InflateInto(const std::string& payload, std::string& out, size_t cap) {
     InflateStream stream;
     if (!stream.ready) return eInflate::OutOfMemory;  // inflateInit fails only for want of memory
     z_stream& zs = stream.zs;
 
     // The output starts at the payload length rounded up to 256 bytes and then doubles, so a large
-    // payload inflates in linear time.
-    out.reserve(std::min<size_t>((payload.size() + 255) / 256 * 256, kInflateCap));
+    // payload inflates in linear time. A kind's own cap is room reserved at once instead: address
+    // space until written, and no copy of a half-grown text on top of it, so a bomb costs the
+    // client no more than the cap.
+    out.reserve(cap <= kReserveWholeCap ? cap : std::min<size_t>((payload.size() + 255) / 256 * 256, cap));
 
     const auto* in = reinterpret_cast<const Bytef*>(payload.data());
     size_t inLeft = payload.size();
@@ -44,9 +48,9 @@ eInflate InflateInto(const std::string& payload, std::string& out) {
         zs.avail_out = sizeof chunk;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const size_t produced = sizeof chunk - zs.avail_out;
-        if (out.size() + produced > kInflateCap) return eInflate::PastCap;  // a bomb, not a map
-        if (out.size() + produced > out.capacity())  // doubling, but never reserving past the cap
-            out.reserve(std::min(kInflateCap, std::max(out.capacity() * 2, out.size() + produced)));
+        if (out.size() + produced > cap) return eInflate::PastCap;  // a bomb, not data
+        if (out.size() + produced > out.capacity())                 // doubling, but never reserving past the cap
+            out.reserve(std::min(cap, std::max(out.capacity() * 2, out.size() + produced)));
         out.append(reinterpret_cast<const char*>(chunk), produced);
         if (rc == Z_STREAM_END) return eInflate::Inflated;  // bytes after the stream are ignored
         // Z_BUF_ERROR here means the input ended before the stream did; the rest are real errors.
@@ -57,11 +61,12 @@ eInflate InflateInto(const std::string& payload, std::string& out) {
 
 }  // namespace
 
-eInflate InflatePayloadChecked(const std::string& payload, std::string& result) {
+eInflate InflatePayloadChecked(const std::string& payload, std::string& result, size_t cap) {
+    cap = std::min(cap, kInflateCap);
     std::string out;
     eInflate outcome = eInflate::NoPayload;
     try {
-        if (!payload.empty()) outcome = InflateInto(payload, out);
+        if (!payload.empty()) outcome = InflateInto(payload, out, cap);
     } catch (const std::bad_alloc&) {
         // A 32-bit process may not find room for a large payload: a failed inflate, which the
         // caller's log line names.
@@ -78,7 +83,7 @@ eInflate InflatePayloadChecked(const std::string& payload, std::string& result) 
 const char* InflateFailureText(eInflate failure) {
     switch (failure) {
     case eInflate::Corrupt: return "not a whole zlib stream";
-    case eInflate::PastCap: return "inflates past the 64 MiB cap";
+    case eInflate::PastCap: return "inflates past its cap";
     case eInflate::OutOfMemory: return "out of memory while inflating";
     case eInflate::Inflated:
     case eInflate::NoPayload: break;

@@ -49,10 +49,9 @@ std::string LatinUpper(const std::string& text) {
     return out;
 }
 
-// Entry 0 exists whenever the table is not empty and is never shown. Caller holds MapLock.
+// A star found by a local search: one pass over the table, so each star comes once. Caller holds MapLock.
 void AddResultLocked(int32_t starIndex) REQUIRES(MapLock) {
-    if (MapTables.SearchResults.empty()) MapTables.SearchResults.emplace_back();
-    MapTables.SearchResults.push_back({MapTables.Stars[starIndex].X, MapTables.Stars[starIndex].Y});
+    AddSearchResultLocked(starIndex);
     CenterViewOnStarLocked(starIndex);
 }
 
@@ -169,11 +168,11 @@ bool ParseDecimal(const std::string& text, int32_t& value) {
 
 bool FindStarByNumber(int32_t number) {
     LockGuard guard(MapLock);
-    MapTables.SearchResults.clear();
+    ClearSearchResultsLocked();
     bool found = false;
     for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
         if (MapTables.Stars[i].Number != number) continue;
-        MapTables.SearchResults.clear();  // the only entry, even if two stars share the number
+        ClearSearchResultsLocked();  // the only entry, even if two stars share the number
         AddResultLocked(i);
         found = true;
     }
@@ -185,7 +184,7 @@ int32_t FindStarsByName(const std::string& text) {
     int32_t count = 0;
     {
         LockGuard guard(MapLock);
-        MapTables.SearchResults.clear();
+        ClearSearchResultsLocked();
         for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
             if (LatinUpper(MapTables.Stars[i].Name.Str()).find(wanted) == std::string::npos) continue;
             AddResultLocked(i);
@@ -201,7 +200,7 @@ int32_t FindStarsByKind(uint8_t kind) {
     int32_t count = 0;
     {
         LockGuard guard(MapLock);
-        MapTables.SearchResults.clear();
+        ClearSearchResultsLocked();
         for (int32_t i = 1; i <= HighIndex(MapTables.Stars); ++i) {
             if (MapTables.Stars[i].Kind != kind) continue;
             AddResultLocked(i);
@@ -226,6 +225,7 @@ void RunSearch() {
 
 void ApplySearchReply(const std::string& text) {
     SearchStatus.Set("Server error!! No data!!");
+    int32_t repeated = 0;
     if (text.empty()) {
         ReportMessage("the search reply holds nothing, shown as a server error");
         return;
@@ -233,18 +233,31 @@ void ApplySearchReply(const std::string& text) {
     int32_t count = 0;
     if (text[0] == '5') {
         LockGuard guard(MapLock);
-        MapTables.SearchResults.clear();
+        ClearSearchResultsLocked();
         const StarsByNumber sorted = SortStarsByNumberLocked();
-        // Big-endian pairs from offset 2; an odd last byte is not read. Each number appends its
-        // stars in index order, as a pass over the table would.
+        // The results are a set of stars: a number named again adds nothing and is not counted
+        // again, so the reply costs its length plus the table, whatever it repeats. The view ends
+        // on the last star of the last number that found one, as if each number were searched in turn.
+        std::vector<bool> named(size_t{1} << 16, false);
+        int32_t last = 0;
+        // Big-endian pairs from offset 2; an odd last byte is not read.
         for (size_t at = 2; at + 1 < text.size(); at += 2) {
             const size_t number = (size_t{static_cast<uint8_t>(text[at])} << 8) | static_cast<uint8_t>(text[at + 1]);
             const int32_t from = sorted.first[number], to = sorted.first[number + 1];
-            for (int32_t j = from; j < to; ++j) AddResultLocked(sorted.order[static_cast<size_t>(j)]);
-            if (to > from) ++count;
+            if (to == from) continue;
+            last = sorted.order[static_cast<size_t>(to - 1)];
+            if (named[number]) {
+                ++repeated;
+                continue;
+            }
+            named[number] = true;
+            ++count;
+            for (int32_t j = from; j < to; ++j) AddSearchResultLocked(sorted.order[static_cast<size_t>(j)]);
         }
+        if (last > 0) CenterViewOnStarLocked(last);
     }
     SearchStatus.Set(ItemsFound(count));
+    if (repeated > 0) ReportMessage("%d star numbers named again, each star kept once", repeated);
 }
 
 void DrawSearchBox() {

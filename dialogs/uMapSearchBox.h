@@ -4,6 +4,7 @@
 // in game/sWorldModel.h since the socket thread writes them too.
 #pragma once
 
+#include <cstddef>  // Required for: size_t
 #include <cstdint>  // Required for: int32_t
 #include <string>   // Required for: std::string
 
@@ -36,6 +37,9 @@ bool SearchBoxMouseDown();                       // reads MousePos; true when th
 bool SearchBoxMouseUp();                         // true when the release lies inside the box
 void CloseSearchBox();                           // hides the box, closing its field with the text kept
 void ApplySearchReply(const std::string& text);  // socket thread
+// The longest (2,16) text worth reading: its two first bytes and every star number once. A star
+// is a result at most once, so a longer reply can only repeat; the dispatcher refuses it.
+constexpr size_t kSearchReplyTextCap = 2 + 2 * (size_t{1} << 16);
 
 // The search button. Nothing escapes it: a text that is not a decimal integer (a number outside
 // 32 bits included) where one is needed gives the status "error".

@@ -16,11 +16,14 @@ void SendMapRequest();                            // loading state first, then (
 void RequestMap();                                // claim and send
 bool RequestMapOncePerDay();                      // the toolbar's reload: at most once a day of the month
 void AppendMapChunk(const std::string& payload);  // one compressed chunk; empty = end of the download
+// The (2,5) handler: AppendMapChunk while a download asked for is running, else a dropped message.
+void ReceiveMapChunk(const std::string& payload);
 // The overlay's text while the download runs: "Loading map... 194 KB", the bytes arrived so far
 // (the link's MapArriving event, socket thread).
 void ShowMapArriving(uint64_t bytes);
 void ParseMap(const std::string& mapText);  // replaces Stars
-// The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today.
+// The end of the download: parses MapBuffer, empties it, BusyState idle, MapDay today. An empty
+// map text is not parsed: the stars held stay, and so does the star cache.
 void FinishMapDownload();
 // Called after every parse of a downloaded map, outside MapLock, with whether the walk built the
 // table (false: it failed for want of memory and left Stars empty). The map view registers its
@@ -42,6 +45,18 @@ constexpr size_t kMapStarCap = 65535;
 void SetMapWalkAllocHookForTest(std::function<void(size_t capacity)> hook);
 
 // ---- World data messages (payload already inflated where the message is compressed) ----
+// The most text each kind can need at its caps, for the dispatcher to refuse a longer one before
+// it is inflated: a planet list names five slots (room is left for records it skips), an alliance
+// entry is one record, and a list holds at most kListEntryCap records of its known fields, each
+// (numbers and names of a few characters) about half the room given it here. Fields past the ones a parser reads are
+// never copied.
+constexpr size_t kPlanetListTextCap = 16u << 10;
+constexpr size_t kAllianceTextCap = 4u << 10;
+constexpr size_t kMovingFleetsTextCap = size_t{kListEntryCap} * 256;
+constexpr size_t kStandingFleetsTextCap = size_t{kListEntryCap} * 128;
+constexpr size_t kZondesTextCap = size_t{kListEntryCap} * 128;
+// A planet list past this many records is cut there (and logged): five slots, each named twice over.
+constexpr int kPlanetRecordCap = 10;
 void ApplyOwnPlanets(const std::string& text);
 void ApplyPlanetList(const std::string& text);
 void ApplyAlliance(const std::string& text);

@@ -7,6 +7,7 @@
 #include "game/sGameUnit.h"      // Required for: ClaimMapRequestLocked, SendMapRequest
 #include "game/sProgramState.h"  // Required for: ScreenMode, BusyState
 #include "game/sWorldModel.h"    // Required for: MapLock, Stars, MapBuffer, MapDay, StatusText, the login
+#include "net/sDispatch.h"       // Required for: EndConnectionAfterVerdict
 #include "net/sLoginDigest.h"    // Required for: LoginDigest
 #include "net/sMessages.h"       // Required for: msg::
 #include "net/sNetTread.h"       // Required for: SendCommand, ShowLinkMessage, AwaitAnswer, AnswerCame
@@ -38,9 +39,12 @@ const char kRepeatedAuth[] =
     "\xED\xE8\xE5 (\xEF\xEE\xE2\xF2\xEE\xF0\xED\xE0\xFF \xE0\xE2\xF2\xEE\xF0\xE8\xE7\xE0\xF6\xE8\xFF)";
 
 // A refusal or an end of the session by the server: its line, then its box.
+// After it the connection is over: the client ends it before the box, so whatever the server
+// sends next is dropped and one press of Connect gives at most one box.
 void ServerSays(const char* logLine, const char* boxText) {
     AnswerCame(eLinkWait::Login);  // a verdict, even if not the one hoped for
     LogEvent("%s", logLine);
+    EndConnectionAfterVerdict();
     ShowLinkMessage(boxText);
 }
 

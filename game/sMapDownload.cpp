@@ -80,20 +80,14 @@ size_t CountEntries(const uint8_t* bytes, size_t size) {
     return entries;
 }
 
-// The walk itself; the caller holds MapLock. Stars is rebuilt from nothing. Whole entries are
+// The walk itself, into an emptied Stars; the caller holds MapLock. Whole entries are
 // taken a field block and a name at a time (the terminator found with memchr), which gives the
 // same stars as going byte by byte with a position counter, in one pass over the text. Each new
 // record is linked to the own planets as soon as its fields are set: the table is far larger than
 // the caches, and a second pass for LinkOwnPlanets would fetch every record from memory again.
 // Returns how many entries past kMapStarCap it dropped (counted by their terminators, a last one
 // cut off by the end of the text included).
-size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
-    MapTables.Stars.clear();
-    if (text.empty()) {
-        MapTables.Stars.shrink_to_fit();
-        return 0;
-    }
-    OwnPlanetLinks links;
+size_t WalkEntriesLocked(const std::string& text, OwnPlanetLinks& links) REQUIRES(MapLock) {
     // An upper bound of the entry count of a real map, so its table never moves while it grows.
     // The capacity of the last map is kept, so a new download writes into memory the process
     // already has.
@@ -144,6 +138,18 @@ size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
         at += nameLength + 1;  // the new record's planet flags and stamp are already 0
     }
     return 0;
+}
+
+size_t WalkMapTextLocked(const std::string& text) REQUIRES(MapLock) {
+    MapTables.Stars.clear();
+    if (text.empty()) {
+        MapTables.Stars.shrink_to_fit();
+        return 0;
+    }
+    OwnPlanetLinks links;
+    const size_t dropped = WalkEntriesLocked(text, links);
+    links.FinishLocked();
+    return dropped;
 }
 
 }  // namespace
@@ -217,7 +223,7 @@ void AppendMapChunk(const std::string& payload) {
     try {
         // Inflated outside the lock: the main thread's frames keep drawing the old map meanwhile.
         std::string text;
-        const eInflate outcome = InflatePayloadChecked(payload, text);
+        const eInflate outcome = InflatePayloadChecked(payload, text, kMapBufferCap);  // no chunk can add more
         if (text.empty()) {  // a chunk that does not inflate adds nothing
             if (outcome != eInflate::Inflated) ReportMessage("dropped: %s", InflateFailureText(outcome));
             return;
@@ -238,6 +244,16 @@ void AppendMapChunk(const std::string& payload) {
     }
 }
 
+void ReceiveMapChunk(const std::string& payload) {
+    // The loading state stands from the request until the end of its download (or the link's),
+    // so a chunk without it was never asked for: a server cannot replace the map unasked.
+    if (BusyState != eBusyState::LoadingMap) {
+        ReportMessage("dropped: no map download was asked for");
+        return;
+    }
+    AppendMapChunk(payload);
+}
+
 void FinishMapDownload() {
     AnswerCame(eLinkWait::MapDownload);
     std::string text;
@@ -245,7 +261,17 @@ void FinishMapDownload() {
         LockGuard guard(MapLock);
         text.swap(MapTables.MapBuffer);
     }
-    ParseMap(text);
+    // No map is no reason to lose the one held, in memory or in the star cache: nothing is parsed.
+    if (text.empty()) {
+        int held;
+        {
+            LockGuard guard(MapLock);
+            held = HighIndex(MapTables.Stars);
+        }
+        ReportMessage("dropped: the map text is empty, the %d stars held are kept", held);
+    } else {
+        ParseMap(text);
+    }
     BusyState = eBusyState::Idle;
     int stars;
     {

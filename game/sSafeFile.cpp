@@ -18,10 +18,14 @@ enum class eWriteResult { Written, CannotCreate, WriteFailed };
 // save made. The overwrite in place refuses a link at the name as well. `why` says what the
 // system refused.
 eWriteResult WriteWhole(const std::string& fileName, plat::FileOpen how, const void* data, size_t size,
-                        std::string& why) {
+                        std::string& why, plat::FileReaders readers, const std::string& modeOf) {
     if (how == plat::FileOpen::CreateNew) plat::RemoveFileEntry(fileName);  // a failure shows in the open
-    std::FILE* file = plat::OpenFileForWriting(fileName, how, &why);
+    std::FILE* file = plat::OpenFileForWriting(fileName, how, &why, readers, modeOf);
     if (!file) return eWriteResult::CannotCreate;
+    if (!why.empty()) {
+        LogEvent("save %s: %s", fileName.c_str(), why.c_str());
+        why.clear();
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     // fflush and fclose report the write errors that buffering hid, a full disk among them.
     ok = std::fflush(file) == 0 && ok;
@@ -31,11 +35,11 @@ eWriteResult WriteWhole(const std::string& fileName, plat::FileOpen how, const v
 
 }  // namespace
 
-bool WriteFileSafely(const std::string& fileName, const void* data, size_t size) {
+bool WriteFileSafely(const std::string& fileName, const void* data, size_t size, plat::FileReaders readers) {
     const std::string tempName = fileName + ".tmp";
     std::error_code error;
     std::string why;
-    switch (WriteWhole(tempName, plat::FileOpen::CreateNew, data, size, why)) {
+    switch (WriteWhole(tempName, plat::FileOpen::CreateNew, data, size, why, readers, fileName)) {
     case eWriteResult::Written:
         std::filesystem::rename(tempName, fileName, error);
         if (!error) return true;
@@ -56,7 +60,8 @@ bool WriteFileSafely(const std::string& fileName, const void* data, size_t size)
     }
     // No swap possible: the file is written in place, as a plain save would, rather than never.
     why.clear();
-    if (WriteWhole(fileName, plat::FileOpen::Truncate, data, size, why) == eWriteResult::Written) return true;
+    if (WriteWhole(fileName, plat::FileOpen::Truncate, data, size, why, readers, {}) == eWriteResult::Written)
+        return true;
     LogEvent("save %s failed: it cannot be written in place either (%s)", fileName.c_str(),
              why.empty() ? "a write failed" : why.c_str());
     return false;

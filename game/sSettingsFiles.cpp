@@ -88,5 +88,5 @@ void SaveSettings() {
     rec.LoginText.Assign(ScrambleText(PlayerLogin));  // Assign cuts to the 30 characters of the field
     if (rec.SavePassword != 0) rec.PasswordText.Assign(ScrambleText(PlayerPassword));
     ClientSettings = rec;
-    WriteFileSafely(kSettingsFile, &rec, sizeof rec);
+    WriteFileSafely(kSettingsFile, &rec, sizeof rec, plat::FileReaders::OwnerOnly);  // the login, maybe the password
 }

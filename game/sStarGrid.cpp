@@ -99,7 +99,10 @@ const sStarGrid& FlaggedStarGridLocked() {
     return flaggedStars;
 }
 
-void StarsChangedLocked() { ++starsGeneration; }
+void StarsChangedLocked() {
+    ++starsGeneration;
+    MapTables.SearchMarks.clear();  // the marks name indices of the table that was
+}
 
 void StarsInBoxLocked(const sStarGrid& grid, const sStarBox& wanted, std::vector<int32_t>& out) {
     out.clear();

@@ -9,8 +9,10 @@
 // A field that should be a number and is not one reads as 0, like an empty field.
 #include "game/sGameUnit.h"
 
-#include <string>   // Required for: std::string
-#include <utility>  // Required for: std::swap
+#include <string>       // Required for: std::string
+#include <string_view>  // Required for: std::string_view (records and fields as views of the text)
+#include <utility>      // Required for: std::swap
+#include <vector>       // Required for: std::vector
 
 #include "data/sDataUnit.h"
 #include "game/sWorldModel.h"
@@ -73,36 +75,57 @@ void FillMovingFleet(Fleet& f, const TSepRec& rec) {
 void FillField17(sFlote_Own_List& f, const TSepRec& rec) { f.Text17 = Field(rec, 17); }
 void FillField17(sFlote_An_List& f, const TSepRec& rec) { f.Aux17 = NumberField(rec, 17); }
 
-// The text up to and including the kListEntryCap-th record separator, when more records follow:
-// a list past the cap is cut there (and logged once), so neither the split nor the frame grows
-// with what the server sends. Otherwise the text as it stands.
-const std::string& FirstRecords(const std::string& text, std::string& cut) {
-    size_t at = 0;
-    for (int n = 0; n < kListEntryCap; ++n) {
-        at = text.find(kRecordSep, at);
-        if (at == std::string::npos) return text;
-        ++at;
+// The records of a text: the pieces each followed by a separator, at most cap of them, as views
+// into the text. A list past its cap is cut there and logged once, so neither the parse nor the
+// frame grows with what the server sends; nothing is copied for a record not kept.
+std::vector<std::string_view> Records(std::string_view text, char separator, int cap) {
+    std::vector<std::string_view> records;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(separator, from);
+        if (at == std::string_view::npos) break;
+        if (static_cast<int>(records.size()) == cap) {
+            ReportMessage("more than %d entries in %zu bytes of text; the first %d kept", cap, text.size(), cap);
+            break;
+        }
+        records.push_back(text.substr(from, at - from));
+        from = at + 1;
     }
-    if (text.find(kRecordSep, at) == std::string::npos) return text;
-    ReportMessage("more than %d entries in %zu bytes of text; the first %d kept", kListEntryCap, text.size(),
-                  kListEntryCap);
-    cut.assign(text, 0, at);
-    return cut;
+    return records;
+}
+
+// The text before the first separator (all of it when there is none): the first record, which
+// (2,7) and (3,3) read even when no separator follows it.
+std::string_view FirstPiece(std::string_view text, char separator) { return text.substr(0, text.find(separator)); }
+
+// The first `keep` fields of a record into fields, as SplitBySeparator gives them (Items[1..Count]),
+// Count being at most keep: the fields after those a parser reads are neither copied nor counted,
+// so a record of millions of empty fields costs one look at its bytes.
+void SplitFirstFields(std::string_view record, char separator, int keep, TSepRec& fields) {
+    fields.Items.resize(1);
+    size_t from = 0;
+    while (static_cast<int>(fields.Items.size()) <= keep) {
+        const size_t at = record.find(separator, from);
+        fields.Items.emplace_back(
+            record.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) break;
+        from = at + 1;
+    }
+    fields.Count = static_cast<int32_t>(fields.Items.size() - 1);
+    fields.Items[0] = std::to_string(fields.Count);
 }
 
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
 // list picks the table out of FleetTables, so the swap is an access the lock check sees.
 template <class Fleet, class Pick>
-void ApplyMovingFleets(const std::string& whole, Pick list) {
-    std::string cut;
-    const std::string& text = FirstRecords(whole, cut);
-    TSepRec records, fields;
-    SplitBySeparator(text, kRecordSep, records);
-    std::vector<Fleet> fresh(static_cast<size_t>(records.Count));
+void ApplyMovingFleets(const std::string& text, Pick list) {
+    const std::vector<std::string_view> records = Records(text, kRecordSep, kListEntryCap);
+    TSepRec fields;
+    std::vector<Fleet> fresh(records.size() + 1);
     int skipped = 0;
-    for (int r = 1; r < records.Count; ++r) {
-        SplitBySeparator(records.Items[r], kFieldSep, fields);
+    for (size_t r = 1; r <= records.size(); ++r) {
+        SplitFirstFields(records[r - 1], kFieldSep, 17, fields);
         if (fields.Count < 17) {
             ++skipped;
             continue;
@@ -115,19 +138,19 @@ void ApplyMovingFleets(const std::string& whole, Pick list) {
         std::swap(list(FleetTables), fresh);
     }
     if (skipped > 0)
-        ReportMessage("%d of %d fleet records have fewer than 17 fields, left empty", skipped, records.Count - 1);
+        ReportMessage("%d of %zu fleet records have fewer than 17 fields, left empty", skipped, records.size());
 }
 
 // The planet records of one star into its slots; the caller holds MapLock. Returns how many
 // records named a slot outside 1..5 and were skipped.
-int FillPlanetsLocked(sStarRec& rec, const TSepRec& records, TSepRec& fields) {
+int FillPlanetsLocked(sStarRec& rec, const std::vector<std::string_view>& records, TSepRec& fields) {
     rec.Known = true;
     rec.PlanetsKnown = true;
     for (sPlanetSlot& slot : rec.Slots) slot.Present = false;
 
     int outside = 0;
-    for (int r = 1; r < records.Count; ++r) {
-        SplitBySeparator(records.Items[r], kFieldSep, fields);
+    for (const std::string_view record : records) {
+        SplitFirstFields(record, kFieldSep, 15, fields);
         const int32_t b = NumberField(fields, 2);
         if (b < 1 || b > 5) {
             ++outside;
@@ -167,11 +190,11 @@ void Guarded(Body body) {
 
 void ApplyOwnPlanets(const std::string& text) {
     Guarded([&] {
-        TSepRec records, fields;
-        SplitBySeparator(text, ';', records);
-        std::vector<sOwnPlanet> fresh(static_cast<size_t>(records.Count));
-        for (int r = 1; r < records.Count; ++r) {
-            SplitBySeparator(records.Items[r], ':', fields);
+        const std::vector<std::string_view> records = Records(text, ';', kListEntryCap);
+        TSepRec fields;
+        std::vector<sOwnPlanet> fresh(records.size() + 1);
+        for (size_t r = 1; r <= records.size(); ++r) {
+            SplitFirstFields(records[r - 1], ':', 3, fields);
             fresh[r].StarNumber = static_cast<uint16_t>(NumberField(fields, 1));
             fresh[r].Aux2 = static_cast<uint8_t>(NumberField(fields, 2));
             fresh[r].Name.Assign(Field(fields, 3));
@@ -186,9 +209,9 @@ void ApplyOwnPlanets(const std::string& text) {
 void ApplyPlanetList(const std::string& text) {
     if (text.empty()) return;
     Guarded([&] {
-        TSepRec records, fields;
-        SplitBySeparator(text, kRecordSep, records);
-        SplitBySeparator(records.Items[1], kFieldSep, fields);
+        const std::vector<std::string_view> records = Records(text, kRecordSep, kPlanetRecordCap);
+        TSepRec fields;
+        SplitFirstFields(FirstPiece(text, kRecordSep), kFieldSep, 1, fields);
         const int32_t number = NumberField(fields, 1);
         bool noTable = false;
         int star = 0;  // a star that is not found collects the list in entry 0, never shown
@@ -208,7 +231,7 @@ void ApplyPlanetList(const std::string& text) {
         } else if (star == 0) {
             ReportMessage("star %d is not in the map, its planets are not shown", number);
         } else if (outside > 0) {
-            ReportMessage("%d of %d planet records have a slot outside 1..5, skipped", outside, records.Count - 1);
+            ReportMessage("%d of %zu planet records have a slot outside 1..5, skipped", outside, records.size());
         }
     });
 }
@@ -216,9 +239,8 @@ void ApplyPlanetList(const std::string& text) {
 void ApplyAlliance(const std::string& text) {
     if (text.empty()) return;
     Guarded([&] {
-        TSepRec records, fields;
-        SplitBySeparator(text, kRecordSep, records);
-        SplitBySeparator(records.Items[1], kFieldSep, fields);
+        TSepRec fields;
+        SplitFirstFields(FirstPiece(text, kRecordSep), kFieldSep, 6, fields);
         const int32_t n = NumberField(fields, 1);
         if (fields.Count < 6) {
             ReportMessage("dropped: the alliance record has %d fields, 6 needed", fields.Count);
@@ -253,15 +275,13 @@ void ApplyAnFleets(const std::string& text) {
     });
 }
 
-void ApplyStandingFleets(const std::string& whole) {
+void ApplyStandingFleets(const std::string& text) {
     Guarded([&] {
-        std::string cut;
-        const std::string& text = FirstRecords(whole, cut);
-        TSepRec records, fields;
-        SplitBySeparator(text, kRecordSep, records);
-        std::vector<sFlote_Dr_List> fresh(static_cast<size_t>(records.Count));
-        for (int r = 1; r < records.Count; ++r) {
-            SplitBySeparator(records.Items[r], kFieldSep, fields);
+        const std::vector<std::string_view> records = Records(text, kRecordSep, kListEntryCap);
+        TSepRec fields;
+        std::vector<sFlote_Dr_List> fresh(records.size() + 1);
+        for (size_t r = 1; r <= records.size(); ++r) {
+            SplitFirstFields(records[r - 1], kFieldSep, 7, fields);
             sFlote_Dr_List& f = fresh[r];
             f.Id = NumberField(fields, 1);
             f.Aux2 = static_cast<uint8_t>(NumberField(fields, 2));
@@ -276,15 +296,13 @@ void ApplyStandingFleets(const std::string& whole) {
     });
 }
 
-void ApplyZondes(const std::string& whole) {
+void ApplyZondes(const std::string& text) {
     Guarded([&] {
-        std::string cut;
-        const std::string& text = FirstRecords(whole, cut);
-        TSepRec records, fields;
-        SplitBySeparator(text, kRecordSep, records);
-        std::vector<sZondeRoute> fresh(static_cast<size_t>(records.Count));
-        for (int r = 1; r < records.Count; ++r) {
-            SplitBySeparator(records.Items[r], kFieldSep, fields);
+        const std::vector<std::string_view> records = Records(text, kRecordSep, kListEntryCap);
+        TSepRec fields;
+        std::vector<sZondeRoute> fresh(records.size() + 1);
+        for (size_t r = 1; r <= records.size(); ++r) {
+            SplitFirstFields(records[r - 1], kFieldSep, 9, fields);
             sZondeRoute& z = fresh[r];
             z.FromX = NumberField(fields, 1);
             z.FromY = NumberField(fields, 2);

@@ -1,9 +1,6 @@
 // The world model's tables, values and locks, and the linking of own planets to stars.
 #include "game/sWorldModel.h"
 
-#include <algorithm>  // Required for: std::sort, std::equal_range
-#include <utility>    // Required for: std::pair
-
 #include "game/sMapCamera.h"
 
 Mutex MapLock;
@@ -48,33 +45,49 @@ std::string SharedText::Get() const {
 
 sSharedTexts SharedTexts;
 
-OwnPlanetLinks::OwnPlanetLinks() {
-    // Sorted by star number, so a star finds its entries without a scan of the list.
-    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j)
-        byNumber_.emplace_back(MapTables.OwnPlanets[j].StarNumber, j);
-    std::sort(byNumber_.begin(), byNumber_.end());
-    if (!byNumber_.empty()) {
-        hasNumber_.assign(size_t{1} << 16, false);  // one bit per possible star number
-        for (const auto& entry : byNumber_) hasNumber_[entry.first] = true;
+void ClearSearchResultsLocked() {
+    MapTables.SearchResults.clear();
+    MapTables.SearchMarks.clear();
+}
+
+bool AddSearchResultLocked(int32_t starIndex) {
+    std::vector<uint8_t>& marks = MapTables.SearchMarks;
+    // Results kept from an earlier table have no marks; they are dropped rather than mixed in.
+    if (marks.size() != MapTables.Stars.size()) {
+        MapTables.SearchResults.clear();
+        marks.assign(MapTables.Stars.size(), 0);
     }
+    uint8_t& mark = marks[static_cast<size_t>(starIndex)];
+    if (mark != 0) return false;
+    mark = 1;
+    if (MapTables.SearchResults.empty()) MapTables.SearchResults.emplace_back();  // entry 0, never shown
+    MapTables.SearchResults.push_back({MapTables.Stars[starIndex].X, MapTables.Stars[starIndex].Y});
+    return true;
+}
+
+OwnPlanetLinks::OwnPlanetLinks() {
+    if (HighIndex(MapTables.OwnPlanets) <= 0) return;
+    lastStar_.assign(size_t{1} << 16, -1);
+    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j) lastStar_[MapTables.OwnPlanets[j].StarNumber] = 0;
 }
 
 void OwnPlanetLinks::LinkLocked(int32_t starIndex) {
     sStarRec& star = MapTables.Stars[starIndex];
-    star.Own = false;
-    // One bit settles nearly every star, so linking a whole map costs one step per star plus one
-    // per own planet.
-    if (!Names(star.Number)) return;
-    const auto range =
-        std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<uint16_t, int32_t>(star.Number, 0),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Called in ascending star index: a later match overwrites the links and the view centre of an
+    star.Own = Names(star.Number);
+    if (!star.Own) return;
+    // Called in ascending star index: a later match replaces the links and the view centre of an
     // earlier one.
-    for (auto it = range.first; it != range.second; ++it) {
-        star.Own = true;
-        MapTables.OwnPlanets[it->second].StarIndex = starIndex;
-        MapCamera.ViewCenterX = star.X;
-        MapCamera.ViewCenterY = star.Y;
+    lastStar_[star.Number] = starIndex;
+    MapCamera.ViewCenterX = star.X;
+    MapCamera.ViewCenterY = star.Y;
+}
+
+void OwnPlanetLinks::FinishLocked() {
+    if (lastStar_.empty()) return;
+    // An own planet whose star is not found keeps the index it had.
+    for (int32_t j = 1; j <= HighIndex(MapTables.OwnPlanets); ++j) {
+        const int32_t star = lastStar_[MapTables.OwnPlanets[j].StarNumber];
+        if (star > 0) MapTables.OwnPlanets[j].StarIndex = star;
     }
 }
 
@@ -84,6 +97,7 @@ void LinkOwnPlanetsLocked() {
         MapTables.Stars[i].Own = false;
         if (links.Names(MapTables.Stars[i].Number)) links.LinkLocked(i);  // the call only for a star with an own planet
     }
+    links.FinishLocked();
 }
 
 void LinkOwnPlanets() {

@@ -198,6 +198,11 @@ struct sMapTables {
     std::vector<sOwnPlanet> OwnPlanets;
     sAllianceRec Alliances[kAllianceCount + 1];  // entries 1..500, element 0 unused
     std::vector<sSearchResult> SearchResults;
+    // Per star index, 1 for a star among SearchResults: each star is a result at most once, and
+    // the frame marks the found stars among those in view instead of walking every result. Sized
+    // with Stars by the search that fills it and emptied whenever Stars changes; the results are
+    // then drawn from their own positions, and no later search adds to them without clearing.
+    std::vector<uint8_t> SearchMarks;
     std::string MapBuffer;  // the map download so far
     uint8_t MapDay = 0;     // the day of the month of the last map request
 };
@@ -270,22 +275,29 @@ inline auto& SearchStatus = SharedTexts.SearchStatus;
 inline auto& ProbeStatus = SharedTexts.ProbeStatus;
 inline auto& ProbeTargetText = SharedTexts.ProbeTargetText;
 
+// The search results: emptied, or one star added unless it is a result already (false then).
+void ClearSearchResultsLocked() REQUIRES(MapLock);
+bool AddSearchResultLocked(int32_t starIndex) REQUIRES(MapLock);
+
 // Recomputes Own and StarIndex and centres the view on the player's star (takes MapLock).
 void LinkOwnPlanets();
 void LinkOwnPlanetsLocked() REQUIRES(MapLock);
 
 // LinkOwnPlanets one star at a time, for a caller that builds Stars and links each record while
-// it is still in the cache. Built from OwnPlanets under MapLock. Links go in ascending star index,
-// so the highest match keeps the links and the view; a star may be skipped only when its Own is
-// already false and Names does not know its number.
+// it is still in the cache. Built from OwnPlanets under MapLock. Stars are linked in ascending
+// index, so the highest match of a number keeps the view; FinishLocked then gives each own planet
+// the highest star of its number. A star may be skipped only when its Own is already false and
+// Names does not know its number. The whole costs one step per star and per own planet, never
+// their product, however many of either share a number.
 class OwnPlanetLinks {
 public:
     OwnPlanetLinks() REQUIRES(MapLock);
     void LinkLocked(int32_t starIndex) REQUIRES(MapLock);
+    void FinishLocked() REQUIRES(MapLock);  // after the last LinkLocked: sets StarIndex
     // Whether some own planet is on a star with this number; nearly every star is someone else's.
-    bool Names(uint16_t starNumber) const { return !hasNumber_.empty() && hasNumber_[starNumber]; }
+    bool Names(uint16_t starNumber) const { return !lastStar_.empty() && lastStar_[starNumber] >= 0; }
 
 private:
-    std::vector<std::pair<uint16_t, int32_t>> byNumber_;  // (star number, own planet index), sorted
-    std::vector<bool> hasNumber_;                         // by star number: some own planet has it
+    // By star number: -1 when no own planet has it, else the highest star index linked so far (0 none yet).
+    std::vector<int32_t> lastStar_;
 };

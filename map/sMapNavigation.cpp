@@ -230,14 +230,16 @@ void AskPlanetsIfDueLocked(int32_t starIndex) {
     SendCommand(msg::kPlanetListRequest, StarNumberTextLocked(starIndex));
 }
 
-// Every search that finds a star selects it here, so the probe dialog is aimed at the star the
-// panel shows, as after a click: a send never goes to a star picked earlier.
+// Every search that finds a star selects it here, so a closed probe dialog is aimed at the star
+// the panel shows, as after a click: a send never goes to a star picked earlier. An open dialog
+// keeps the target the player is writing; a paid search's reply may come in meanwhile, and only
+// the player's own click or typing changes it then.
 void CenterViewOnStarLocked(int32_t starIndex) {
     if (starIndex <= 0 || starIndex > HighIndex(MapTables.Stars)) return;
     MapCamera.ViewCenterX = MapTables.Stars[starIndex].X;
     MapCamera.ViewCenterY = MapTables.Stars[starIndex].Y;
     MapCamera.SelectedStar = starIndex;
-    ProbeTargetText.Set(StarNumberTextLocked(starIndex));
+    if (!ProbeDialogVisible) ProbeTargetText.Set(StarNumberTextLocked(starIndex));
 }
 
 void CenterViewAt(int32_t x, int32_t y) {

@@ -2,7 +2,7 @@
 // box and the minimap. Pairs with map/sMapUnit.h; the positions come from sMapNavigation.cpp.
 #include "map/sMapUnit.h"
 
-#include <cmath>   // Required for: std::hypot
+#include <cmath>   // Required for: std::hypot, std::ceil
 #include <string>  // Required for: std::string, std::to_string
 #include <vector>  // Required for: the per-kind sprite lists
 
@@ -161,28 +161,53 @@ void DrawSelectionLocked(const sMapTransform& view, float s) REQUIRES(MapLock) {
     }
 }
 
+void DrawMarkerAt(const sMapTransform& view, int32_t mapX, int32_t mapY) {
+    const sViewOffset o = view.Apply(mapX, mapY);
+    const sViewOffset marker{o.ox - 30, o.oy - 32};
+    if (!view.Passes(marker)) return;
+    const GLint x = kViewportLeft + marker.ox, y = kViewportTop + marker.oy;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2i(x, y);
+    glTexCoord2f(0, 0);
+    glVertex2i(x, y + 32);
+    glTexCoord2f(1, 0);
+    glVertex2i(x + 32, y + 32);
+    glTexCoord2f(1, 1);
+    glVertex2i(x + 32, y);
+    glEnd();
+}
+
+// The stars whose marker may reach the viewport: the cull box, widened right and down by the
+// marker's offset (30 and 32 pixels) in map units; the exact test is still made per marker.
+std::vector<int32_t> markerCandidates;
+
 // Each marker stands above and to the left of its star: the star falls 30 pixels right of and
-// 32 below the image's top-left corner.
+// 32 below the image's top-left corner. While the results are marked on the table, only the found
+// stars near the view are visited, from the star grid, in index order (the order of the results).
 void DrawSearchMarkersLocked(const sMapTransform& view) REQUIRES(MapLock) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     UploadPicture(WindowImages[picture::SearchMarker]);
-    for (int32_t j = 1; j <= HighIndex(MapTables.SearchResults); ++j) {
-        const sViewOffset o = view.Apply(MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
-        const sViewOffset marker{o.ox - 30, o.oy - 32};
-        if (!view.Passes(marker)) continue;
-        const GLint x = kViewportLeft + marker.ox, y = kViewportTop + marker.oy;
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 1);
-        glVertex2i(x, y);
-        glTexCoord2f(0, 0);
-        glVertex2i(x, y + 32);
-        glTexCoord2f(1, 0);
-        glVertex2i(x + 32, y + 32);
-        glTexCoord2f(1, 1);
-        glVertex2i(x + 32, y);
-        glEnd();
+    const std::vector<uint8_t>& marks = MapTables.SearchMarks;
+    if (marks.size() != MapTables.Stars.size()) {
+        // Results set apart from the table's marks (the table was replaced since): at most as many
+        // as that table held stars.
+        for (int32_t j = 1; j <= HighIndex(MapTables.SearchResults); ++j)
+            DrawMarkerAt(view, MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
+        return;
     }
+    const sMapCullBox cull = view.CullBox();
+    const double k = view.k > 0 ? view.k : 1;
+    const int64_t padX = static_cast<int64_t>(std::ceil(31 / k)) + 1;
+    const int64_t padY = static_cast<int64_t>(std::ceil(33 / k)) + 1;
+    const int64_t xHi = int64_t{cull.xHi} + padX, yHi = int64_t{cull.yHi} + padY;
+    if (xHi < 0 || yHi < 0 || cull.xLo > 65535 || cull.yLo > 65535) return;
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(v < 0 ? 0 : v > 65535 ? 65535 : v); };
+    const sStarBox box{clamp(cull.xLo), clamp(xHi), clamp(cull.yLo), clamp(yHi)};
+    StarsInBoxLocked(StarGridLocked(), box, markerCandidates);
+    for (const int32_t i : markerCandidates)
+        if (marks[static_cast<size_t>(i)] != 0) DrawMarkerAt(view, MapTables.Stars[i].X, MapTables.Stars[i].Y);
 }
 
 void BoxBorder(GLint left, GLint top, GLint right, GLint bottom) {

@@ -14,7 +14,12 @@ using MessageHandler = void (*)(const std::string& payload);
 enum class ePayload : uint8_t { AsReceived, Inflated };
 
 // Filled before the first socket thread starts and only read after it; a later call replaces.
-void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload = ePayload::AsReceived);
+// textCap: the longest text the handler can need at its own caps (its records and fields). A
+// payload, or an inflated text, that would be longer is dropped with a log line before the text
+// is held; the handler never sees it.
+constexpr size_t kNoTextCap = static_cast<size_t>(-1);
+void SetMessageHandler(MessageId id, MessageHandler handler, ePayload payload = ePayload::AsReceived,
+                       size_t textCap = kNoTextCap);
 
 // The program state a connection moves (screen mode, busy state, status line) lives above net/,
 // so the socket thread reaches it through these. Empty: nothing happens.
@@ -35,6 +40,11 @@ void StartLogin();
 void ConnectionLost();
 // The MapArriving event.
 void MapBytesArrived(uint64_t bytes);
+// The server's last word on this connection (a refused login, a kick): the client ends the
+// connection itself, and every message after it is dropped (the first logged, the rest counted at
+// the end), so a burst of refusals costs one box. The next connection starts afresh.
+void EndConnectionAfterVerdict();
+void ResetConnectionEndForTest();  // messages are handled again, as on a new connection
 // The keep-alive answer, the one handler that is the link's own.
 void AnswerKeepAlive(const std::string& payload);
 // A message that is dropped, and a handler's word on the one it is given, are logged through

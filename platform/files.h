@@ -17,7 +17,14 @@ enum class FileOpen {
 // A stdio stream for writing (binary), or nullptr; then `why`, when given, gets the OS's reason with
 // its error code. Only a plain file is opened: a link, a folder or a device at the name is refused.
 // Any thread.
-std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why = nullptr);
+// OwnerOnly is for a file that holds a credential: on POSIX it is created readable by its owner
+// alone (0600), and a file opened in place loses any group and other bits; modeOf, when it names a
+// plain file, gives a stricter mode to keep (the file a temporary copy will replace). A file of
+// another owner opened in place keeps its mode: the stream is given and `why` says so. On Windows
+// the folder's own access list decides, as for every file.
+enum class FileReaders { Everyone, OwnerOnly };
+std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why = nullptr,
+                              FileReaders readers = FileReaders::Everyone, const std::string& modeOf = {});
 
 // Removes the entry of that name: a link itself, never what it points to. True when nothing has
 // the name afterwards (also when nothing had it). Any thread.

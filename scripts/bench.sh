@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of bench/ and the end-to-end figures (bench/client_figures.sh:
 # the real kestrava and kestrava-server under Xvfb in a private network namespace; and
-# bench/server_figures.sh: kestrava-server under attack), then prints one table: each figure,
+# bench/server_figures.sh: kestrava-server under attack; bench/client_attacks.sh: the client under a
+# hostile peer), then prints one table: each figure,
 # measured in this run, beside its goal. Slow (a minute or two); not part of
 # scripts/test.sh. Each program's own output is kept in build/main/bench/logs/.
 # Exit code: 0 when every measurement ran, whatever the goals say; 1 when one could not be taken.
@@ -29,11 +30,13 @@ run socket_reader "$build/bench/bench_socket_reader"
 run map_download "$build/bench/bench_map_download"
 if [ -x "$build/bench/bench_map_frame" ]; then run map_frame "$build/bench/bench_map_frame"; fi
 run search_reply "$build/bench/bench_search_reply"
+run own_links "$build/bench/bench_own_links"
 run fleet_overlay "$build/bench/bench_fleet_overlay"
 run idle_map "$build/bench/bench_idle_map"
 run idle_map_single env LP_NUM_THREADS=0 "$build/bench/bench_idle_map"
 run client_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_figures.sh
 run server_figures env KESTRAVA_BUILD="$(pwd)/$build" bash bench/server_figures.sh
+run client_attacks env KESTRAVA_BUILD="$(pwd)/$build" bash bench/client_attacks.sh
 
 rows="$logs/rows.txt"
 : >"$rows"
@@ -51,6 +54,10 @@ row "LoadStarCache / one fread" "$(pick 's/^LoadStarCache .*: ratio \([0-9.]*\)/
 reply_line=$(pick '/^ApplySearchReply: /p' search_reply)
 row "paid search reply, 30,000 numbers: MapLock held (ms)" "$(echo "$reply_line" | sed -n 's/.*held at most \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
     "ratio $(echo "$reply_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the 65,535-star table"
+links_line=$(pick '/^LinkOwnPlanets: /p' own_links)
+row "own-planet links, 65,535 stars and 8,191 planets on one number: MapLock held (ms)" \
+    "$(echo "$links_line" | sed -n 's/^LinkOwnPlanets: \([0-9.]*\) ms.*/\1/p')" "<=" 10 \
+    "ratio $(echo "$links_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p') to one pass over the table"
 overlay_line=$(pick '/^overlay: /p' fleet_overlay)
 row "fleet overlay, 20,000 fleets (50 in view) / the 50 alone" "$(echo "$overlay_line" | sed -n 's/.*ratio \([0-9.]*\)$/\1/p')" "<=" 1.2 \
     "$(echo "$overlay_line" | sed -n 's/.*in view \([0-9.]*\) ms.*alone \([0-9.]*\) ms.*/\1 ms vs \2 ms/p'); $(pick 's/^  the 20000 fleets without the cull: \(.*\)/\1 unculled/p' fleet_overlay)"
@@ -116,6 +123,14 @@ row "kestrava-server: sessions complete of $(fig load_sessions)" "$(fig load_com
 row "kestrava-server: sessions a second" "$(fig sessions_per_second)" "" "" "$(fig load_seconds) s for all"
 row "kestrava-server: peak memory under load / idle" "$(ratio "$(fig server_peak_kb)" "$(fig server_peak_idle_kb)")" "" "" \
     "$(mb "$(fig server_peak_kb)") vs $(mb "$(fig server_peak_idle_kb)") idle"
+
+afig() { sed -n "s/^figure $1 //p" "$logs/client_attacks.log" | head -n 1; }
+calm=$(afig attack_none_peak_kb) calm_gap=$(afig attack_none_gap_ms)
+for attack in search_bomb search_repeats fields_bomb records_bomb other_lists own_planets empty_map; do
+    row "kestrava under $attack: peak / without the attack" "$(ratio "$(afig "attack_${attack}_peak_kb")" "$calm")" "<=" 1.2 \
+        "$(mb "$(afig "attack_${attack}_peak_kb")") vs $(mb "$calm"); longest frame wait after a drag $(afig "attack_${attack}_gap_ms") ms ($calm_gap ms without)"
+done
+row "kestrava under attack: exit code after SIGTERM" "$(afig attack_sigterm_exit)" "<=" 0 "within 5 s"
 
 sfig() { sed -n "s/^figure $1 //p" "$logs/server_figures.log" | head -n 1; }
 row "kestrava-server: good session, 10,000 idle from 1 address / none" "$(sfig ratio_idle1)" "<=" 1.5 \

@@ -5,7 +5,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>     // Required for: open, fcntl, O_NOFOLLOW, O_EXCL
-#include <sys/stat.h>  // Required for: fstat, S_ISREG
+#include <sys/stat.h>  // Required for: fstat, fchmod, S_ISREG
 #include <unistd.h>    // Required for: close, unlink
 
 #include <cstdio>   // Required for: std::rename
@@ -23,12 +23,14 @@ void SayWhy(std::string* why, const char* what, int error) {
 
 }  // namespace
 
-std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why) {
+std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why, FileReaders readers,
+                              const std::string& modeOf) {
+    const bool ownerOnly = readers == FileReaders::OwnerOnly;
     // O_NONBLOCK: a FIFO planted at the name would otherwise hold this thread until a reader comes.
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     if (how == FileOpen::CreateNew) flags |= O_EXCL;
     if (how == FileOpen::Append) flags |= O_APPEND;
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = ::open(path.c_str(), flags, ownerOnly ? 0600 : 0666);
     if (fd < 0) {
         // ELOOP is what O_NOFOLLOW gives for a link.
         SayWhy(why, errno == ELOOP ? "it is a symbolic link" : "open failed", errno);
@@ -39,6 +41,22 @@ std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string
         SayWhy(why, "not a plain file", EINVAL);
         ::close(fd);
         return nullptr;
+    }
+    if (ownerOnly) {
+        // Never wider than 0600, and no wider than the file it stands for or was: a stricter mode
+        // the player gave it is kept.
+        mode_t mode = info.st_mode & 0600;
+        struct stat like {};
+        if (!modeOf.empty() && ::stat(modeOf.c_str(), &like) == 0 && S_ISREG(like.st_mode)) mode &= like.st_mode;
+        if ((info.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
+            // A file of another owner, written in place: its mode is not ours to change. The
+            // stream is still given, with `why` saying so for the caller's log.
+            SayWhy(why, "its mode cannot be narrowed to the owner's", errno);
+            if (how == FileOpen::CreateNew) {
+                ::close(fd);
+                return nullptr;
+            }
+        }
     }
     // Emptied only now that it is known to be a plain file of our own name.
     if (how == FileOpen::Truncate && ::ftruncate(fd, 0) != 0) {

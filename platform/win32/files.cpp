@@ -50,7 +50,9 @@ bool IsOwnName(HANDLE handle, const std::wstring& name) {
 
 }  // namespace
 
-std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why) {
+// readers and modeOf: the folder's access list decides who reads a file here.
+std::FILE* OpenFileForWriting(const std::string& path, FileOpen how, std::string* why, FileReaders,
+                              const std::string&) {
     const std::wstring name = win32::Widen1251(path);
     const DWORD access = how == FileOpen::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
     // The log may be read and renamed by another copy of the program while this one holds it.

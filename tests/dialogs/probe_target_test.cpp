@@ -76,4 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  "777"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A paid search's reply comes on the socket thread whenever the server sends it. While the probe
+// dialog is open the player is writing its target: the reply selects and centres the found star
+// but leaves the target alone; with the dialog closed it aims it as ever.
+TEST_F(MapDialogTest, ASearchReplyReAimsTheProbeDialogOnlyWhileItIsClosed) {
+    ProbeDialogVisible = true;
+    ProbeTargetText.Set("456:4");
+    ApplySearchReply(std::string("5x\x00\x7B", 4));
+    EXPECT_EQ(ProbeTargetText.Get(), "456:4");
+    EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(123));
+
+    ProbeDialogVisible = false;
+    ApplySearchReply(std::string("5x\x03\x09", 4));
+    EXPECT_EQ(ProbeTargetText.Get(), "777");
+    EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(777));
+}
+
 }  // namespace

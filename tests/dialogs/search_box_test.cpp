@@ -200,23 +200,43 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"KindOnly", "5", "0 items found!!!", false, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every number appends all its stars in table order, a repeated number appends them again, and
-// each number that found a star counts once, as one pass over the table per number would give.
-TEST_F(SearchBox, AReplyAppendsEveryStarOfEachNumberInTableOrderAndCountsNumbers) {
+// The results are a set of stars: every number marks all its stars in table order, a repeated
+// number marks nothing more and is not counted again, and the view ends on the last number that
+// found a star, repeated or not.
+TEST_F(SearchBox, AReplyMarksEachStarOnceAndCountsEachNumberOnce) {
     auto twins = kStars;
     twins.push_back({123, "Twin", 0, 9000, 9100});
     SetStarTable(twins);
-    ApplySearchReply(std::string("5x\x03\x09\x00\x7B\x00\x00\x03\x09", 10));  // 777, 123, 0, 777
+    ApplySearchReply(std::string("5x\x03\x09\x00\x7B\x00\x00\x03\x09\x00\x7B", 12));  // 777, 123, 0, 777, 123
 
-    EXPECT_EQ(SearchStatus.Get(), "3 items found!!!");
+    EXPECT_EQ(SearchStatus.Get(), "2 items found!!!");
     LockGuard guard(MapLock);
     std::vector<std::pair<int32_t, int32_t>> marked;
     for (size_t j = 1; j < MapTables.SearchResults.size(); ++j)
         marked.emplace_back(MapTables.SearchResults[j].X, MapTables.SearchResults[j].Y);
-    EXPECT_EQ(marked,
-              (std::vector<std::pair<int32_t, int32_t>>{{7000, 7100}, {1000, 1100}, {9000, 9100}, {7000, 7100}}));
-    EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(777));
-    EXPECT_EQ(MapCamera.ViewCenterX, 7000);
+    EXPECT_EQ(marked, (std::vector<std::pair<int32_t, int32_t>>{{7000, 7100}, {1000, 1100}, {9000, 9100}}));
+    EXPECT_EQ(MapCamera.SelectedStar, HighIndex(MapTables.Stars));  // the twin: the last star of 123
+    EXPECT_EQ(MapCamera.ViewCenterX, 9000);
+}
+
+// The attack: a reply naming one star millions of times holds one result, not millions.
+TEST_F(SearchBox, AReplyRepeatingOneNumberHoldsOneResult) {
+    std::string reply = "5x";
+    for (int j = 0; j < 60000; ++j) reply += std::string("\x03\x09", 2);
+    ApplySearchReply(reply);
+    EXPECT_EQ(SearchStatus.Get(), "1 items found!!!");
+    EXPECT_EQ(ResultNumbers(), (std::vector<uint16_t>{777}));
+}
+
+// The reply's pairs end where the payload does: an odd last byte that would be the high byte of
+// star 512 (0x02 0x00) is not read as a pair with the byte after the payload.
+TEST_F(SearchBox, AnOddLastByteFindsOnlyTheWholePairs) {
+    auto stars = kStars;
+    stars.push_back({512, "Half", 0, 5000, 5100});
+    SetStarTable(stars);
+    ApplySearchReply(std::string("5x\x03\x09\x02", 5));
+    EXPECT_EQ(ResultNumbers(), (std::vector<uint16_t>{777}));
+    EXPECT_EQ(SearchStatus.Get(), "1 items found!!!");
 }
 
 TEST_F(SearchBox, TheDispatcherInflatesTheReplyBeforeTheSearchBoxReadsIt) {

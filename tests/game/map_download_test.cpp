@@ -327,12 +327,40 @@ TEST_F(GameFilesTest, AReloadAfterTheConnectionEndedShowsNoLoading) {
     EXPECT_EQ(BusyState.load(), eBusyState::Idle);
 }
 
-TEST_F(GameFilesTest, AnEmptyDownloadLeavesNoStars) {
-    MapTables.Stars.resize(3);
+// An empty map is no map: the stars held stay, in memory and in the star cache, and the log says so.
+TEST_F(GameFilesTest, AnEmptyDownloadKeepsTheStarsAndTheCache) {
+    testsupport::TestLog log{"empty-map"};
+    ASSERT_TRUE(log.Opened());
+    ParseMap(kSol);
+    const std::string cache = gametest::ReadBytes("usermap.bin");
+    ASSERT_EQ(cache.size(), sizeof(sStarRec));
+    BusyState = eBusyState::LoadingMap;
     AppendMapChunk("");
-    EXPECT_TRUE(MapTables.Stars.empty());
-    EXPECT_EQ(gametest::ReadBytes("usermap.bin").size(), 0u);
+    ASSERT_EQ(HighIndex(MapTables.Stars), 1);
+    EXPECT_EQ(MapTables.Stars[1].Name.Str(), "Sol");
+    EXPECT_EQ(gametest::ReadBytes("usermap.bin"), cache);
     EXPECT_EQ(ReadMapProcessing(), 0);
+    EXPECT_EQ(BusyState.load(), eBusyState::Idle);
+    EXPECT_NE(log.Text().find("the map text is empty, the 1 stars held are kept"), std::string::npos) << log.Text();
+}
+
+// Chunks, the end included, that come while no download was asked for are dropped, each with its line.
+TEST_F(GameFilesTest, MapChunksNobodyAskedForAreDropped) {
+    testsupport::TestLog log{"unasked-map"};
+    ASSERT_TRUE(log.Opened());
+    ParseMap(kSol);
+    const std::string cache = gametest::ReadBytes("usermap.bin");
+    BusyState = eBusyState::Idle;  // as after the end of that download
+    ReceiveMapChunk(CompressText(kSol + kSol));
+    ReceiveMapChunk("");
+    EXPECT_TRUE(MapTables.MapBuffer.empty());
+    ASSERT_EQ(HighIndex(MapTables.Stars), 1);
+    EXPECT_EQ(gametest::ReadBytes("usermap.bin"), cache);
+    size_t dropped = 0;
+    for (size_t at = log.Text().find("no map download was asked for"); at != std::string::npos;
+         at = log.Text().find("no map download was asked for", at + 1))
+        ++dropped;
+    EXPECT_EQ(dropped, 2u) << log.Text();
 }
 
 // The map is drawn as soon as it can be: one frame asked for when the download is parsed and the

@@ -1,4 +1,5 @@
 // client.bin and alliances.bin: exact layouts, round trips, short files and the safe write.
+#include <sys/stat.h>   // Required for: stat, chmod, umask
 #include <sys/types.h>  // Required for: pid_t
 #include <sys/wait.h>   // Required for: waitpid
 #include <unistd.h>     // Required for: fork, setresuid, setresgid, _exit
@@ -9,6 +10,7 @@
 
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
+#include "platform/files.h"  // Required for: OpenFileForWriting
 
 namespace {
 
@@ -281,6 +283,41 @@ std::string PlantedCaseName(const ::testing::TestParamInfo<sPlantedCase>& info) 
                                            "LinkAtFileAndFolderNoTemporary"};
     std::string name = info.param.file;
     return name.substr(0, name.find('.')) + "_" + kPlanted[static_cast<int>(info.param.planted)];
+}
+
+// client.bin holds the login and may hold the password: it is written readable by its owner alone,
+// whatever the umask lets through, and a mode the player made stricter is kept. The temporary copy
+// is the owner's alone from the moment it is made.
+TEST_F(GameFilesTest, ClientBinAndItsTemporaryCopyAreTheOwnersAlone) {
+    struct Case {
+        const char* name;
+        int before;  // the mode of an existing client.bin, -1 for none
+        int after;
+    };
+    const Case cases[] = {{"NoFile", -1, 0600}, {"ReadableByAll", 0644, 0600}, {"Stricter", 0400, 0400}};
+    const mode_t umaskBefore = ::umask(0);  // a 0666 creation would show as 0666
+    for (const Case& c : cases) {
+        std::filesystem::remove("client.bin");
+        if (c.before >= 0) {
+            WriteBytes("client.bin", std::string(68, '\0'));
+            ::chmod("client.bin", static_cast<mode_t>(c.before));
+        }
+        PlayerLogin = "pilot";
+        SaveSettings();
+        struct stat info {};
+        ASSERT_EQ(::stat("client.bin", &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.after)) << c.name;
+        EXPECT_EQ(ReadBytes("client.bin").substr(2, 10), ScrambleText("pilot")) << c.name;
+    }
+    std::filesystem::remove("client.bin.tmp");
+    std::FILE* temp = plat::OpenFileForWriting("client.bin.tmp", plat::FileOpen::CreateNew, nullptr,
+                                               plat::FileReaders::OwnerOnly, "client.bin");
+    ASSERT_NE(temp, nullptr);
+    struct stat info {};
+    ASSERT_EQ(::fstat(::fileno(temp), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0400u) << "the temporary copy keeps the stricter mode of the file it replaces";
+    std::fclose(temp);
+    ::umask(umaskBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, PlantedSaveTest, ::testing::ValuesIn(PlantedCases()), PlantedCaseName);

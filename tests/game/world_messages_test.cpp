@@ -60,6 +60,26 @@ TEST_F(GameFilesTest, OwnFleetsUseEveryRecordFollowedByASeparator) {
     EXPECT_EQ(FleetTables.FloteOwnList.size(), 1u);  // entry 0 only: the unclosed record is ignored
 }
 
+// Fields past those a parser reads are neither kept nor allowed to change what is read: a fleet
+// record with 200,000 empty fields after its 17, a planet list past its record cap.
+TEST_F(GameFilesTest, FieldsAndRecordsPastWhatIsReadChangeNothing) {
+    std::string fleet = Fleet("77", "120", "600");
+    fleet.insert(fleet.size() - 1, std::string(200000, '\x07'));
+    ApplyOwnFleets(fleet);
+    ASSERT_EQ(FleetTables.FloteOwnList.size(), 2u);
+    EXPECT_EQ(FleetTables.FloteOwnList[1].Id, 77);
+    EXPECT_EQ(FleetTables.FloteOwnList[1].Text17, "t17");
+
+    MapTables.Stars.assign(2, sStarRec{});
+    MapTables.Stars[1].Number = 40;
+    std::string list;
+    for (int k = 0; k < kPlanetRecordCap; ++k) list += Record({"40", "1", "0", "1", "", std::to_string(k)});
+    list += Record({"40", "2", "0", "1", "", "99"});  // past the cap
+    ApplyPlanetList(list);
+    EXPECT_EQ(MapTables.Stars[1].Slots[0].Amount, kPlanetRecordCap - 1);
+    EXPECT_FALSE(MapTables.Stars[1].Slots[1].Present);
+}
+
 TEST_F(GameFilesTest, FleetRecordsOfSixteenFieldsAndMissingTimes) {
     ApplyOwnFleets(Record({"5", "0", "2", "1", "1", "a", "1", "1", "2", "1", "b", "2", "2", "10", "20", "x"}));
     ASSERT_EQ(FleetTables.FloteOwnList.size(), 2u);

@@ -207,6 +207,22 @@ TEST_F(LinkOwn, ViewEndsOnTheHighestMatchingIndex) {
     EXPECT_EQ(MapCamera.ViewCenterY, 4);
 }
 
+// Every star and every own planet on one number: each star is own, each planet links to the
+// highest of them and the view ends there, in a step per star and per planet.
+TEST_F(LinkOwn, ManyStarsAndPlanetsOnOneNumberLinkToTheHighest) {
+    MapTables.Stars.assign(1, sStarRec());
+    for (int i = 1; i <= 3000; ++i) MapTables.Stars.push_back(StarAt(258, static_cast<uint16_t>(i), 7));
+    MapTables.Stars.push_back(StarAt(259, 1, 1));
+    MapTables.OwnPlanets.assign(1, sOwnPlanet());
+    for (int j = 1; j <= 3000; ++j) MapTables.OwnPlanets.push_back(PlanetOn(258));
+    LinkOwnPlanets();
+    for (int i = 1; i <= 3000; ++i) ASSERT_TRUE(MapTables.Stars[i].Own) << i;
+    EXPECT_FALSE(MapTables.Stars[3001].Own);
+    for (int j = 1; j <= 3000; ++j) ASSERT_EQ(MapTables.OwnPlanets[j].StarIndex, 3000) << j;
+    EXPECT_EQ(MapCamera.ViewCenterX, 3000);
+    EXPECT_EQ(MapCamera.ViewCenterY, 7);
+}
+
 TEST_F(LinkOwn, EmptyTablesChangeNothing) {
     MapCamera.ViewCenterX = 1111;
     MapCamera.ViewCenterY = 2222;

@@ -308,6 +308,36 @@ TEST_F(MapRender, SearchMarkersStandAboveAndLeftOfTheirStar) {
     EXPECT_EQ(e.Height(), 32);  // overlapped by nothing: the sprite lies below and right of it
 }
 
+// Found stars are marked on the table and drawn from the stars near the view: the same picture
+// as results drawn from their own positions, stars past the right and bottom edges whose marker
+// reaches in included, and an unmarked star gets none.
+TEST_F(MapRender, MarkedResultsDrawAsResultsAtTheirPositions) {
+    const std::vector<StarSpec> stars = {{600, 400}, {700, 400}, {1040, 300}, {300, 715}, {1070, 720}, {-40, 300}};
+    const std::vector<int32_t> found = {1, 3, 4, 5, 6};
+    SetStars(stars);
+    {
+        LockGuard guard(MapLock);
+        MapTables.SearchResults.clear();
+        for (const int32_t i : found)
+            MapTables.SearchResults.push_back(sSearchResult{MapTables.Stars[i].X, MapTables.Stars[i].Y});
+        MapTables.SearchResults.insert(MapTables.SearchResults.begin(), sSearchResult{});
+    }
+    const auto fromPositions = MapFrame();
+    {
+        LockGuard guard(MapLock);
+        ClearSearchResultsLocked();
+        for (const int32_t i : found) ASSERT_TRUE(AddSearchResultLocked(i));
+        EXPECT_FALSE(AddSearchResultLocked(found[0])) << "a star is a result once";
+        ASSERT_EQ(MapTables.SearchMarks.size(), MapTables.Stars.size());
+    }
+    const auto fromMarks = MapFrame();
+    EXPECT_TRUE(fromMarks == fromPositions) << "the marked stars are drawn otherwise than their results";
+    const Extent e = ExtentOf(fromMarks, kMarkerColour, 500, 300, 800, 450);
+    EXPECT_EQ(e.left, 600 - 30);
+    EXPECT_EQ(e.right, 600 - 30 + 31) << "the unmarked star at 700 has a marker";
+    EXPECT_GT(ExtentOf(fromMarks, kMarkerColour, 1000, 250, 1023, 299).Width(), 0) << "a star right of the view";
+}
+
 TEST_F(MapRender, StatusLineOneShowsTheMousePointFourPixelsOffTheInverse) {
     MapCamera.MapZoom = 1000;
     MousePos = {512, 368};

@@ -8,13 +8,16 @@
 #include "config/sSettings.h"
 #include "data/sDataUnit.h"
 #include "game/sGameUnit.h"
+#include "game/sLoginExchange.h"  // Required for: OnLinkConnected
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
 #include "support/net_test_support.h"
 #include "platform/offscreen/offscreen.h"
 #include "support/link_texts.h"
-#include "server/sGalaxy.h"  // Required for: CompressText, the map chunks as the server sends them
+#include "support/test_log.h"
+#include "dialogs/uMapSearchBox.h"  // Required for: kSearchReplyTextCap
+#include "server/sGalaxy.h"         // Required for: CompressText, the map chunks as the server sends them
 
 namespace {
 
@@ -65,6 +68,7 @@ protected:
         BusyState = eBusyState::Idle;
         PlayerLogin.clear();
         PlayerPassword.clear();
+        ResetConnectionEndForTest();
     }
     static uint8_t ReadMapDay() {
         LockGuard guard(MapLock);
@@ -176,6 +180,9 @@ TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState) {
         {1, 2, kUnknownLogin}, {1, 4, kWrongDigest}, {1, 5, kBlocked}, {255, 0, kAuthFailure}, {255, 1, kRepeatedAuth},
     };
     for (const Case& c : cases) {
+        // Each on a connection of its own: after the first, a connection shows no second box.
+        ConnectionLost();
+        OnLinkConnected();
         offscreen::Reset();
         ProcessServerMessage(c.type, c.subtype, "whatever");
         const auto boxes = offscreen::MessageBoxes();
@@ -188,6 +195,75 @@ TEST_F(Dispatch, RefusalsAndDropsShowTheirBoxAndChangeNoState) {
         EXPECT_EQ(StatusText.Get(), "Login game.. Please wait.");
     }
     EXPECT_TRUE(sent.empty());
+}
+
+// A burst of refusals gives one box: after the first the connection is over, and what follows
+// is dropped (the first with its line, the rest counted when the connection ends), even data.
+TEST_F(Dispatch, ABurstOfRefusalsShowsOneBoxAndDropsWhatFollows) {
+    testsupport::TestLog log("refusal-burst");
+    ASSERT_TRUE(log.Opened());
+    for (int k = 0; k < 5; ++k) ProcessServerMessage(1, 4, "");
+    ProcessServerMessage(255, 1, "");
+    ProcessServerMessage(2, 3, "30:1:Home;");
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kWrongDigest);
+    {
+        LockGuard guard(MapLock);
+        EXPECT_EQ(HighIndex(MapTables.OwnPlanets), 0) << "a list after the refusal was applied";
+    }
+    EXPECT_NE(log.Text().find("message (1,4) wrong digest, 0 bytes: dropped: it came after the server's last word"),
+              std::string::npos)
+        << log.Text();
+    ConnectionLost();
+    EXPECT_NE(log.Text().find("5 more messages after the server's last word dropped"), std::string::npos) << log.Text();
+
+    OnLinkConnected();  // the next connection is heard again
+    StartLogin();
+    ProcessServerMessage(1, 2, "");
+    EXPECT_EQ(offscreen::MessageBoxes().size(), 2u);
+}
+
+// Each compressed kind inflates to at most what it can need at its caps: past it the message is
+// dropped before more is held, named in the log, and what the client holds stays as it was.
+TEST_F(Dispatch, EachKindPastItsTextCapIsDroppedBeforeItIsApplied) {
+    struct Case {
+        uint8_t type, subtype;
+        size_t cap;
+        char fill;
+    };
+    const Case cases[] = {
+        {2, 7, kPlanetListTextCap, '\x01'},     {3, 3, kAllianceTextCap, '\x07'},
+        {5, 3, kMovingFleetsTextCap, '\x07'},   {5, 5, kMovingFleetsTextCap, '\x01'},
+        {5, 7, kStandingFleetsTextCap, '\x01'}, {5, 11, kZondesTextCap, '\x01'},
+        {2, 16, kSearchReplyTextCap, '5'},
+    };
+    testsupport::TestLog log("text-caps");
+    ASSERT_TRUE(log.Opened());
+    {
+        LockGuard guard(FleetLock);
+        FleetTables.FloteOwnList.resize(3);
+        FleetTables.FloteAnList.resize(3);
+        FleetTables.FloteDrList.resize(3);
+        FleetTables.Zondes.resize(3);
+    }
+    SearchStatus.Set("before");
+    for (const Case& c : cases) {
+        size_t mark = log.Lines().size();
+        ProcessServerMessage(c.type, c.subtype, CompressText(std::string(c.cap + 1, c.fill)));
+        const std::vector<std::string> lines = log.LinesSince(mark);
+        ASSERT_EQ(lines.size(), 1u) << int(c.type) << "," << int(c.subtype);
+        EXPECT_NE(lines[0].find("message (" + std::to_string(c.type) + "," + std::to_string(c.subtype) + ")"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find("dropped: inflates past its " + std::to_string(c.cap) + "-byte cap"), std::string::npos)
+            << lines[0];
+        // Just within the cap the same kind is read.
+        if (c.type == 5) ProcessServerMessage(c.type, c.subtype, CompressText(std::string(c.cap, c.fill)));
+    }
+    LockGuard guard(MapLock);
+    EXPECT_FALSE(MapTables.Stars[1].PlanetsKnown);
+    EXPECT_EQ(SearchStatus.Get(), "before");
 }
 
 TEST_F(Dispatch, KeepAliveIsAnsweredEvenBeforeLogin) {

@@ -272,19 +272,26 @@ TEST_F(LinkWaits, TheLimitsComeFromTheSettings) {
     ExpectLostOnce();
 }
 
-// The time the player spends over a box the socket thread shows (a refusal) is not the server's.
-TEST_F(LinkWaits, TheWaitsStartAgainWhenTheLinkBoxIsClosed) {
+// A kick is the server's last word: the client ends the connection itself, shows its one box,
+// and the time the player spends over it is not counted against any wait (none is said to run out).
+TEST_F(LinkWaits, AKickEndsTheConnectionByTheClientAndItsBoxIsNoWaitRunningOut) {
+    testsupport::TestLog log("kick-box");
     Connect();
     LogIn();
     ASSERT_EQ(server->Next(), (Message{2, 5, ""}));
     // A box held open for 100 s by the held clock, while the download is awaited.
     offscreen::SetMessageBoxHook([](const std::string&) { heldMs += 100'000; });
     server->Send(255, 0, "");  // the server's notice of the end of the session: its box
-    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); }));
+    server->Send(255, 1, "");  // and a second one, which comes after the last word
+    ASSERT_TRUE(nettest::WaitUntil([] { return ScreenMode == eScreenMode::Login; }));
     offscreen::SetMessageBoxHook(nullptr);
-    At(100'000 + 59'000);
-    EXPECT_EQ(ScreenMode, eScreenMode::InGame);
-    EXPECT_NE(ServerSocket, plat::kNoSocket);
+    EXPECT_TRUE(server->ClosedByOther());
+    EXPECT_EQ(ServerSocket, plat::kNoSocket);
+    const auto boxes = offscreen::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, linktext::kAuthFailure);
+    EXPECT_NE(log.Text().find("the client ends the connection"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find(" within "), std::string::npos) << log.Text();
 }
 
 // A server that kept a keep-alive rhythm and then falls silent is gone: three periods, never less

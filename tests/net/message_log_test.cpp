@@ -8,6 +8,7 @@
 #include <vector>  // Required for: the cases
 
 #include "config/sSettings.h"
+#include "game/sProgramState.h"  // Required for: BusyState
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"
 #include "net/sNetTread.h"
@@ -70,6 +71,7 @@ TEST_F(MessageLog, AMalformedMessageLeavesOneLineNamingItsPairAndLength) {
         {2, 7, CompressText(Record({"2", "1"}) + Record({"2", "6"})), "1 of 2 planet records have a slot outside 1..5"},
     };
     size_t mark = log.Lines().size();
+    BusyState = eBusyState::LoadingMap;  // a download asked for, so its chunk is read
     for (const Case& c : cases) {
         ProcessServerMessage(c.type, c.subtype, c.payload);
         const std::vector<std::string> lines = log.LinesSince(mark);

@@ -6,6 +6,7 @@
 #include "game/sMapCamera.h"
 #include "game/sProgramState.h"
 #include "game/sWorldModel.h"
+#include "net/sDispatch.h"  // Required for: ResetConnectionEndForTest
 
 namespace testsupport {
 
@@ -23,6 +24,7 @@ inline void ResetWorldModel() {
     ResetMapCamera();
     BusyState = eBusyState::Idle;
     ScreenMode = eScreenMode::Login;
+    ResetConnectionEndForTest();  // a verdict heard by an earlier test is not this one's connection
 }
 
 }  // namespace testsupport

@@ -53,18 +53,21 @@ DEMO_PASSWORD=demo1234
 E2E_GALAXY=()
 E2E_SERVER_ARGS=()  # more options for kestrava-server, after the ones above
 
-# e2e_start_server [--gate|--flood]: kestrava-server on 127.0.0.1:443 with a small demo galaxy
-# (E2E_STARS stars, 600 unless set) or E2E_GALAXY, and the one account DEMO_LOGIN / DEMO_PASSWORD.
-# With --gate the server listens on 4443 behind
+# e2e_start_server [--gate|--flood|--hostile]: kestrava-server on 127.0.0.1:443 with a small demo
+# galaxy (E2E_STARS stars, 600 unless set) or E2E_GALAXY, and the one account DEMO_LOGIN /
+# DEMO_PASSWORD. With --gate the server listens on 4443 behind
 # frame_gate.py on 443, which holds the end of a map download until e2e_release_map; with --flood
-# behind flood_peer.py, which floods the client after its map download (its files in GATE_DIR).
+# behind flood_peer.py, which floods the client after its map download (its files in GATE_DIR);
+# with --hostile behind hostile_peer.py, which plays each attack the scenario asks for.
 e2e_start_server() {
     local port=443
-    if [ "${1:-}" = --gate ] || [ "${1:-}" = --flood ]; then
+    if [ "${1:-}" = --gate ] || [ "${1:-}" = --flood ] || [ "${1:-}" = --hostile ]; then
         port=4443
         mkdir -p "$GATE_DIR"
         if [ "$1" = --gate ]; then
             python3 "$E2E_LIB/frame_gate.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
+        elif [ "$1" = --hostile ]; then
+            python3 "$E2E_LIB/hostile_peer.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
         else
             python3 "$E2E_LIB/flood_peer.py" 443 "$port" "$GATE_DIR" >"$E2E_TEMP/gate.log" 2>&1 &
         fi
