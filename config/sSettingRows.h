@@ -21,7 +21,7 @@
 // clang-format off
 #define KESTRAVA_SETTING_ROWS(TEXT, SECRET, WHOLE)                                                                     \
     TEXT(server, ServerAddress, "127.0.0.1", IsServer,                                                                 \
-         "a dotted IPv4 address (four decimal parts 0..255 without leading zeros), or a host name (labels of letters, " \
+         "a dotted IPv4 address (four decimal parts 0..255 without leading zeros), or a host name (labels of letters, "\
          "digits and hyphens, 1 to 63 long, no hyphen at either end, joined by dots; not digits and dots alone)",      \
          "neither a dotted IPv4 address nor a host name",                                                              \
          "The game server; the port is always 443. A name is resolved to its first IPv4 address by the system's "      \
@@ -43,8 +43,10 @@
     WHOLE(login_timeout, LoginTimeout, 30, 1, kLongestTimeout, "seconds",                                              \
           "How long the client waits for an answer of the server during the login: to the login request (the "         \
           "challenge), then to the reply (the verdict). Past it the connection ends as a lost one: one box, the "      \
-          "login form back.")                                                                                          \
+          "login form back. Once the first verdict came, a challenge that comes again is answered and waits for "      \
+          "nothing.")                                                                                                  \
     WHOLE(download_timeout, DownloadTimeout, 60, 1, kLongestTimeout, "seconds",                                        \
-          "How long a running map download may go without a byte of its chunks (other messages do not count). Past "  \
-          "it the connection ends as a lost one.")
+          "How long a running map download may go without a byte of its chunks (other messages do not count), "        \
+          "from its first byte on: the server may take its time to start one (it may allow one map a day), and the "   \
+          "map stays the player's meanwhile. Past it the connection ends as a lost one.")
 // clang-format on

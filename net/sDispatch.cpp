@@ -65,6 +65,8 @@ void EndConnectionAfterVerdict() {
     LogEvent("the client ends the connection: the server has had its last word");
 }
 
+bool ConnectionEndedAfterVerdict() { return connectionOver.load(); }
+
 void ResetConnectionEndForTest() {
     connectionOver = false;
     droppedAfterVerdict = 0;

@@ -44,6 +44,8 @@ void MapBytesArrived(uint64_t bytes);
 // connection itself, and every message after it is dropped (the first logged, the rest counted at
 // the end), so a burst of refusals costs one box. The next connection starts afresh.
 void EndConnectionAfterVerdict();
+// Whether this connection was ended by the client after such a last word (until ConnectionLost).
+bool ConnectionEndedAfterVerdict();
 void ResetConnectionEndForTest();  // messages are handled again, as on a new connection
 // The keep-alive answer, the one handler that is the link's own.
 void AnswerKeepAlive(const std::string& payload);

@@ -178,8 +178,13 @@ void LogConnectionEnd(const ReadEnd& end, uint64_t received, bool stopping, cons
     } else if (end.insideFrame) {
         LogEvent("connection ended inside a frame header");
     }
+    // After the server's last word the client shut the socket itself; what the socket then says
+    // (an orderly end, a reset) is the echo of that, not the server's doing.
     if (why == nullptr)
-        why = stopping ? "closed by the client" : end.failed ? "receive failed" : "closed by the server";
+        why = stopping                        ? "closed by the client"
+              : ConnectionEndedAfterVerdict() ? "closed by the client after the server's last word"
+              : end.failed                    ? "receive failed"
+                                              : "closed by the server";
     LogEvent("connection lost: %s, %llu bytes received", why, static_cast<unsigned long long>(received));
 }
 

@@ -86,7 +86,7 @@ TEST_F(ClientLoginLog, LoginsAreLoggedAndNoSecretReachesTheFile) {
     ResetSocketThreadForTest();
     LogInAndWait("demo", wrong, "refuse 1,4 demo");
     ASSERT_TRUE(WaitForLogLine(log, "login refused: wrong digest"));
-    ASSERT_TRUE(WaitForLogLine(log, "connection lost: closed by the server"));
+    ASSERT_TRUE(WaitForLogLine(log, "connection lost: closed by the client after the server's last word"));
 
     const std::string text = log.Text();
     for (const char* event : {"connecting to 127.0.0.1:", "connected to 127.0.0.1:", "login: challenge answered"})

@@ -52,7 +52,7 @@ untimed=$(grep -c -v -E '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\
 for event in "client started" "load client.bin: not there or not readable" "connecting to 127.0.0.1:443" \
     "connected to 127.0.0.1:443" "login: challenge answered" "login refused: wrong digest" \
     "the client ends the connection: the server has had its last word" "login accepted, no stars held" "map download started, 0 stars held" \
-    "connection lost: closed by the client" "client stopped, exit code 0" "connection to 127.0.0.1:443 failed" \
+    "connection lost: closed by the client after the server's last word" "connection lost: closed by the client" "client stopped, exit code 0" "connection to 127.0.0.1:443 failed" \
     "platform: connect to 127.0.0.1:443 failed"; do
     grep -q -F -- "$event" "$log" || { cat "$log" >&2; e2e_fail "kestrava.log does not say '$event'"; }
 done
