@@ -9,6 +9,7 @@
 #include "support/dialog_scene.h"
 #include "support/game_test_support.h"
 #include "support/gfx_test_support.h"
+#include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 
@@ -55,10 +56,13 @@ sStarRec MakeStar(const StarSpec& s) {
     return star;
 }
 
+// Announced to the star grid, as every writer of the table does: a table of the same size in the
+// same place is otherwise the grid's old one, and the stars are looked for where they were.
 void SetStars(const std::vector<StarSpec>& specs) {
     LockGuard guard(MapLock);
     MapTables.Stars.assign(1, sStarRec{});
     for (const StarSpec& s : specs) MapTables.Stars.push_back(MakeStar(s));
+    StarsChangedLocked();
     MinimapListValid = false;
 }
 
@@ -164,6 +168,7 @@ TEST_F(MapRender, TheMapsLastColumnIsDrawnOnTheCullTestsRightEnd) {
             MapTables.Stars.assign(2, sStarRec{});
             MapTables.Stars[1].X = 65535;
             MapTables.Stars[1].Y = static_cast<uint16_t>(kCy);
+            StarsChangedLocked();
         }
         EXPECT_EQ(MapToViewport(65535, kCy).ox, c.drawn ? 1044 : 1045) << c.centerX;
         // A sprite of 8 around x 1024 covers columns 1020..1027: four of them are in the window.
@@ -434,6 +439,7 @@ TEST_F(MapRender, TheMinimapShowsStarsAt340UnitsAPixelAndFollowsTheTable) {
         b.X = 65535, b.Y = 65535;  // Round(192.75) = 193: (208, 688)
         MapTables.Stars.push_back(a);
         MapTables.Stars.push_back(b);
+        StarsChangedLocked();
         MinimapListValid = false;
     }
     MapCamera.MinimapVisible = true;
@@ -453,6 +459,7 @@ TEST_F(MapRender, TheMinimapShowsStarsAt340UnitsAPixelAndFollowsTheTable) {
     {
         LockGuard guard(MapLock);
         MapTables.Stars[1].X = 6800;
+        StarsChangedLocked();
     }
     EXPECT_TRUE(Near(PixelAt(MapFrame(), 25, 515), white));
     MinimapListValid = false;
@@ -514,6 +521,7 @@ TEST_F(MapRender, VertexArrayPassesMatchImmediateModePixelForPixel) {
             star.Own = random() % 50 == 0;
             MapTables.Stars.push_back(star);
         }
+        StarsChangedLocked();
     }
     // The real pictures, with their transparent keyed pixels.
     gfxtest::PictureFolder pictures;

@@ -44,8 +44,7 @@ protected:
     }
     void TearDown() override {
         SetSendHookForTest(nullptr);
-        LockGuard guard(MapLock);
-        testsupport::ResetWorldModel();
+        testsupport::ResetWorldModel();  // takes MapLock itself
     }
     testsupport::TestLog log{"message-log"};
 };

@@ -7,13 +7,14 @@
 // whether AltGr comes as right Alt or as Mode (a layout's Level3 Shift).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>       // Required for: O_CLOEXEC
 #include <netinet/in.h>  // Required for: sockaddr_in
 #include <poll.h>        // Required for: poll
 #include <signal.h>      // Required for: kill, SIGTERM
 #include <sys/socket.h>  // Required for: socket, bind, listen, accept
 #include <sys/un.h>      // Required for: sockaddr_un
 #include <sys/wait.h>    // Required for: waitpid
-#include <unistd.h>      // Required for: fork, execlp, pipe, dup2, read
+#include <unistd.h>      // Required for: fork, execlp, pipe2, dup2, read
 
 #include <atomic>   // Required for: std::atomic
 #include <chrono>   // Required for: the deadlines
@@ -32,10 +33,13 @@ struct sChild {
 };
 
 // Starts a program with its stdout (and, with `withDisplayFd`, the file descriptor 3) on pipes.
+// The pipes close on exec, so no other child of this process (a server of a later test counts its
+// descriptors) inherits them; dup2 gives the child its own ends without the flag (both ends it
+// moves are above 3, since 0..2 are open and the pipes are made before either is moved).
 sChild Start(const char* program, const char* const* args, const std::string& display, int* displayFd = nullptr) {
     int out[2], fd3[2];
     sChild child;
-    if (::pipe(out) != 0 || (displayFd != nullptr && ::pipe(fd3) != 0)) return child;
+    if (::pipe2(out, O_CLOEXEC) != 0 || (displayFd != nullptr && ::pipe2(fd3, O_CLOEXEC) != 0)) return child;
     child.pid = ::fork();
     if (child.pid == 0) {
         ::dup2(out[1], 1);
@@ -113,6 +117,7 @@ protected:
             ::kill(xvfb_.pid, SIGTERM);
             WaitExit(xvfb_.pid, std::chrono::seconds(5));
         }
+        if (xvfb_.out >= 0) ::close(xvfb_.out);
     }
     sChild xvfb_;
     std::string display_;

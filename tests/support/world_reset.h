@@ -5,6 +5,7 @@
 #include "data/sDataUnit.h"
 #include "game/sMapCamera.h"
 #include "game/sProgramState.h"
+#include "game/sStarGrid.h"
 #include "game/sWorldModel.h"
 #include "net/sDispatch.h"  // Required for: ResetConnectionEndForTest
 
@@ -12,7 +13,12 @@ namespace testsupport {
 
 inline void ResetWorldModel() {
     // Whole structs, so a field added to one is reset with it.
-    MapTables = sMapTables{};
+    {
+        // The fresh table may take the old one's place and size: the star grid must hear of it.
+        LockGuard guard(MapLock);
+        MapTables = sMapTables{};
+        StarsChangedLocked();
+    }
     FleetTables = sFleetTables{};
     LoginState = sLoginState{};
     SharedTexts = sSharedTexts{};
