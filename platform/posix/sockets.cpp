@@ -159,8 +159,9 @@ int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs) {
     } while (ready < 0 && errno == EINTR);  // a signal ends the wait early; the caller's clock decides
     if (ready < 0) return -1;
     if (ready == 0) return 0;
-    // An error or hang-up is for recv to report: readable in that sense.
-    int found = (wait.revents & (POLLIN | POLLERR | POLLHUP)) != 0 ? kSocketReadable : 0;
+    // An error, a hang-up or a descriptor that is no socket is for recv to report: readable in
+    // that sense, so no caller takes it for a quiet socket and polls again at once.
+    int found = (wait.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0 ? kSocketReadable : 0;
     if ((wait.revents & POLLOUT) != 0) found |= kSocketWritable;
     return found;
 }
