@@ -4,7 +4,6 @@
 // every entry of its number would be 537 M steps; the links cost one step per star and per entry.
 // Prints the times and their ratio.
 #include <cstdio>  // Required for: std::printf
-#include <vector>  // Required for: std::vector
 
 #include "bench/bench_timing.h"
 #include "game/sWorldModel.h"
@@ -45,20 +44,17 @@ int main() {
         }
     }
     LinkOwnPlanets();
-    std::vector<double> link, pass, ratio;
-    for (int round = 0; round < kRounds; ++round) {
-        const double l = WallMilliseconds(LinkOwnPlanets);
-        const double p = WallMilliseconds([] {
-            LockGuard guard(MapLock);
-            OnePass();
+    const bench::PairSamples s = bench::Interleaved(
+        kRounds, [] { return WallMilliseconds(LinkOwnPlanets); },
+        [] {
+            return WallMilliseconds([] {
+                LockGuard guard(MapLock);
+                OnePass();
+            });
         });
-        link.push_back(l);
-        pass.push_back(p);
-        ratio.push_back(l / p);
-    }
     std::printf("medians of %d rounds; %d stars and %d own planets, all on star number 258\n", kRounds, kStars,
                 kPlanets);
-    std::printf("LinkOwnPlanets: %.3f ms   one pass over the table %.3f ms   ratio %.1f\n", Median(link), Median(pass),
-                Median(ratio));
+    std::printf("LinkOwnPlanets: %.3f ms   one pass over the table %.3f ms   ratio %.1f\n", Median(s.first),
+                Median(s.second), Median(s.ratio));
     return 0;
 }

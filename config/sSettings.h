@@ -12,8 +12,8 @@
 constexpr int kLongestTimeout = 3600;  // the waits take 1 to this many seconds
 
 // The client's own waits (connect_timeout, login_timeout, download_timeout) each end the
-// connection as lost when they run out; a connection on which the client waits for nothing is
-// never cut.
+// connection as lost when they run out; no request has one of its own (the link's other ends are
+// in net/sLinkWatch.h and net/sNetTread.h).
 struct sAppSettings {
 #define KESTRAVA_TEXT_MEMBER(key, member, value, ...) std::string member = value;
 #define KESTRAVA_WHOLE_MEMBER(key, member, value, ...) int member = value;

@@ -2,10 +2,11 @@
 // inflating, the Numbers rounding rule and the bitmap loaders.
 #pragma once
 
-#include <cstdint>     // Required for: fixed-width integers
-#include <functional>  // Required for: std::function (injectable clock)
-#include <string>      // Required for: std::string
-#include <vector>      // Required for: std::vector
+#include <cstdint>      // Required for: fixed-width integers
+#include <functional>   // Required for: std::function (injectable clock)
+#include <string>       // Required for: std::string
+#include <string_view>  // Required for: std::string_view (SplitFirstFields)
+#include <vector>       // Required for: std::vector
 
 // ---- Field splitter ----
 // Items[0] holds Count as decimal text; Items[1..Count] are the fields (possibly empty).
@@ -15,6 +16,10 @@ struct TSepRec {
     int32_t Count = 0;
 };
 void SplitBySeparator(const std::string& text, char separator, TSepRec& result);
+// The first `keep` fields only, as SplitBySeparator gives them (Count at most keep): the fields
+// after those a parser reads are neither copied nor counted, so a record of millions of empty
+// fields costs one look at its bytes.
+void SplitFirstFields(std::string_view record, char separator, int keep, TSepRec& fields);
 
 // ---- Time stamp: seconds since the start of the current calendar month, local clock ----
 struct LocalClockReading {

@@ -1,4 +1,4 @@
-// Field splitter: cuts a text at every occurrence of one separator byte.
+// Field splitter: cuts a text at every occurrence of one separator byte, or only its first fields.
 #include "data/sDataUnit.h"
 
 void SplitBySeparator(const std::string& text, char separator, TSepRec& result) {
@@ -14,4 +14,18 @@ void SplitBySeparator(const std::string& text, char separator, TSepRec& result) 
     result.Items.assign(cuts.size(), std::string());
     result.Items[0] = std::to_string(result.Count);
     for (size_t k = 1; k < cuts.size(); ++k) result.Items[k].assign(text, cuts[k - 1], cuts[k] - cuts[k - 1] - 1);
+}
+
+void SplitFirstFields(std::string_view record, char separator, int keep, TSepRec& fields) {
+    fields.Items.resize(1);
+    size_t from = 0;
+    while (static_cast<int>(fields.Items.size()) <= keep) {
+        const size_t at = record.find(separator, from);
+        fields.Items.emplace_back(
+            record.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) break;
+        from = at + 1;
+    }
+    fields.Count = static_cast<int32_t>(fields.Items.size() - 1);
+    fields.Items[0] = std::to_string(fields.Count);
 }

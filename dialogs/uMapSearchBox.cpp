@@ -238,7 +238,6 @@ void ApplySearchReply(const std::string& text) {
         // The results are a set of stars: a number named again adds nothing and is not counted
         // again, so the reply costs its length plus the table, whatever it repeats. The view ends
         // on the last star of the last number that found one, as if each number were searched in turn.
-        std::vector<bool> named(size_t{1} << 16, false);
         int32_t last = 0;
         // Big-endian pairs from offset 2; an odd last byte is not read.
         for (size_t at = 2; at + 1 < text.size(); at += 2) {
@@ -246,13 +245,14 @@ void ApplySearchReply(const std::string& text) {
             const int32_t from = sorted.first[number], to = sorted.first[number + 1];
             if (to == from) continue;
             last = sorted.order[static_cast<size_t>(to - 1)];
-            if (named[number]) {
+            // A number's stars are added together and by no other number: its first star already
+            // a result means the number was named before.
+            if (!AddSearchResultLocked(sorted.order[static_cast<size_t>(from)])) {
                 ++repeated;
                 continue;
             }
-            named[number] = true;
             ++count;
-            for (int32_t j = from; j < to; ++j) AddSearchResultLocked(sorted.order[static_cast<size_t>(j)]);
+            for (int32_t j = from + 1; j < to; ++j) AddSearchResultLocked(sorted.order[static_cast<size_t>(j)]);
         }
         if (last > 0) CenterViewOnStarLocked(last);
     }

@@ -12,7 +12,7 @@ std::atomic<bool> ProbeDialogVisible{false};
 Mutex LinkStateLock;
 
 bool StartLoadingMapLocked() {
-    if (ScreenMode != eScreenMode::InGame) return false;
+    if (!LoggedIn()) return false;
     BusyState = eBusyState::LoadingMap;
     return true;
 }

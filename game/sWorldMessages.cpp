@@ -98,23 +98,6 @@ std::vector<std::string_view> Records(std::string_view text, char separator, int
 // (2,7) and (3,3) read even when no separator follows it.
 std::string_view FirstPiece(std::string_view text, char separator) { return text.substr(0, text.find(separator)); }
 
-// The first `keep` fields of a record into fields, as SplitBySeparator gives them (Items[1..Count]),
-// Count being at most keep: the fields after those a parser reads are neither copied nor counted,
-// so a record of millions of empty fields costs one look at its bytes.
-void SplitFirstFields(std::string_view record, char separator, int keep, TSepRec& fields) {
-    fields.Items.resize(1);
-    size_t from = 0;
-    while (static_cast<int>(fields.Items.size()) <= keep) {
-        const size_t at = record.find(separator, from);
-        fields.Items.emplace_back(
-            record.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos) break;
-        from = at + 1;
-    }
-    fields.Count = static_cast<int32_t>(fields.Items.size() - 1);
-    fields.Items[0] = std::to_string(fields.Count);
-}
-
 // (5,3) and (5,5): the table is built apart and swapped in under FleetLock, so a reader sees the
 // old list or the new one, and a failure part way leaves the old one.
 // list picks the table out of FleetTables, so the swap is an access the lock check sees.

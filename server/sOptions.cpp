@@ -156,6 +156,12 @@ int Usage(const char* problem) {
 
 size_t AccountCount() { return Config().accounts.size(); }
 
+std::vector<std::string> AccountLogins() {
+    std::vector<std::string> logins;
+    for (const Account& account : Config().accounts) logins.push_back(account.login);
+    return logins;
+}
+
 const Account* FindAccount(const std::string& login) {
     for (const Account& account : Config().accounts)
         if (account.login == login) return &account;
@@ -201,9 +207,7 @@ int Configure(int argc, char** argv) {
         if (!ReadFile(options.accountsFile, text)) return Usage(("cannot read " + options.accountsFile).c_str());
         config.accounts = ParseAccounts(text);
     }
-    std::vector<std::string> logins;
-    for (const Account& account : config.accounts) logins.push_back(account.login);
-    MakeLimits(options, logins);
+    MakeLimits(options, AccountLogins());
     return 0;
 }
 

@@ -166,6 +166,7 @@ struct Account {
     bool blocked = false;
 };
 const Account* FindAccount(const std::string& login);  // null when unknown
+std::vector<std::string> AccountLogins();              // in the order of the accounts file
 const std::string& LoginSalt();                        // the plain salt, from the same setting as the client's
 
 // The steps of the program, apart so that a fuzz target can serve one connection in-process.

@@ -4,10 +4,9 @@
 // sWorld.h (what the order handlers share with these).
 #include <atomic>   // Required for: the clock a test sets, read by the session threads
 #include <chrono>   // Required for: the server clock of fleets and probes
-#include <fstream>  // Required for: the accounts file
 #include <memory>   // Required for: std::unique_ptr
 #include <set>      // Required for: the accounts whose map went out (--map-once)
-#include <sstream>  // Required for: reading the accounts file
+#include <sstream>  // Required for: the own planets' log line
 
 #include "net/sMessages.h"  // Required for: msg::
 #include "server/sGalaxy.h"
@@ -30,20 +29,6 @@ WorldState world;
 
 using server::ServerSeconds;
 
-// The accounts own the planets of the galaxy, so it is made from the same list the login checks.
-std::vector<std::string> AccountLogins(const server::Options& options) {
-    std::vector<std::string> logins;
-    if (options.accountsFile.empty()) {
-        logins.push_back("demo");
-        return logins;
-    }
-    std::ifstream file(options.accountsFile, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    for (const server::Account& account : server::ParseAccounts(text.str())) logins.push_back(account.login);
-    return logins;
-}
-
 void SendCompressed(Session& session, MessageId id, const std::string& text) {
     session.Send(id, server::CompressText(text));
 }
@@ -61,8 +46,9 @@ namespace server {
 void MakeGalaxy(const server::Options& options) {
     server::GalaxyShape shape = server::GalaxyShape::Spiral;
     server::ParseGalaxyShape(options.shape, shape);  // checked with the options
-    world.galaxy =
-        std::make_unique<server::Galaxy>(options.seed, options.stars, AccountLogins(options), options.radius, shape);
+    // The accounts own the planets of the galaxy, so it is made from the same list the login checks.
+    const std::vector<std::string> logins = server::AccountLogins();
+    world.galaxy = std::make_unique<server::Galaxy>(options.seed, options.stars, logins, options.radius, shape);
     world.start = std::chrono::steady_clock::now();
     server::LogEvent("galaxy seed " + std::to_string(options.seed) + " stars " +
                      std::to_string(world.galaxy->Stars().size()) + " radius " + std::to_string(options.radius) +
@@ -70,7 +56,7 @@ void MakeGalaxy(const server::Options& options) {
                      std::to_string(world.galaxy->MapChunks().size()) + " chunks shape " + options.shape);
     // Each account's own planets as the probe dialog takes them ("star:planet"), so that a new
     // player of the demo galaxy knows where to send from.
-    for (const std::string& login : AccountLogins(options)) {
+    for (const std::string& login : logins) {
         std::string line = "planets " + login;
         std::istringstream entries(world.galaxy->OwnPlanetList(login));
         for (std::string entry; std::getline(entries, entry, ';');) {

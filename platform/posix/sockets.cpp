@@ -150,31 +150,25 @@ bool SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
     return set(IPPROTO_TCP, TCP_USER_TIMEOUT, static_cast<int>(keepAlive.unackedS * 1000), "TCP_USER_TIMEOUT");
 }
 
-int SocketWaitReadable(Socket s, unsigned timeoutMs) {
-    if (s < 0) return -1;
-    pollfd wait{static_cast<int>(s), POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&wait, 1, static_cast<int>(timeoutMs));
-    } while (ready < 0 && errno == EINTR);  // a signal ends the wait early; the caller's clock decides
-    if (ready < 0) return -1;
-    // An error or hang-up is for recv to report: it is readable in that sense.
-    return ready > 0 ? 1 : 0;
-}
-
 int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs) {
     if (s < 0) return -1;
     pollfd wait{static_cast<int>(s), static_cast<short>(forWrite ? POLLIN | POLLOUT : POLLIN), 0};
     int ready;
     do {
         ready = ::poll(&wait, 1, static_cast<int>(timeoutMs));
-    } while (ready < 0 && errno == EINTR);
+    } while (ready < 0 && errno == EINTR);  // a signal ends the wait early; the caller's clock decides
     if (ready < 0) return -1;
     if (ready == 0) return 0;
-    // An error or hang-up is for recv to report: readable in that sense.
-    int found = (wait.revents & (POLLIN | POLLERR | POLLHUP)) != 0 ? kSocketReadable : 0;
+    // An error, a hang-up or a descriptor that is no socket is for recv to report: readable in
+    // that sense, so no caller takes it for a quiet socket and polls again at once.
+    int found = (wait.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0 ? kSocketReadable : 0;
     if ((wait.revents & POLLOUT) != 0) found |= kSocketWritable;
     return found;
+}
+
+int SocketWaitReadable(Socket s, unsigned timeoutMs) {
+    const int ready = SocketWaitReady(s, false, timeoutMs);
+    return ready < 0 ? ready : (ready & kSocketReadable) != 0 ? 1 : 0;
 }
 
 long SocketSendNow(Socket s, const void* data, size_t length) {

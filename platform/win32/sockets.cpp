@@ -148,17 +148,6 @@ bool SetKeepAlive(Socket s, const KeepAlive& keepAlive) {
     return true;
 }
 
-int SocketWaitReadable(Socket s, unsigned timeoutMs) {
-    if (s == kNoSocket) return -1;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(static_cast<SOCKET>(s), &readable);
-    timeval limit{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000 * 1000)};
-    const int ready = select(0, &readable, nullptr, nullptr, &limit);
-    if (ready < 0) return -1;
-    return ready > 0 ? 1 : 0;
-}
-
 int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs) {
     if (s == kNoSocket) return -1;
     fd_set readable, writable;
@@ -172,6 +161,11 @@ int SocketWaitReady(Socket s, bool forWrite, unsigned timeoutMs) {
     int found = FD_ISSET(static_cast<SOCKET>(s), &readable) ? kSocketReadable : 0;
     if (forWrite && FD_ISSET(static_cast<SOCKET>(s), &writable)) found |= kSocketWritable;
     return found;
+}
+
+int SocketWaitReadable(Socket s, unsigned timeoutMs) {
+    const int ready = SocketWaitReady(s, false, timeoutMs);
+    return ready < 0 ? ready : (ready & kSocketReadable) != 0 ? 1 : 0;
 }
 
 long SocketSendNow(Socket s, const void* data, size_t length) {

@@ -1,5 +1,8 @@
-// SplitBySeparator: every field kept, empty ones included, byte-for-byte comparison.
+// SplitBySeparator: every field kept, empty ones included, byte-for-byte comparison; SplitFirstFields:
+// the same fields, only the first few.
 #include <gtest/gtest.h>
+
+#include <algorithm>  // Required for: std::min
 
 #include "data/sDataUnit.h"
 
@@ -32,6 +35,26 @@ TEST(SplitBySeparator, CasesTable) {
         EXPECT_EQ(rec.Items[0], std::to_string(c.fields.size())) << c.text;
         for (size_t k = 0; k < c.fields.size(); ++k)
             EXPECT_EQ(rec.Items[k + 1], c.fields[k]) << c.text << " field " << k + 1;
+    }
+}
+
+// The first `keep` fields of each case, as the whole split gives them, for keep below, at and past
+// the case's field count; the fields after them are never counted.
+TEST(SplitFirstFields, AgreesWithTheWholeSplit) {
+    const std::string texts[] = {"", ";", "a;;b;", "no separator here", ";lead", "aAa;", "x;y;z;w"};
+    for (const std::string& text : texts) {
+        TSepRec whole;
+        SplitBySeparator(text, ';', whole);
+        for (int keep = 1; keep <= whole.Count + 1; ++keep) {
+            TSepRec first;
+            first.Items = {"stale", "stale", "stale", "stale", "stale", "stale", "stale"};
+            SplitFirstFields(text, ';', keep, first);
+            const int32_t expected = std::min(keep, whole.Count);
+            ASSERT_EQ(first.Count, expected) << text << " keep " << keep;
+            ASSERT_EQ(first.Items.size(), static_cast<size_t>(expected) + 1) << text << " keep " << keep;
+            EXPECT_EQ(first.Items[0], std::to_string(expected)) << text << " keep " << keep;
+            for (int k = 1; k <= expected; ++k) EXPECT_EQ(first.Items[k], whole.Items[k]) << text << " field " << k;
+        }
     }
 }
 
