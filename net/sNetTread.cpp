@@ -88,7 +88,7 @@ struct LinkState {
     // at once and leaves the rest to the socket thread, so no caller ever waits on the network.
     std::string outbox GUARDED_BY(sendLock);
     size_t outboxSent GUARDED_BY(sendLock) = 0;     // its first bytes, already taken by the socket
-    int64_t outboxSince GUARDED_BY(sendLock) = -1;  // when the outbox last stopped being empty
+    int64_t outboxSince GUARDED_BY(sendLock) = -1;  // since when the socket has taken none of it
     bool outboxFull GUARDED_BY(sendLock) = false;   // a frame found no room: the server stopped reading
     MessageHook sendHook GUARDED_BY(sendLock);
     MessageHook deliverHook GUARDED_BY(threadLock);  // copied into each new thread
@@ -137,7 +137,8 @@ void FlushLocked(LinkState& link, plat::Socket s) REQUIRES(link.sendLock) {
         link.outbox.erase(0, link.outboxSent);
         link.outboxSent = 0;
     }
-    if (link.outboxSince < 0) link.outboxSince = LinkClockMs();
+    // A server that reads slowly but steadily is alive: the limit counts from the last byte it took.
+    if (sent > 0 || link.outboxSince < 0) link.outboxSince = LinkClockMs();
 }
 
 void ClearOutboxLocked(LinkState& link) REQUIRES(link.sendLock) {
@@ -238,7 +239,7 @@ bool OutboxStuck(LinkState& link, char* why, size_t size) {
         return true;
     }
     if (link.outboxSince < 0 || LinkClockMs() - link.outboxSince < limitMs) return false;
-    std::snprintf(why, size, "the server stopped reading: %zu bytes unsent for %u s",
+    std::snprintf(why, size, "the server stopped reading: %zu bytes unsent, none taken for %u s",
                   link.outbox.size() - link.outboxSent, kLinkKeepAlive.unackedS);
     return true;
 }

@@ -331,6 +331,30 @@ TEST_F(LinkWaits, SilenceAfterAKeepAliveRhythmEndsTheConnection) {
 
 // Keep-alives without a steady period, or too few of them, show no rhythm: such a server is never
 // cut for silence.
+// What waits to be sent is judged by the server's reading, not by its age: a server that takes
+// some of it now and then is alive, one that has taken none for the link's 45 s has stopped.
+TEST_F(LinkWaits, AServerThatReadsSlowlyKeepsTheLinkOneThatStopsLosesIt) {
+    testsupport::TestLog log("slow-reader");
+    HoldOneStar();
+    listener.ReceiveLittle();
+    Connect();
+    LogIn();
+    // 14 MB: far more than the sockets' buffers hold, less than the client's queue takes.
+    const std::string payload(60000, 'x');
+    for (int k = 0; k < 230; ++k) SendCommand(2, 16, payload);
+    At(30'000);
+    EXPECT_TRUE(StillConnected());
+    for (int k = 0; k < 40; ++k) ASSERT_EQ(server->Next(), (Message{2, 16, payload})) << k;  // 2.4 MB taken at 30 s
+    At(30'000 + 40'000);  // 70 s after the queue filled, 40 s after the server last read
+    EXPECT_TRUE(StillConnected()) << log.Text();
+    At(30'000 + 46'000);
+    ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); })) << log.Text();
+    EXPECT_EQ(ScreenMode, eScreenMode::Login);
+    EXPECT_EQ(offscreen::MessageBoxes()[0].text, linktext::kConnectionLost);
+    EXPECT_NE(log.Text().find("the server stopped reading"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("none taken for 45 s"), std::string::npos) << log.Text();
+}
+
 TEST_F(LinkWaits, WithoutARhythmSilenceNeverEndsTheConnection) {
     HoldOneStar();
     Connect();

@@ -130,6 +130,12 @@ public:
     ~Listener() { plat::SocketClose(socket_); }
     uint16_t Port() const { return port_; }
     plat::Socket Accept() { return plat::TcpAccept(socket_); }
+    // The connections it accepts from now on keep a small receive buffer that never grows, so
+    // what a peer does not read soon stays with its sender.
+    void ReceiveLittle() {
+        const int bytes = 64 * 1024;
+        ::setsockopt(static_cast<int>(socket_), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
 
 private:
     plat::Socket socket_;
