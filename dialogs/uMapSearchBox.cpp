@@ -10,7 +10,7 @@
 #include "data/sLog.h"       // Required for: LogEvent
 #include "dialogs/uDialogKit.h"
 #include "game/sMapCamera.h"     // Required for: MapCamera
-#include "game/sProgramState.h"  // Required for: EditActive
+#include "game/sProgramState.h"  // Required for: EditActive, LoggedIn
 #include "game/sWorldModel.h"    // Required for: Stars, SearchResults, SearchStatus, MapLock
 #include "gfx/sPictures.h"       // Required for: WindowImages, DrawPicture
 #include "gfx/uGLDrive.h"        // Required for: MousePos
@@ -107,6 +107,12 @@ void AskServer() {
     const plat::MsgResult answer = plat::ShowMessageBox("For this request need pay 100 IC. Are you sure want send it?",
                                                         "Search Request", plat::MsgButtons::YesNo);
     if (answer != plat::MsgResult::Yes) return;
+    // The question is modal: the connection may have ended while it was open, and a request
+    // that goes nowhere must not leave the box waiting for a reply that cannot come.
+    if (!LoggedIn()) {
+        LogEvent("paid search not sent: the connection ended while its price was asked");
+        return;
+    }
     SendCommand(msg::kSearchRequest, "5");
     SearchStatus.Set("Waiting for Server reply...");
 }

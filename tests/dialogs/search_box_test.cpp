@@ -130,6 +130,7 @@ TEST_F(SearchBox, TwoStarsWithOneNumberLeaveOneResultOnTheLast) {
 }
 
 TEST_F(SearchBox, TheServerSearchAsksThePriceAndYesSendsTheRequest) {
+    ScreenMode = eScreenMode::InGame;
     SearchBoxState.Kind = kSearchOnServer;
     offscreen::SetMessageBoxAnswer(plat::MsgResult::Yes);
     RunSearch();
@@ -141,6 +142,20 @@ TEST_F(SearchBox, TheServerSearchAsksThePriceAndYesSendsTheRequest) {
     EXPECT_EQ(boxes[0].buttons, plat::MsgButtons::YesNo);
     EXPECT_EQ(sent, (std::vector<Sent>{{2, 16, "5"}}));
     EXPECT_EQ(SearchStatus.Get(), "Waiting for Server reply...");
+    EXPECT_TRUE(EarlierMarkerKept());
+}
+
+// The link can end while the modal question is open; Yes then finds the client offline.
+TEST_F(SearchBox, YesAfterTheConnectionEndedSendsNothingAndLeavesTheStatus) {
+    ScreenMode = eScreenMode::Login;
+    SearchBoxState.Kind = kSearchOnServer;
+    SearchStatus.Set("3 items found!!!");
+    offscreen::SetMessageBoxAnswer(plat::MsgResult::Yes);
+    RunSearch();
+
+    EXPECT_EQ(offscreen::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(SearchStatus.Get(), "3 items found!!!");
     EXPECT_TRUE(EarlierMarkerKept());
 }
 
