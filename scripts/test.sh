@@ -9,7 +9,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=${KESTRAVA_JOBS:-$(nproc)}  # a shared machine may ask for fewer
-tests=$(( jobs < 8 ? jobs : 8 ))
+# The main tree's tests mostly wait (on the client's frames and timers, on Wine, on the server),
+# so more of them run at once than there are cores; KESTRAVA_TEST_JOBS overrides. The sanitizer
+# and fuzz trees' tests compute, one core each.
+main_tests=${KESTRAVA_TEST_JOBS:-$(( jobs < 4 ? 8 : 16 ))}
+tests=$jobs
 # Each build is a preset of CMakePresets.json: its folder, options, targets, test labels and the
 # sanitizers' environment are written there once.
 stage() {
@@ -18,7 +22,7 @@ stage() {
 }
 
 stage main
-ctest --preset main -j "$tests"
+ctest --preset main -j "$main_tests"
 stage asan
 ctest --preset asan -j "$tests"
 stage tsan
