@@ -14,7 +14,7 @@ TOOLBAR_RELOAD="$((W - 180)) 68"
 TOOLBAR_FLEETS="$((W - 120)) 68"
 TOOLBAR_MINIMAP="$((W - 30)) 68"
 
-park() { xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 30)); sleep 0.2; }
+park() { e2e_pointer_to $((WIN_X + 300)) $((WIN_Y + 30)); client_sync; }
 
 # log_in_as_demo: the form's fields, the check box when asked, connect; waits until in game.
 log_in_as_demo() {
