@@ -292,6 +292,12 @@ e2e_click() {
     command xdotool click 1
 }
 
+# e2e_sync WINDOW: returns once the program of WINDOW has taken the pointer and keys sent so far
+# (or opened a box that takes them); a program that does neither within 30 s fails the step.
+e2e_sync() {
+    python3 "$E2E_LIB/xwin.py" sync "$1" || e2e_fail "the program of window $1 did not take the input sent to it"
+}
+
 # e2e_type TEXT: types into whatever has the keyboard focus.
 e2e_type() { xdotool type --delay 60 -- "$1"; }
 

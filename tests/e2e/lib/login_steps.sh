@@ -36,7 +36,7 @@ client_start() {
         e2e_fail "no window named 'Kestrava'"
     fi
     # The first frames and the edit fields, which the first steps click and type into.
-    shot_until started "the login form and its edit fields are not drawn" form_ready
+    shot_until "$(basename "$0" .sh)_started" "the login form and its edit fields are not drawn" form_ready
 }
 
 # client_close: the title bar's close area; the program must end with exit code 0.
@@ -47,11 +47,8 @@ client_close() {
     [ "$EXIT_CODE" = 0 ] || e2e_fail "the client ended with exit code $EXIT_CODE (124: still running)"
 }
 
-# client_sync: returns once the client has taken the pointer and keys sent so far (or opened a
-# box that takes them); a client that does neither within 30 s fails the step.
-client_sync() {
-    python3 "$E2E_LIB/xwin.py" sync "$MAIN_WIN" || e2e_fail "the client did not take the input sent to it"
-}
+# client_sync: e2e_sync for the client's main window.
+client_sync() { e2e_sync "$MAIN_WIN"; }
 
 # click_at X Y: a click at window coordinates, taken by the client before the next step.
 # shellcheck disable=SC2086
@@ -135,9 +132,8 @@ press_in_box() {
     local box file X Y WIDTH HEIGHT SCREEN WINDOW
     box=$(e2e_poll_window "$1" 30)
     [ -n "$box" ] || e2e_fail "no message box captioned '$1'"
-    sleep 0.5
     file="$ARTIFACTS/${KESTRAVA_CLIENT}_$2.png"
-    import -window root "$file"
+    box_drawn "$box" "$file"
     e2e_log "message box: $file"
     if [ -n "${4:-}" ] && [ "$KESTRAVA_CLIENT" = wine ]; then
         wine_box_text_is "$4" || e2e_fail "the box does not say '$4'"
@@ -150,6 +146,25 @@ press_in_box() {
         sleep 0.2
     done
     e2e_fail "the box '$1' did not close"
+}
+
+# box_drawn BOX FILE: screenshots the screen as FILE until the box shows text and two screenshots
+# in a row show it the same: it has painted itself whole.
+box_drawn() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW previous="$E2E_TEMP/box_previous.png" crop="$E2E_TEMP/box_crop.png"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    rm -f "$previous"
+    for _ in $(seq 100); do
+        import -window root "$2"
+        convert "$2" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$crop"
+        if [ -f "$previous" ] && [ "$(compare -metric AE "$previous" "$crop" null: 2>&1 || true)" = 0 ] &&
+            [ "$(e2e_count_where "$crop" "${WIDTH}x$((HEIGHT > 48 ? HEIGHT - 48 : HEIGHT))+0+0" 'r+g+b<1.3')" -gt 20 ]; then
+            return 0
+        fi
+        mv "$crop" "$previous"
+        sleep 0.1
+    done
+    e2e_fail "the box $1 never showed its text still (see $2)"
 }
 
 # expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is
