@@ -148,8 +148,8 @@ press_in_box() {
     e2e_fail "the box '$1' did not close"
 }
 
-# box_drawn BOX FILE: screenshots the screen as FILE until the box shows text and two screenshots
-# in a row show it the same: it has painted itself whole.
+# box_drawn BOX FILE: screenshots the screen as FILE until the box shows ink where box_text_fits
+# looks for its text, and two screenshots in a row show it the same: it has painted itself whole.
 box_drawn() {
     local X Y WIDTH HEIGHT SCREEN WINDOW previous="$E2E_TEMP/box_previous.png" crop="$E2E_TEMP/box_crop.png"
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -158,7 +158,7 @@ box_drawn() {
         import -window root "$2"
         convert "$2" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$crop"
         if [ -f "$previous" ] && [ "$(compare -metric AE "$previous" "$crop" null: 2>&1 || true)" = 0 ] &&
-            [ "$(e2e_count_where "$crop" "${WIDTH}x$((HEIGHT > 48 ? HEIGHT - 48 : HEIGHT))+0+0" 'r+g+b<1.3')" -gt 20 ]; then
+            [ "$(e2e_count_where "$crop" "$((WIDTH - 8))x$((HEIGHT > 52 ? HEIGHT - 48 : 4))+4+4" 'r+g+b<1.3')" -gt 0 ]; then
             return 0
         fi
         mv "$crop" "$previous"
