@@ -22,6 +22,13 @@ FIELD_Y=$((FORM_Y + 270))
 FIELD_END_X=$((FORM_X + 188))
 FIELD_START_X=$((FORM_X + 73))
 key() { xdotool key --delay 40 "$@"; client_sync; }
+# The login field shows its caret: a column of its line dark in 11 of its 12 rows, taller than any
+# letter. Wine's caret blinks, so two screenshots of the field compare fairly when both show it.
+caret_shown() {
+    [ "$(convert "$SHOT" -crop "114x12+$((FORM_X + 75))+$((FORM_Y + 264))" +repage -alpha off \
+        -fx '(r<0.35 && g<0.35 && b<0.35) ? 1 : 0' -colorspace gray -scale '114x1!' \
+        -format '%[fx:round(maxima.r*12)]' info:)" -ge 11 ]
+}
 
 e2e_log "typed characters show at once, each in the first screenshot after its key"
 for c in d e m o; do
@@ -36,14 +43,12 @@ done
 e2e_log "pastes fill the field and stop at its width, as typing does: a W after them does not fit"
 key ctrl+a ctrl+c End
 for _ in $(seq 8); do xdotool key ctrl+v; done
-# Fixed waits here: the check compares the field with its caret, which blinks; these times keep the caret in
-# the same phase in both screenshots (each key shows it again).
-sleep 0.3
-shot fields_full
+client_sync
+shot_until fields_full "no caret in the full field" caret_shown
 full=$(field_dark_pixels 260)
 e2e_type "W"
-sleep 0.3
-shot fields_still_full
+client_sync
+shot_until fields_still_full "no caret in the field after the W" caret_shown
 [ "$(field_dark_pixels 260)" = "$full" ] || e2e_fail "the full field took more text (see $ARTIFACTS/${KESTRAVA_CLIENT}_fields_full.png and $SHOT)"
 
 e2e_log "Ctrl+A selects all and typing replaces it; the password is cut with Ctrl+X"
