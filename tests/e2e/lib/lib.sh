@@ -229,7 +229,7 @@ e2e_geometry() {
 # WINDOW's client area) and waits until the X server has it there; a pointer that does not get
 # there within 10 s fails the step. A move to where the pointer already is returns at once.
 e2e_pointer_to() {
-    local x=$1 y=$2 ox oy sw sh at i
+    local x=$1 y=$2 ox oy sw sh at end
     if [ -n "${3:-}" ]; then
         read -r ox oy < <(xwininfo -id "$3" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')
         [ -n "$oy" ] || e2e_fail "no window $3 to move the pointer into"
@@ -241,7 +241,8 @@ e2e_pointer_to() {
     at=$(e2e_pointer_at)
     [ "$at" = "$x $y" ] && return 0
     command xdotool mousemove "$x" "$y"
-    for i in $(seq 500); do
+    end=$((SECONDS + 10))
+    while [ "$SECONDS" -le "$end" ]; do
         at=$(e2e_pointer_at)
         [ "$at" = "$x $y" ] && return 0
         sleep 0.02
