@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target (Linux client, server, tests, Kestrava.exe) and
-# runs every test: the unit and end-to-end tests, then the unit tests again under ASan/UBSan with
-# the Linux client's flood scenario (e2e.flood.linux), those of two threads under ThreadSanitizer,
-# then each fuzz target for a few seconds (scripts/fuzz.sh runs them long).
+# runs every test: the unit and end-to-end tests (while the other three trees build beside them),
+# then the unit tests again under ASan/UBSan with the Linux client's flood scenario
+# (e2e.flood.linux), those of two threads under ThreadSanitizer, then each fuzz target for a few
+# seconds (scripts/fuzz.sh runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 jobs=${KESTRAVA_JOBS:-$(nproc)}  # a shared machine may ask for fewer
-tests=$(( jobs < 8 ? jobs : 8 ))
+# The main tree's tests mostly wait (on the client's frames and timers, on Wine, on the server),
+# so more of them run at once than there are cores; KESTRAVA_TEST_JOBS overrides. The sanitizer
+# and fuzz trees' tests compute, one core each.
+main_tests=${KESTRAVA_TEST_JOBS:-$(( jobs < 4 ? 8 : 16 ))}
+tests=$jobs
 # Each build is a preset of CMakePresets.json: its folder, options, targets, test labels and the
 # sanitizers' environment are written there once.
 stage() {
@@ -18,10 +23,23 @@ stage() {
 }
 
 stage main
-ctest --preset main -j "$tests"
-stage asan
+# While the main tree's tests wait, the other three trees build on the cores they leave idle, at
+# the lowest priority so that the scenarios' clients draw as fast as when they run alone.
+others_log=$PWD/build/other-trees.log
+mkdir -p build
+(
+  renice -n 19 -p "$BASHPID" >/dev/null
+  for preset in asan tsan fuzz; do stage "$preset"; done
+) </dev/null >"$others_log" 2>&1 &
+others=$!
+main_status=0
+ctest --preset main -j "$main_tests" || main_status=$?
+others_status=0
+wait "$others" || others_status=$?
+cat "$others_log"
+[ "$main_status" = 0 ] || { echo "test.sh: tests of build/main failed"; exit "$main_status"; }
+[ "$others_status" = 0 ] || { echo "test.sh: building the asan, tsan or fuzz tree failed (above)"; exit "$others_status"; }
 ctest --preset asan -j "$tests"
-stage tsan
 # Every process writes its reports to a file, so a race inside a kestrava-server child fails the run too.
 reports=$PWD/build/tsan/tsan-reports
 rm -rf "$reports" && mkdir -p "$reports"
@@ -35,6 +53,5 @@ if compgen -G "$reports/*" >/dev/null; then
   echo "test.sh: ThreadSanitizer reported the races above"
   exit 1
 fi
-stage fuzz
 ctest --preset fuzz -j "$tests"
 echo "test.sh: all tests passed"

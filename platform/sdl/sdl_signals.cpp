@@ -9,7 +9,9 @@
 #include <poll.h>    // Required for: poll
 #include <unistd.h>  // Required for: pipe2, read, write
 
+#include <atomic>   // Required for: std::atomic
 #include <cerrno>   // Required for: errno, EINTR
+#include <chrono>   // Required for: the report's deadline
 #include <csignal>  // Required for: sigaction
 #include <cstdio>   // Required for: std::fflush
 #include <cstdlib>  // Required for: std::_Exit
@@ -23,7 +25,9 @@ namespace sdl {
 namespace {
 
 struct SignalWatch {
-    int pipe[2] = {-1, -1};  // the handler writes the signal's number, the watch reads it
+    int pipe[2] = {-1, -1};             // the handler writes the signal's number, the watch reads it
+    std::atomic<bool> received{false};  // set by the handler (lock-free, so async-signal-safe)
+    std::atomic<bool> reported{false};  // set by the watch once the log has its line
     struct sigaction previousTerm {};
     struct sigaction previousInt {};
     struct sigaction own {};
@@ -41,6 +45,7 @@ void CallPrevious(const struct sigaction& previous, int signal, siginfo_t* info,
 void OnStopSignal(int signal, siginfo_t* info, void* context) {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
+    watch.received = true;
     [[maybe_unused]] const ssize_t written = ::write(watch.pipe[1], &number, 1);  // async-signal-safe
     CallPrevious(signal == SIGTERM ? watch.previousTerm : watch.previousInt, signal, info, context);
     // SDL's handler puts itself back with signal(), over this one: the next signal must reach the watch too.
@@ -66,6 +71,7 @@ void Watch() {
     unsigned char first = 0, second = 0;
     if (!ReadSignal(-1, first)) return;
     plat::common::Report("%s received: the client stops", SignalName(first));
+    watch.reported = true;
     const bool again = ReadSignal(kStopSignalGraceMs, second);
     if (again) {
         plat::common::Report("a second %s: the client ends now, exit code %d", SignalName(second),
@@ -79,6 +85,13 @@ void Watch() {
 }
 
 }  // namespace
+
+void AwaitStopSignalReport() {
+    if (!watch.received) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!watch.reported && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void InstallStopSignalWatch() {
     if (watch.pipe[0] >= 0 || ::pipe2(watch.pipe, O_CLOEXEC) != 0) return;

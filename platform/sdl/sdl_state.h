@@ -107,6 +107,9 @@ void InstallXIOErrorHandler();  // after SDL_Init as well: the loss of the displ
 // _Exit when the stop a signal asked for has not ended it within kStopSignalGraceMs, or at a second signal.
 constexpr int kStopSignalGraceMs = 5000;
 void InstallStopSignalWatch();
+// The stop of a signal waits (up to a second) for the watch's line, so the log has it before the
+// lines of the stop and the process does not end without it.
+void AwaitStopSignalReport();
 
 // sdl_edit.cpp
 bool EditMouse(const SDL_Event& event);  // true when a mouse event belongs to an edit field

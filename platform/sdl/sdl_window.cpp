@@ -256,6 +256,7 @@ void Dispatch(const SDL_Event& event) {
         // box does not hold it back. Every box gets its default answer, the one that changes
         // nothing, and a box loop of the main thread returns, then runs the deferred destroy.
         state.closing = true;
+        AwaitStopSignalReport();
         AnswerAllBoxes();
         RunDestroy();
         return;

@@ -18,6 +18,7 @@
 
 #include <atomic>   // Required for: std::atomic
 #include <chrono>   // Required for: the deadlines
+#include <cstdlib>  // Required for: std::system
 #include <cstring>  // Required for: std::memcpy
 #include <string>   // Required for: std::string
 #include <thread>   // Required for: std::thread
@@ -71,6 +72,18 @@ bool ReadUntil(int fd, std::string& text, const std::string& wanted, std::chrono
         text.append(buffer, static_cast<size_t>(got));
     }
     return true;
+}
+
+// Waits until the display shows a window titled `name`, as xdotool finds it.
+bool WindowShows(const std::string& display, const std::string& name, std::chrono::milliseconds within) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + name + "$' >/dev/null 2>&1";
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        if (std::system(command.c_str()) == 0) return true;
+        ::usleep(50000);
+    }
+    return false;
 }
 
 // The exit code, or -1 when it has not ended within the time (it is then killed), or -2 for a signal.
@@ -255,7 +268,9 @@ TEST_P(SdlStop, TheProcessEnds) {
     sChild child = Start(KESTRAVA_SDL_STOP, args, display_);
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(ReadUntil(child.out, child.text, "box\n", std::chrono::seconds(20))) << child.text;
-    ::usleep(700000);  // the box's window opens on the main loop
+    // The box's window opens on the main loop.
+    ASSERT_TRUE(WindowShows(display_, "sdl_stop box", std::chrono::seconds(20)))
+        << "the box never showed: " << child.text;
     switch (c.stop) {
     case eStop::DisplayGone:
         ::kill(xvfb_.pid, SIGTERM);

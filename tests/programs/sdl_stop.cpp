@@ -4,6 +4,8 @@
 // sdl_stop stuck: the same, but the destroy never returns, as a stop held on a lock would.
 #include <unistd.h>  // Required for: pause
 
+#include <atomic>   // Required for: std::atomic
+#include <chrono>   // Required for: the answer's deadline
 #include <cstdio>   // Required for: std::printf, std::fflush
 #include <cstdlib>  // Required for: std::_Exit
 #include <cstring>  // Required for: std::strcmp
@@ -24,14 +26,20 @@ int main(int argc, char** argv) {
     if (!plat::RegisterWindowClass("sdl_stop", events)) return 2;
     plat::CreateMainWindow("sdl_stop", 0, 0, 200, 100);
     plat::ShowMainWindow();
+    static std::atomic<bool> answered{false};
     std::thread([] {
         std::printf("box\n");
         std::fflush(stdout);
         const plat::MsgResult answer = plat::ShowMessageBox("waiting", "sdl_stop box", plat::MsgButtons::Ok);
         std::printf("answered %d\n", static_cast<int>(answer));
         std::fflush(stdout);
+        answered = true;
     }).detach();
     const int code = plat::RunMessageLoop();
+    // The answered box's thread runs on its own: a second for its line before the process ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!answered && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::printf("loop ended %d\n", code);
     std::fflush(stdout);
     std::_Exit(code);  // as the client does: the box's thread may still be there

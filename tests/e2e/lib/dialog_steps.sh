@@ -56,7 +56,7 @@ retype_in() {
     xdotool key End
     for _ in $(seq 40); do xdotool key BackSpace; done
     e2e_type "$2"
-    sleep 0.3
+    client_sync
 }
 
 # The star cache the client wrote: one line "index number own x y name" a star.

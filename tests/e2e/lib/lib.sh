@@ -135,13 +135,52 @@ e2e_start_linux() {
     E2E_PIDS+=("$PROGRAM_PID")
 }
 
-# e2e_wine_prefix: a private 32-bit Wine prefix, booted once before the program runs.
-e2e_wine_prefix() {
-    export WINEPREFIX="$E2E_TEMP/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+# The booted Wine prefix every Wine scenario of a run starts from: booting one takes some ten
+# seconds, copying it two. ctest builds it anew once a run (tests/e2e/setup/wine_prefix.sh, the
+# fixture of the Wine scenarios); a scenario run by hand builds it on first use. A lock keeps
+# scenarios started side by side from building or copying it while another builds it.
+E2E_WINE_TEMPLATE=${E2E_WINE_TEMPLATE:-$KESTRAVA_BUILD/e2e-wineprefix}
+
+e2e_wine_env() {
+    export WINEARCH=win32 WINEDEBUG=-all
     # No Gecko/Mono prompts and no extra desktop windows while the prefix is made.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    timeout 300 wineboot --init >"$E2E_TEMP/wineboot.log" 2>&1 || e2e_fail "wineboot failed"
-    timeout 120 wineserver -w || true
+}
+
+# e2e_wine_template [fresh]: the booted prefix in E2E_WINE_TEMPLATE/prefix, built when it is
+# missing, was made by another Wine, or (fresh) always. Holds the lock while it works.
+e2e_wine_template() {
+    local lock version
+    e2e_wine_env
+    version=$(wine --version 2>/dev/null || echo unknown)
+    mkdir -p "$(dirname "$E2E_WINE_TEMPLATE")"
+    exec {lock}>"$E2E_WINE_TEMPLATE.lock"
+    flock -w 600 "$lock" || e2e_fail "the lock on $E2E_WINE_TEMPLATE stayed taken for 10 minutes"
+    if [ "${1:-}" = fresh ] || [ "$(cat "$E2E_WINE_TEMPLATE/ready" 2>/dev/null)" != "$version" ]; then
+        rm -rf "$E2E_WINE_TEMPLATE"
+        mkdir -p "$E2E_WINE_TEMPLATE"
+        WINEPREFIX="$E2E_WINE_TEMPLATE/prefix" timeout 300 wineboot --init >"$E2E_WINE_TEMPLATE/wineboot.log" 2>&1 ||
+            e2e_fail "wineboot failed: $(tail -n 20 "$E2E_WINE_TEMPLATE/wineboot.log")"
+        WINEPREFIX="$E2E_WINE_TEMPLATE/prefix" timeout 120 wineserver -w ||
+            e2e_fail "the wineserver of the new prefix did not end"
+        echo "$version" >"$E2E_WINE_TEMPLATE/ready"
+    fi
+    flock -u "$lock"
+    exec {lock}>&-
+}
+
+# e2e_wine_prefix: a private 32-bit Wine prefix, booted before the program runs: a copy of the
+# run's booted prefix (shared lock: no rebuild while it is copied).
+e2e_wine_prefix() {
+    local lock
+    e2e_wine_template
+    export WINEPREFIX="$E2E_TEMP/wineprefix"
+    exec {lock}>"$E2E_WINE_TEMPLATE.lock"
+    flock -s -w 600 "$lock" || e2e_fail "the lock on $E2E_WINE_TEMPLATE stayed taken for 10 minutes"
+    [ -f "$E2E_WINE_TEMPLATE/ready" ] || e2e_fail "the booted prefix $E2E_WINE_TEMPLATE went away"
+    cp -a "$E2E_WINE_TEMPLATE/prefix" "$WINEPREFIX" || e2e_fail "the booted prefix did not copy to $WINEPREFIX"
+    flock -u "$lock"
+    exec {lock}>&-
 }
 
 # e2e_start_wine DIR: Kestrava.exe under Wine with DIR as its current folder. Sets PROGRAM_PID.
@@ -186,10 +225,78 @@ e2e_geometry() {
     WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
 }
 
+# e2e_pointer_to X Y [WINDOW]: moves the pointer to root coordinates (or to coordinates of
+# WINDOW's client area) and waits until the X server has it there; a pointer that does not get
+# there within 10 s fails the step. A move to where the pointer already is returns at once.
+e2e_pointer_to() {
+    local x=$1 y=$2 ox oy sw sh at end
+    if [ -n "${3:-}" ]; then
+        read -r ox oy < <(xwininfo -id "$3" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')
+        [ -n "$oy" ] || e2e_fail "no window $3 to move the pointer into"
+        x=$((ox + x)) y=$((oy + y))
+    fi
+    # The server keeps the pointer on the screen: a move past an edge ends at that edge.
+    read -r sw sh < <(command xdotool getdisplaygeometry)
+    x=$((x < 0 ? 0 : x >= sw ? sw - 1 : x)) y=$((y < 0 ? 0 : y >= sh ? sh - 1 : y))
+    at=$(e2e_pointer_at)
+    [ "$at" = "$x $y" ] && return 0
+    command xdotool mousemove "$x" "$y"
+    end=$((SECONDS + 10))
+    while [ "$SECONDS" -le "$end" ]; do
+        at=$(e2e_pointer_at)
+        [ "$at" = "$x $y" ] && return 0
+        sleep 0.02
+    done
+    e2e_fail "the pointer did not get to ($x, $y) in 10 s; it is at ($at)"
+}
+
+e2e_pointer_at() { command xdotool getmouselocation | sed -E 's/^x:(-?[0-9]+) y:(-?[0-9]+) .*/\1 \2/'; }
+
+# xdotool ARGS...: xdotool, but each `mousemove --sync X Y` in the chain is done by e2e_pointer_to.
+# xdotool's own --sync waits for the pointer to leave where it was: a move to where it already is
+# waits out xdotool's 15 s and then goes on as if it had moved, and a move that never happens goes
+# on too. Scenarios keep writing `xdotool mousemove --sync ...` and get the checked move.
+xdotool() {
+    case " $* " in
+    *" mousemove "*--sync*) ;;
+    *) command xdotool "$@"; return ;;
+    esac
+    local rest=() opts=() sync plain window x y
+    while [ $# -gt 0 ]; do
+        if [ "$1" != mousemove ]; then rest+=("$1"); shift; continue; fi
+        if [ ${#rest[@]} -gt 0 ]; then command xdotool "${rest[@]}"; rest=(); fi
+        shift
+        opts=() sync="" plain=1 window=""
+        while [ $# -gt 0 ] && [[ "$1" == --* ]]; do
+            case "$1" in
+            --sync) sync=--sync; shift ;;
+            --window) window=$2; opts+=("$1" "$2"); shift 2 ;;
+            --screen | --delay) plain=0; opts+=("$1" "$2"); shift 2 ;;
+            *) plain=0; opts+=("$1"); shift ;;
+            esac
+        done
+        x=$1 y=$2
+        shift 2
+        if [ -n "$sync" ] && [ "$plain" = 1 ]; then
+            e2e_pointer_to "$x" "$y" "$window"
+        else
+            command xdotool mousemove "${opts[@]}" $sync "$x" "$y"
+        fi
+    done
+    if [ ${#rest[@]} -gt 0 ]; then command xdotool "${rest[@]}"; fi
+}
+
 # e2e_click WINDOW X Y: a left click at window coordinates.
 e2e_click() {
     e2e_geometry "$1"
-    xdotool mousemove --sync $((WIN_X + $2)) $((WIN_Y + $3)) click 1
+    e2e_pointer_to $((WIN_X + $2)) $((WIN_Y + $3))
+    command xdotool click 1
+}
+
+# e2e_sync WINDOW: returns once the program of WINDOW has taken the pointer and keys sent so far
+# (or opened a box that takes them); a program that does neither within 30 s fails the step.
+e2e_sync() {
+    python3 "$E2E_LIB/xwin.py" sync "$1" || e2e_fail "the program of window $1 did not take the input sent to it"
 }
 
 # e2e_type TEXT: types into whatever has the keyboard focus.

@@ -38,7 +38,8 @@ client_start() {
         e2e_log "client output:"; cat "$1/stdout.log" "$E2E_TEMP/stdout.log" >&2 2>/dev/null || true
         e2e_fail "no window named 'Kestrava'"
     fi
-    sleep 1  # the first frames and the edit fields
+    # The first frames and the edit fields, which the first steps click and type into.
+    shot_until "$(basename "$0" .sh)_started" "the login form and its edit fields are not drawn" form_ready
 }
 
 # client_close: the title bar's close area; the program must end with exit code 0.
@@ -49,14 +50,18 @@ client_close() {
     [ "$EXIT_CODE" = 0 ] || e2e_fail "the client ended with exit code $EXIT_CODE (124: still running)"
 }
 
+# client_sync: e2e_sync for the client's main window.
+client_sync() { e2e_sync "$MAIN_WIN"; }
+
+# click_at X Y: a click at window coordinates, taken by the client before the next step.
 # shellcheck disable=SC2086
-click_at() { e2e_click "$MAIN_WIN" $1; sleep 0.3; }
+click_at() { e2e_click "$MAIN_WIN" $1; client_sync; }
 
 # type_into FIELD TEXT: a click in the field gives it the focus, then the keys.
 type_into() {
     click_at "$1"
     e2e_type "$2"
-    sleep 0.3
+    client_sync
 }
 
 shot() { SHOT=$(e2e_screenshot "$MAIN_WIN" "${KESTRAVA_CLIENT}${KESTRAVA_PACKAGE:+_$KESTRAVA_PACKAGE}_$1"); }
@@ -70,6 +75,10 @@ overlay_shown() { [ "$(e2e_count_where "$SHOT" 400x3+312+324 'r>0.6 && g<0.25 &&
 save_box_on() { [ "$(e2e_count_where "$SHOT" 12x12+$((FORM_X + 72))+$((FORM_Y + 317)) "$amber")" -gt 6 ]; }
 field_dark_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + $1 + 4))" 'r<0.6 && g<0.6 && b<0.6'; }
 login_field_has_text() { [ "$(field_dark_pixels 260)" -gt 30 ]; }
+# Both edit fields painted: mostly white, whatever they hold (the form under them is dark).
+field_white_pixels() { e2e_count_where "$SHOT" "114x13+$((FORM_X + 75))+$((FORM_Y + $1 + 4))" 'r>0.85 && g>0.85 && b>0.85'; }
+fields_painted() { [ "$(field_white_pixels 260)" -gt 900 ] && [ "$(field_white_pixels 288)" -gt 900 ]; }
+form_ready() { form_shown && fields_painted; }
 password_field_has_text() { [ "$(field_dark_pixels 288)" -gt 30 ]; }
 
 # The edit fields show over the form in both builds: the Linux backend draws them over the frame,
@@ -91,10 +100,10 @@ expect() {  # expect DESCRIPTION CHECK...
 shot_until() {
     local name=$1 what=$2
     shift 2
-    for _ in $(seq 60); do
+    for _ in $(seq 150); do
         shot "$name"
         "$@" && return 0
-        sleep 0.5
+        sleep 0.2
     done
     e2e_fail "$what (see $SHOT)"
 }
@@ -103,8 +112,7 @@ shot_until() {
 # frame that makes them; the screenshot NAME shows both.
 form_settled() {
     shot_until "$1" "the login form is not drawn" form_shown
-    sleep 1.5
-    shot "$1"
+    shot_until "$1" "the login form's edit fields are not drawn" fields_painted
 }
 
 # log_in_with_map NAME: on the first start, types the demo account into the form (the login field
@@ -127,9 +135,8 @@ press_in_box() {
     local box file X Y WIDTH HEIGHT SCREEN WINDOW
     box=$(e2e_poll_window "$1" 30)
     [ -n "$box" ] || e2e_fail "no message box captioned '$1'"
-    sleep 0.5
     file="$ARTIFACTS/${KESTRAVA_CLIENT}_$2.png"
-    import -window root "$file"
+    box_drawn "$box" "$file"
     e2e_log "message box: $file"
     if [ -n "${4:-}" ] && [ "$KESTRAVA_CLIENT" = wine ]; then
         wine_box_text_is "$4" || e2e_fail "the box does not say '$4'"
@@ -142,6 +149,25 @@ press_in_box() {
         sleep 0.2
     done
     e2e_fail "the box '$1' did not close"
+}
+
+# box_drawn BOX FILE: screenshots the screen as FILE until the box shows ink where box_text_fits
+# looks for its text, and two screenshots in a row show it the same: it has painted itself whole.
+box_drawn() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW previous="$E2E_TEMP/box_previous.png" crop="$E2E_TEMP/box_crop.png"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    rm -f "$previous"
+    for _ in $(seq 100); do
+        import -window root "$2"
+        convert "$2" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$crop"
+        if [ -f "$previous" ] && [ "$(compare -metric AE "$previous" "$crop" null: 2>&1 || true)" = 0 ] &&
+            [ "$(e2e_count_where "$crop" "$((WIDTH - 8))x$((HEIGHT > 52 ? HEIGHT - 48 : 4))+4+4" 'r+g+b<1.3')" -gt 0 ]; then
+            return 0
+        fi
+        mv "$crop" "$previous"
+        sleep 0.1
+    done
+    e2e_fail "the box $1 never showed its text still (see $2)"
 }
 
 # expect_message_box NAME TEXT: a box captioned "Password check" shows TEXT (UTF-8); it is

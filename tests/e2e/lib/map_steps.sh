@@ -14,7 +14,7 @@ TOOLBAR_RELOAD="$((W - 180)) 68"
 TOOLBAR_FLEETS="$((W - 120)) 68"
 TOOLBAR_MINIMAP="$((W - 30)) 68"
 
-park() { xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 30)); sleep 0.2; }
+park() { e2e_pointer_to $((WIN_X + 300)) $((WIN_Y + 30)); client_sync; }
 
 # log_in_as_demo: the form's fields, the check box when asked, connect; waits until in game.
 log_in_as_demo() {
@@ -33,7 +33,7 @@ wait_in_game() {
     e2e_geometry "$MAIN_WIN"
     park
     shot_until "$1" "the waiting box stays up" eval '! overlay_shown'
-    sleep 0.5
+    client_sync
     shot "$1"
 }
 
@@ -49,7 +49,7 @@ wheel() {
         [ "$ZOOM" -gt "$ZOOM_CAP" ] && ZOOM=$ZOOM_CAP
         sleep 0.05
     done
-    sleep 0.5
+    client_sync
 }
 
 # drag X0 Y0 DX DY: presses, moves in steps and releases; the camera follows by Round(d / k).
@@ -65,7 +65,7 @@ drag() {
     read -r CX CY < <(python3 -c "
 k = 1064 / $ZOOM
 print($CX - round($dx / k), $CY - round($dy / k))")
-    sleep 0.3
+    client_sync
     park
 }
 
@@ -95,7 +95,7 @@ drag_out_and_back() {
     xdotool mousemove --sync $((WIN_X + $3 - 50)) $((WIN_Y + $4 - 50))
     sleep 0.1
     xdotool mousemove --sync $((WIN_X + $3)) $((WIN_Y + $4))
-    sleep 0.3
+    client_sync
     follow -100 0
 }
 
@@ -116,7 +116,7 @@ drag_released_at() {
         xdotool mousemove --sync $((WIN_X + $3 + ($5 - $3) * i / 3)) $((WIN_Y + $4 + ($6 - $4) * i / 3))
         sleep 0.05
     done
-    sleep 0.3
+    client_sync
 }
 
 # stars_shown NAME: the screenshot NAME shows at least 3 isolated stars of usermap.bin where the

@@ -79,7 +79,7 @@ dir=$(e2e_workdir)
 start_client "$dir"
 MAIN_WIN=$(main_window)
 e2e_watch_iconify
-sleep 1
+e2e_sync "$MAIN_WIN"
 e2e_click "$MAIN_WIN" "$MINIMIZE_X" "$BUTTON_Y"
 e2e_wait_iconified "$MAIN_WIN" 20 || e2e_fail "the window did not minimize"
 sleep 1
@@ -94,7 +94,7 @@ e2e_log "drags released outside the window"
 dir=$(e2e_workdir)
 start_client "$dir"
 MAIN_WIN=$(main_window)
-sleep 1
+e2e_sync "$MAIN_WIN"
 e2e_geometry "$MAIN_WIN"
 iconified_before=$(wc -l <"$E2E_TEMP/iconify.log")  # a new window may reuse the id of the last one
 for outside in "$((W + 20)) -20" "$((W + 30)) 10" "$((W - 84)) -15"; do

@@ -69,12 +69,12 @@ e2e_server_mark
 # The press runs the search, which shows the box and waits in it; so the click cannot wait.
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + 200)) $((WIN_Y + 75)) click 1
+[ -n "$(e2e_poll_window "Search Request" 30)" ] || e2e_fail "no box captioned 'Search Request'"
+# Wine traces the box's text as the box is made, before it shows.
 if [ "$KESTRAVA_CLIENT" = wine ]; then
-    sleep 1
     wine_box_text_is "For this request need pay 100 IC. Are you sure want send it?" || e2e_fail "the price box text"
 fi
 e2e_log "while the box asks, the title bar's close area and the window manager's close do nothing"
-[ -n "$(e2e_poll_window "Search Request" 30)" ] || e2e_fail "no box captioned 'Search Request'"
 # shellcheck disable=SC2086
 e2e_click "$MAIN_WIN" $CLOSE_BUTTON
 e2e_close "$MAIN_WIN"

@@ -21,7 +21,14 @@ fields_visible
 FIELD_Y=$((FORM_Y + 270))
 FIELD_END_X=$((FORM_X + 188))
 FIELD_START_X=$((FORM_X + 73))
-key() { xdotool key --delay 40 "$@"; sleep 0.2; }
+key() { xdotool key --delay 40 "$@"; client_sync; }
+# The login field shows its caret: a column of its line dark in 11 of its 12 rows, taller than any
+# letter. Wine's caret blinks, so two screenshots of the field compare fairly when both show it.
+caret_shown() {
+    [ "$(convert "$SHOT" -crop "114x12+$((FORM_X + 75))+$((FORM_Y + 264))" +repage -alpha off \
+        -fx '(r<0.35 && g<0.35 && b<0.35) ? 1 : 0' -colorspace gray -scale '114x1!' \
+        -format '%[fx:round(maxima.r*12)]' info:)" -ge 11 ]
+}
 
 e2e_log "typed characters show at once, each in the first screenshot after its key"
 for c in d e m o; do
@@ -36,12 +43,12 @@ done
 e2e_log "pastes fill the field and stop at its width, as typing does: a W after them does not fit"
 key ctrl+a ctrl+c End
 for _ in $(seq 8); do xdotool key ctrl+v; done
-sleep 0.3
-shot fields_full
+client_sync
+shot_until fields_full "no caret in the full field" caret_shown
 full=$(field_dark_pixels 260)
 e2e_type "W"
-sleep 0.3
-shot fields_still_full
+client_sync
+shot_until fields_still_full "no caret in the field after the W" caret_shown
 [ "$(field_dark_pixels 260)" = "$full" ] || e2e_fail "the full field took more text (see $ARTIFACTS/${KESTRAVA_CLIENT}_fields_full.png and $SHOT)"
 
 e2e_log "Ctrl+A selects all and typing replaces it; the password is cut with Ctrl+X"
@@ -70,7 +77,7 @@ e2e_log "a double click selects the last word, Backspace takes it, Shift+Left an
 e2e_type " junk"
 e2e_geometry "$MAIN_WIN"
 xdotool mousemove --sync $((WIN_X + FIELD_END_X)) $((WIN_Y + FIELD_Y)) click --repeat 2 --delay 80 1
-sleep 0.3
+client_sync
 key BackSpace shift+Left Delete
 
 e2e_log "Ctrl+C and Ctrl+V double the login; Shift+Left four times and Shift+Delete cut the copy"
@@ -87,7 +94,7 @@ sleep 0.1
 xdotool mousemove --sync $((WIN_X + FIELD_START_X - 20)) $((WIN_Y + FIELD_Y))
 sleep 0.1
 xdotool mouseup 1
-sleep 0.2
+client_sync
 e2e_type "$DEMO_LOGIN"
 shot fields_edited
 e2e_log "the edited fields (look at them): $SHOT"
@@ -110,7 +117,7 @@ e2e_log "the text sits where the Edit control puts it: the caret at the start st
 key ctrl+a
 e2e_type "$DEMO_LOGIN"
 key Home
-sleep 0.3
+client_sync
 # Wine's caret blinks: one of a few screenshots shows it.
 for _ in $(seq 8); do
     shot fields_caret_home
@@ -133,7 +140,7 @@ e2e_log "a field holds as many digits as the control: 18 (±1) in the login fiel
 key ctrl+a
 e2e_type "7777777777777777777777777"
 key Home
-sleep 0.3
+client_sync
 shot fields_digits
 right=$(ink_right)
 # 18 digits of 6 px from 7 px in end at 114; one digit more or less is 6 px either way.

@@ -55,18 +55,19 @@ read -r other_number other_x other_y <<<"$(star_near_home "$dir")"
 [ -n "${other_y:-}" ] || e2e_fail "no second star to rest on"
 e2e_log "another star: number $other_number at $other_x,$other_y"
 
-e2e_log "fleets move: two looks four seconds apart"
+e2e_log "fleets move: a first look, then looks until they have moved (30 s at most)"
 shot panels_fleets_1
 first=$SHOT
-sleep 4
-shot panels_fleets_2
 fleet_mask "$first" "$E2E_TEMP/fleets1.png"
-fleet_mask "$SHOT" "$E2E_TEMP/fleets2.png"
 sprites=$(convert "$E2E_TEMP/fleets1.png" -format '%[fx:round(mean*w*h)]' info:)
-moved=$(compare -metric AE "$E2E_TEMP/fleets1.png" "$E2E_TEMP/fleets2.png" null: 2>&1 || true)
-e2e_log "fleet sprite pixels: $sprites, changed: $moved"
 [ "$sprites" -gt 40 ] || e2e_fail "no fleets on the map (see $first)"
-[ "${moved%% *}" -gt 20 ] || e2e_fail "the fleets did not move between $first and $SHOT"
+fleets_moved() {
+    fleet_mask "$SHOT" "$E2E_TEMP/fleets2.png"
+    moved=$(compare -metric AE "$E2E_TEMP/fleets1.png" "$E2E_TEMP/fleets2.png" null: 2>&1 || true)
+    [ "${moved%% *}" -gt 20 ]
+}
+shot_until panels_fleets_2 "the fleets did not move after $first" fleets_moved
+e2e_log "fleet sprite pixels: $sprites, changed: $moved"
 
 e2e_log "click the home star: the panel lists its planets with owners and alliances"
 e2e_server_mark
