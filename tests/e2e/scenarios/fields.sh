@@ -30,11 +30,14 @@ caret_shown() {
         -format '%[fx:round(maxima.r*12)]' info:)" -ge 11 ]
 }
 
-e2e_log "typed characters show at once, each in the first screenshot after its key"
+# Once the client has taken the key (its answers to the pings that follow it), the character is
+# drawn: it does not wait for the field's slow frame tick.
+e2e_log "typed characters show at once, each in the first screenshot after the client took its key"
 for c in d e m o; do
     shot fields_before_key
     before=$(field_dark_pixels 260)
     xdotool key "$c"
+    client_sync
     shot fields_after_key
     after=$(field_dark_pixels 260)
     [ "$after" -gt "$before" ] || e2e_fail "'$c' did not show at once ($before dark pixels, then $after; see $SHOT)"
