@@ -347,7 +347,9 @@ TEST_F(LinkWaits, AServerThatReadsSlowlyKeepsTheLinkOneThatStopsLosesIt) {
     for (int k = 0; k < 40; ++k) ASSERT_EQ(server->Next(), (Message{2, 16, payload})) << k;  // 2.4 MB taken at 30 s
     At(30'000 + 40'000);  // 70 s after the queue filled, 40 s after the server last read
     EXPECT_TRUE(StillConnected()) << log.Text();
-    At(30'000 + 46'000);
+    // What the server took at 30 s may reach the client's queue only after the clock moved on; by
+    // 46 s after the last move it has taken none for the whole limit.
+    At(30'000 + 40'000 + 46'000);
     ASSERT_TRUE(nettest::WaitUntil([] { return !offscreen::MessageBoxes().empty(); })) << log.Text();
     EXPECT_EQ(ScreenMode, eScreenMode::Login);
     EXPECT_EQ(offscreen::MessageBoxes()[0].text, linktext::kConnectionLost);
