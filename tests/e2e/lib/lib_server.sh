@@ -25,7 +25,7 @@ mount -t tmpfs -o mode=0755 e2e-xkb /var/lib/xkb
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# A failed scenario leaves its logs (server, gate, each client's output) in the artefacts.
+# A failed scenario leaves its logs (server, gate, each client's output and kestrava.log) in the artefacts.
 e2e_keep_logs() {
     local status=$? dir run
     if [ "$status" != 0 ] && [ -d "$E2E_TEMP" ]; then
@@ -36,6 +36,10 @@ e2e_keep_logs() {
         for run in "$E2E_TEMP"/run.*; do
             [ -f "$run/stdout.log" ] && cp "$run/stdout.log" "$dir/client-$(basename "$run").log"
         done
+        # Each client's own log, named by the folder it ran in.
+        while IFS= read -r run; do
+            cp "$run" "$dir/$(printf '%s' "${run#"$E2E_TEMP"/}" | tr / _)"
+        done < <(find "$E2E_TEMP" -name 'kestrava.log*' -type f 2>/dev/null)
         e2e_log "logs kept in $dir"
     fi
     e2e_cleanup
