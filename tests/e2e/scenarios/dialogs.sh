@@ -79,6 +79,9 @@ e2e_log "while the box asks, the title bar's close area and the window manager's
 e2e_click "$MAIN_WIN" $CLOSE_BUTTON
 e2e_close "$MAIN_WIN"
 sleep 1.5
+# Wine answers the window manager's ping in the thread that runs the box, after the close requests
+# sent before it: once it has answered, they were taken while the box was up, not after Yes.
+if [ "$KESTRAVA_CLIENT" = wine ]; then client_sync; fi
 kill -0 "$PROGRAM_PID" 2>/dev/null || e2e_fail "a close while the box was open ended the program"
 [ -n "$(e2e_poll_window "Search Request" 5)" ] || e2e_fail "a close while the box was open took the box away"
 press_yes_in "Search Request" dialogs_price_box
