@@ -5,6 +5,7 @@
 // Pairs with game/sMapDownload.cpp.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>   // Required for: std::remove
 #include <cstring>  // Required for: std::memcmp
 #include <string>   // Required for: std::string
 #include <vector>   // Required for: the stars of the download
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetWorld();
+    // The cache is this download's alone: an empty map text leaves whatever file there is.
+    std::remove("usermap.bin");
     FuzzedDataProvider input(data, size);
     std::string expected;
     while (input.remaining_bytes() > 0) {
