@@ -27,11 +27,17 @@ namespace servertest {
 // Asks for the challenge and answers it; returns what the server says to that.
 inline std::optional<nettest::Message> LogIn(nettest::Peer& peer, const std::string& login, const std::string& password,
                                              const std::string& salt = LoginSaltPlain()) {
+    // A server with a short keep-alive period may put one before either answer.
+    const auto next = [&peer] {
+        auto m = peer.Next();
+        while (m && *m == nettest::Message{255, 2, ""}) m = peer.Next();
+        return m;
+    };
     peer.Send(1, 1, "3");
-    const auto challenge = peer.Next();
+    const auto challenge = next();
     if (!challenge || challenge->type != 1 || challenge->subtype != 1) return challenge;
     peer.Send(1, 2, nettest::LoginReply(login, password, challenge->payload, salt));
-    return peer.Next();
+    return next();
 }
 
 // Accounts of every server test: a usable one, a blocked one, and one with Windows-1251 bytes.
