@@ -182,8 +182,15 @@ wine "$installer" >"$E2E_TEMP/install-pages.log" 2>&1 &
 # The caption ends in a blank.
 setup=$(e2e_poll_window "Kestrava Setup *" 60)
 [ -n "$setup" ] || e2e_fail "no window 'Kestrava Setup'"
-sleep 1
 eval "$(xdotool getwindowgeometry --shell "$setup")"
+# The first page is up once its button row is painted: light button faces left of Cancel.
+first_page() {
+    import -window root "$E2E_TEMP/installer_first_page.png"
+    [ "$(e2e_count_where "$E2E_TEMP/installer_first_page.png" "60x18+$((X + WIDTH - 166))+$((Y + HEIGHT - 30))" \
+        'r>0.7 && g>0.7 && b>0.7')" -gt 300 ]
+}
+for _ in $(seq 100); do first_page && break; sleep 0.1; done
+first_page || { cp "$E2E_TEMP/installer_first_page.png" "$ARTIFACTS/"; e2e_fail "the installer's first page was not drawn (see $ARTIFACTS/installer_first_page.png)"; }
 # Install sits where Next and Finish sit: left of Cancel at the bottom right.
 xdotool mousemove --sync $((X + WIDTH - 136)) $((Y + HEIGHT - 21)) click 1
 # The side picture fills the page's left part, 164 pixels wide above the button row: amber
