@@ -9,7 +9,7 @@
 #include "platform/editfield/control_text.h"
 #include "platform/win32/box_text.h"
 
-namespace {
+namespace control_text_test {
 
 using controltext::Face;
 
@@ -103,4 +103,4 @@ TEST(ControlText, TheWin32BoxGetsLinesClosedByANoBreakSpace) {
     }
 }
 
-}  // namespace
+}  // namespace control_text_test
