@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libsdl2-dev libx11-dev libfreetype-dev fonts-liberation libosmesa6-dev libgl-dev
   xvfb xdotool x11-utils imagemagick faketime
   g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 iproute2 iptables python3
+  wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 iproute2 iptables python3 procps
   dpkg-dev file desktop-file-utils lintian devscripts appstream nsis
 )
 

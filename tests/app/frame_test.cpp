@@ -20,7 +20,7 @@
 #include "net/sNetTread.h"
 #include "platform/offscreen/offscreen.h"
 
-namespace {
+namespace frame_test {
 
 TEST(CenteredWindowPos, CentresOnTheVirtualDesktopWithIntegerHalves) {
     struct Case {
@@ -497,4 +497,4 @@ TEST(PrintBothWays, EveryGlyphLightsThePixelsOfItsList) {
     EXPECT_GT(lit, 20000) << "the glyphs must show to compare";
 }
 
-}  // namespace
+}  // namespace frame_test

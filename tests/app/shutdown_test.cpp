@@ -18,7 +18,7 @@
 #include "net/sNetTread.h"
 #include "platform/platform.h"
 
-namespace {
+namespace shutdown_test {
 
 void WaitForFirstFrame() {
     while (FrameCounter == 0 && FramesPerSecond == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -173,4 +173,4 @@ TEST_F(ProgramShutdown, ABoxAskedDuringTheStopIsSeenAndDoesNotHoldTheStop) {
     EXPECT_NE(asked[0].find("planted"), std::string::npos) << asked[0];
 }
 
-}  // namespace
+}  // namespace shutdown_test

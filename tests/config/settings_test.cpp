@@ -11,7 +11,7 @@
 #include "data/sDataUnit.h"
 #include "support/test_log.h"
 
-namespace {
+namespace settings_test {
 
 class Settings : public ::testing::Test {
 protected:
@@ -206,4 +206,4 @@ TEST_F(Settings, EachRowTakesItsDefaultAndTheEndsOfItsRange) {
     }
 }
 
-}  // namespace
+}  // namespace settings_test

@@ -11,7 +11,7 @@
 #include "data/sBitmapLoaders.h"
 #include "data/sDataUnit.h"
 
-namespace {
+namespace bitmap_loader_test {
 
 namespace fs = std::filesystem;
 
@@ -221,4 +221,4 @@ TEST_F(BitmapLoader, BrokenFilesGiveNoBufferAndAreNeverReadPastTheirEnd) {
     EXPECT_EQ(w, -7);
 }
 
-}  // namespace
+}  // namespace bitmap_loader_test

@@ -8,7 +8,7 @@
 
 #include "data/sDataUnit.h"
 
-namespace {
+namespace inflate_test {
 
 using namespace std::string_literals;
 
@@ -115,4 +115,4 @@ TEST(InflatePayload, OutputOfExactlyTheCapIsKept) {
     EXPECT_EQ(result.find_first_not_of('\0'), std::string::npos);
 }
 
-}  // namespace
+}  // namespace inflate_test

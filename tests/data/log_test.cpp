@@ -16,7 +16,7 @@
 #include "data/sDataUnit.h"
 #include "data/sLog.h"
 
-namespace {
+namespace log_test {
 
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -256,4 +256,4 @@ INSTANTIATE_TEST_SUITE_P(BothFaults, LogRotationRefused,
                                                                                    : "FolderTakesNoNewEntry";
                          });
 
-}  // namespace
+}  // namespace log_test

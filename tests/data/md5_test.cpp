@@ -3,7 +3,7 @@
 
 #include "data/sDataUnit.h"
 
-namespace {
+namespace md5_test {
 
 struct DigestCase {
     std::string text;
@@ -56,4 +56,4 @@ TEST(MD5String, ResultReplacesOutputAndIsUpperCaseHex) {
     EXPECT_NE(result, MD5String("ab"));  // an embedded zero byte is part of the text
 }
 
-}  // namespace
+}  // namespace md5_test

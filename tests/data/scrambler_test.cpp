@@ -5,7 +5,7 @@
 
 #include "data/sDataUnit.h"
 
-namespace {
+namespace scrambler_test {
 
 using namespace std::string_literals;
 
@@ -86,4 +86,4 @@ TEST_F(Scrambler, UsesTheKeySet) {
     EXPECT_NE(UnscrambleText(withDefault), "PlayerOne");
 }
 
-}  // namespace
+}  // namespace scrambler_test

@@ -6,7 +6,7 @@
 
 #include "data/sDataUnit.h"
 
-namespace {
+namespace splitter_test {
 
 struct SplitCase {
     std::string text;
@@ -66,4 +66,4 @@ TEST(SplitBySeparator, ReusedRecordIsReplacedEntirely) {
     EXPECT_EQ(rec.Items, (TSepArr{"1", "x"}));
 }
 
-}  // namespace
+}  // namespace splitter_test

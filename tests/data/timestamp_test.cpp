@@ -7,7 +7,7 @@
 
 #include "data/sDataUnit.h"
 
-namespace {
+namespace timestamp_test {
 
 class FixedClock : public ::testing::Test {
 protected:
@@ -83,4 +83,4 @@ TEST(RoundEven, OutOfRangeIsClampedAndNaNIsZero) {
     EXPECT_EQ(RoundEven(NAN), 0);
 }
 
-}  // namespace
+}  // namespace timestamp_test

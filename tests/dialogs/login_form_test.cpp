@@ -8,7 +8,7 @@
 #include "dialogs/uSendZonde.h"
 #include "game/sWorldModel.h"
 
-namespace {
+namespace login_form_test {
 
 constexpr int X = kLoginFormX, Y = kLoginFormY;
 constexpr int kW = WindowWidth;
@@ -296,4 +296,4 @@ TEST_F(LoginForm, BackOnTheLoginScreenTheMapDialogsCloseKeepingTheirTexts) {
     ProbeDialogState.OwnPlanetText.clear();
 }
 
-}  // namespace
+}  // namespace login_form_test

@@ -6,7 +6,7 @@
 #include "dialogs/uMsgBoxs.h"
 #include "game/sWorldModel.h"
 
-namespace {
+namespace message_overlay_test {
 
 // The box's fill, (0.5, 0, 0) at alpha 0.8, over a background colour.
 Rgb FillOver(Rgb under) {
@@ -97,4 +97,4 @@ TEST_F(MessageOverlay, TheFrameShowsItOnlyWhileTheClientWaits) {
     }
 }
 
-}  // namespace
+}  // namespace message_overlay_test

@@ -1,7 +1,7 @@
 // The probe dispatch dialog: the (5,1) payloads, its three fields, the reply and what it draws.
 #include "support/map_dialog_support.h"
 
-namespace {
+namespace probe_dialog_test {
 
 using namespace dialogtest;
 
@@ -298,4 +298,4 @@ TEST_F(ProbeDialog, TheFourTextsAndTheStatusShowInTheirFields) {
     EXPECT_GT(LitPixels(shown, X + 10, Y + 145, X + 240, Y + 160), 40);
 }
 
-}  // namespace
+}  // namespace probe_dialog_test

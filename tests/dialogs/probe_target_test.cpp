@@ -7,7 +7,7 @@
 
 #include "support/map_dialog_support.h"
 
-namespace {
+namespace probe_target_test {
 
 using namespace dialogtest;
 
@@ -92,4 +92,4 @@ TEST_F(MapDialogTest, ASearchReplyReAimsTheProbeDialogOnlyWhileItIsClosed) {
     EXPECT_EQ(MapCamera.SelectedStar, IndexOfNumber(777));
 }
 
-}  // namespace
+}  // namespace probe_target_test

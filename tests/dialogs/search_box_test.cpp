@@ -8,7 +8,7 @@
 #include "support/map_dialog_support.h"
 #include "net/sDispatch.h"
 
-namespace {
+namespace search_box_test {
 
 using namespace dialogtest;
 
@@ -421,4 +421,4 @@ TEST_F(SearchBox, TheSixLabelsStandRightOfTheirOptions) {
     }
 }
 
-}  // namespace
+}  // namespace search_box_test

@@ -10,7 +10,7 @@
 #include <string>      // Required for: std::string
 #include <vector>      // Required for: std::vector
 
-namespace {
+namespace include_rule_test {
 
 namespace fs = std::filesystem;
 
@@ -207,4 +207,4 @@ TEST(IncludeRule, RefusesWhatRunsBackUpAndAllowsWhatGoesDown) {
     }
 }
 
-}  // namespace
+}  // namespace include_rule_test

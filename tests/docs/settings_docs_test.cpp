@@ -11,7 +11,7 @@
 
 #include "config/sSettings.h"
 
-namespace {
+namespace settings_docs_test {
 
 const std::string kSourceDir = KESTRAVA_SOURCE_DIR;
 
@@ -107,4 +107,4 @@ TEST(SettingsDocs, TheReadmeTableNamesEachKeyWithItsDefault) {
     EXPECT_EQ(readme, expected);
 }
 
-}  // namespace
+}  // namespace settings_docs_test

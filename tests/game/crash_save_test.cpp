@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace {
+namespace crash_save_test {
 
 namespace fs = std::filesystem;
 using gametest::GameFilesTest;
@@ -227,4 +227,4 @@ TEST_F(KilledSaves, TheOverwriteInPlaceLosesTheOldContentAndKeepsTheStartOfTheNe
     }
 }
 
-}  // namespace
+}  // namespace crash_save_test

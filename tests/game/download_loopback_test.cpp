@@ -12,7 +12,7 @@
 #include "platform/offscreen/offscreen.h"  // Required for: Invalidations (the frames asked for)
 #include "support/server_process.h"
 
-namespace {
+namespace download_loopback_test {
 
 using gametest::GameFilesTest;
 using gametest::ReadBytes;
@@ -228,4 +228,4 @@ TEST_F(DownloadLoopback, WorldRepliesFillTheModel) {
     EXPECT_GE(FleetTables.Zondes[1].ArrivalStamp, RoundEven(TimeStamp()) - 1);
 }
 
-}  // namespace
+}  // namespace download_loopback_test

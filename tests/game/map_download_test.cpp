@@ -14,7 +14,7 @@
 #include "platform/offscreen/offscreen.h"
 #include "server/sGalaxy.h"  // Required for: CompressText, the chunks as the server sends them
 
-namespace {
+namespace map_download_test {
 
 using server::CompressText;
 
@@ -396,4 +396,4 @@ TEST_F(GameFilesTest, AFinishedDownloadAsksForAFrameOnceParsedAndIdle) {
     EXPECT_EQ(offscreen::Invalidations(), before + 1);
 }
 
-}  // namespace
+}  // namespace map_download_test

@@ -5,7 +5,7 @@
 #include "support/game_test_support.h"
 #include "game/sGameUnit.h"
 
-namespace {
+namespace parser_fuzz_test {
 
 using gametest::GameFilesTest;
 
@@ -57,4 +57,4 @@ TEST_F(GameFilesTest, RandomBytesNeverCrashAParserOrKeepALock) {
     }
 }
 
-}  // namespace
+}  // namespace parser_fuzz_test

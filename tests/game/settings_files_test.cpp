@@ -12,7 +12,7 @@
 #include "game/sGameUnit.h"
 #include "platform/files.h"  // Required for: OpenFileForWriting
 
-namespace {
+namespace settings_files_test {
 
 using gametest::GameFilesTest;
 using gametest::ReadBytes;
@@ -322,4 +322,4 @@ TEST_F(GameFilesTest, ClientBinAndItsTemporaryCopyAreTheOwnersAlone) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, PlantedSaveTest, ::testing::ValuesIn(PlantedCases()), PlantedCaseName);
 
-}  // namespace
+}  // namespace settings_files_test

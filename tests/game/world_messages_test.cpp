@@ -9,7 +9,7 @@
 #include "net/sMessageLog.h"
 #include "net/sMessages.h"
 
-namespace {
+namespace world_messages_test {
 
 using gametest::GameFilesTest;
 
@@ -136,8 +136,8 @@ struct CapCase {
     std::function<int32_t()> lastId;  // the first field of the last entry kept
     std::string Record(int n) const {
         const std::string s = std::to_string(n);
-        if (id == msg::kZondes) return ::Record({s, "2", "3", "4", "", "", "", "", "90"});
-        if (id == msg::kStandingFleets) return ::Record({s, "2", "3", "4", "N", "6", "7"});
+        if (id == msg::kZondes) return world_messages_test::Record({s, "2", "3", "4", "", "", "", "", "90"});
+        if (id == msg::kStandingFleets) return world_messages_test::Record({s, "2", "3", "4", "N", "6", "7"});
         return Fleet(s, "120", "600");
     }
     void Parse(const std::string& text) const {
@@ -296,4 +296,4 @@ TEST_F(GameFilesTest, OwnPlanetsLinkOnlyTheStarsThatExist) {
     EXPECT_EQ(MapCamera.ViewCenterX, 111);
 }
 
-}  // namespace
+}  // namespace world_messages_test

@@ -7,7 +7,7 @@
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 
-namespace {
+namespace world_model_test {
 
 template <class T>
 std::vector<uint8_t> BytesOf(const T& record) {
@@ -268,4 +268,4 @@ TEST(SharedText, ReadersSeeWholeTexts) {
     SearchStatus.Set("");
 }
 
-}  // namespace
+}  // namespace world_model_test

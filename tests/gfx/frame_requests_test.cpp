@@ -17,7 +17,7 @@
 #include "platform/platform.h"  // Required for: RegisterWindowClass
 #include "support/game_test_support.h"
 
-namespace {
+namespace frame_requests_test {
 
 class FrameRequests : public ::testing::Test {
 protected:
@@ -110,4 +110,4 @@ TEST_F(FrameRequests, ADragAlongOneAxisShowsAtOnceWithAFieldOpen) {
     plat::RegisterWindowClass("Kestrava", plat::WindowEvents{});
 }
 
-}  // namespace
+}  // namespace frame_requests_test

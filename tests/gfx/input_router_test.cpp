@@ -15,7 +15,7 @@
 #include "platform/offscreen/offscreen.h"
 #include "platform/platform.h"  // Required for: RegisterWindowClass
 
-namespace {
+namespace input_router_test {
 
 // What the recorders saw, in call order.
 struct Record {
@@ -430,4 +430,4 @@ TEST_F(InjectedInput, TheMouseReachesTheMapWithTheHeldButton) {
     EXPECT_EQ(MousePos.y, 600);
 }
 
-}  // namespace
+}  // namespace input_router_test

@@ -18,7 +18,7 @@
 #include "gfx/sPictures.h"
 #include "platform/offscreen/offscreen.h"
 
-namespace {
+namespace picture_set_test {
 
 using gfxtest::PictureAt;
 namespace fs = std::filesystem;
@@ -408,4 +408,4 @@ TEST_F(PictureTextures, AFileGoneBeforeANewContextIsLoggedAndDrawsEmpty) {
     EXPECT_NE(log.Text().find("res/window/12.bmp"), std::string::npos) << log.Text();
 }
 
-}  // namespace
+}  // namespace picture_set_test

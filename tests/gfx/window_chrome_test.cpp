@@ -14,7 +14,7 @@
 #include "gfx/uInputRouter.h"
 #include "platform/offscreen/offscreen.h"
 
-namespace {
+namespace window_chrome_test {
 
 using gfxtest::FrameAt;
 using gfxtest::PictureAt;
@@ -291,4 +291,4 @@ TEST_F(WindowChrome, TheGlowTurnsAboutItsPivotWithItsExtent) {
     }
 }
 
-}  // namespace
+}  // namespace window_chrome_test

@@ -13,7 +13,7 @@
 #include "map/sMapUnit.h"
 #include "net/sNetTread.h"
 
-namespace {
+namespace camera_threads_test {
 
 constexpr int kStars = 200;
 
@@ -81,4 +81,4 @@ TEST_F(MapCameraThreads, SocketThreadRecentresWhileTheMainThreadNavigatesAndDraw
     EXPECT_EQ(MapTables.Stars[n].Y, MapTables.SearchResults[1].Y);
 }
 
-}  // namespace
+}  // namespace camera_threads_test

@@ -7,7 +7,7 @@
 #include "game/sGameUnit.h"
 #include "support/panel_scene.h"
 
-namespace {
+namespace fleet_overlay_test {
 
 using namespace maptest;
 
@@ -352,4 +352,4 @@ TEST_F(FleetOverlay, CullingOutsideTheScissorBoxKeepsEveryPixel) {
     EXPECT_GT(labelsCulled, 100u);
 }
 
-}  // namespace
+}  // namespace fleet_overlay_test

@@ -22,7 +22,7 @@
 #include "support/net_test_support.h"
 #include "net/sNetTread.h"
 
-namespace {
+namespace map_navigation_test {
 
 using nettest::Message;
 
@@ -644,4 +644,4 @@ TEST_F(MapNavigation, CenteringMovesTheViewAndOnlyTheStarVersionSelects) {
     EXPECT_TRUE(sent.empty());
 }
 
-}  // namespace
+}  // namespace map_navigation_test

@@ -13,7 +13,7 @@
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 
-namespace {
+namespace map_render_test {
 
 constexpr int32_t kCx = 33000, kCy = 32300;
 constexpr int32_t kOnePixelZoom = 1064;  // one map unit a pixel with the default viewport
@@ -541,4 +541,4 @@ TEST_F(MapRender, VertexArrayPassesMatchImmediateModePixelForPixel) {
     }
 }
 
-}  // namespace
+}  // namespace map_render_test

@@ -12,7 +12,7 @@
 #include "support/panel_scene.h"
 #include "server/sGalaxy.h"  // Required for: CompressText, the download's chunks
 
-namespace {
+namespace map_threads_test {
 
 using server::CompressText;
 
@@ -149,4 +149,4 @@ TEST_F(FleetOverlayThreads, DrawsWhileTheFourFleetParsersRun) {
     EXPECT_TRUE(maptest::Near(maptest::At(frame, x, y), {200, 0, 200})) << maptest::At(frame, x, y);
 }
 
-}  // namespace
+}  // namespace map_threads_test

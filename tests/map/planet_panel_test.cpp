@@ -4,7 +4,7 @@
 #include "game/sStarGrid.h"
 #include "support/panel_scene.h"
 
-namespace {
+namespace planet_panel_test {
 
 using namespace maptest;
 
@@ -409,4 +409,4 @@ TEST_F(PlanetPanel, AHoveredStarThePanelsPicturesComeToCoverIsDropped) {
     EXPECT_EQ(HoverStar, 0);
 }
 
-}  // namespace
+}  // namespace planet_panel_test

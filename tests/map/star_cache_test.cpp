@@ -7,7 +7,7 @@
 
 #include "support/game_test_support.h"
 
-namespace {
+namespace star_cache_test {
 
 using gametest::GameFilesTest;
 
@@ -102,4 +102,4 @@ TEST_F(GameFilesTest, LoadingTakesMapLockBeforeItOpensTheFile) {
     EXPECT_EQ(HighIndex(MapTables.Stars), 2);
 }
 
-}  // namespace
+}  // namespace star_cache_test

@@ -14,7 +14,7 @@
 #include "game/sWorldModel.h"
 #include "map/sMapUnit.h"
 
-namespace {
+namespace star_grid_test {
 
 // The walks as they were written before the grid, star 1 to the last in index order.
 std::vector<int32_t> LinearInView(const sMapTransform& view) {
@@ -219,4 +219,4 @@ TEST_F(StarGrid, FollowsTheTable) {
     EXPECT_EQ(found, (std::vector<int32_t>{1, 2}));
 }
 
-}  // namespace
+}  // namespace star_grid_test

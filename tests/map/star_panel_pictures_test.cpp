@@ -8,7 +8,7 @@
 #include "support/panel_scene.h"
 #include "platform/glyphs/glyphs.h"
 
-namespace {
+namespace star_panel_pictures_test {
 
 using namespace maptest;
 
@@ -209,4 +209,4 @@ TEST_F(StarPanelPictures, WhatHidesAStarIsWhatThePanelDraws) {
     }
 }
 
-}  // namespace
+}  // namespace star_panel_pictures_test

@@ -6,7 +6,7 @@
 #include "game/sStarGrid.h"
 #include "support/panel_scene.h"
 
-namespace {
+namespace star_panel_test {
 
 using namespace maptest;
 
@@ -344,4 +344,4 @@ TEST_F(StarPanel, DegreeSignAndCyrillicHaveGlyphsOfTheirOwn) {
     }
 }
 
-}  // namespace
+}  // namespace star_panel_test

@@ -15,7 +15,7 @@
 #include "gfx/sWindUnit.h"
 #include "map/sMapUnit.h"
 
-namespace {
+namespace stars_over_backdrop_test {
 
 constexpr int W = 1024, H = 700;
 // Where only the backdrop and the map's stars are drawn: below the logo strip and the status
@@ -197,4 +197,4 @@ TEST_F(StarsOverBackdrop, InADragOfAHundredPixelsNineOfTenDotsMove) {
     }
 }
 
-}  // namespace
+}  // namespace stars_over_backdrop_test

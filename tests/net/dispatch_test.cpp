@@ -19,7 +19,7 @@
 #include "dialogs/uMapSearchBox.h"  // Required for: kSearchReplyTextCap
 #include "server/sGalaxy.h"         // Required for: CompressText, the map chunks as the server sends them
 
-namespace {
+namespace dispatch_test {
 
 using server::CompressText;
 
@@ -400,4 +400,4 @@ TEST_F(Dispatch, MapChunksThenTheEmptyOneGiveOneParse) {
     EXPECT_EQ(MapTables.Stars[1].Name.Str(), "Sol");
 }
 
-}  // namespace
+}  // namespace dispatch_test

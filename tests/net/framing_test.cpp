@@ -9,7 +9,7 @@
 #include "net/sFraming.h"
 #include "support/net_test_support.h"
 
-namespace {
+namespace framing_test {
 
 using nettest::Message;
 
@@ -171,4 +171,4 @@ TEST(FrameReader, ResetForgetsAPartialFrame) {
     EXPECT_EQ(got, (std::vector<Message>{{1, 0, ""}}));
 }
 
-}  // namespace
+}  // namespace framing_test

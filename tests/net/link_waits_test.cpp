@@ -25,7 +25,7 @@
 #include "support/test_log.h"
 #include "support/world_reset.h"
 
-namespace {
+namespace link_waits_test {
 
 using nettest::Message;
 
@@ -398,9 +398,9 @@ TEST(LinkWatch, TheFirstWaitToRunOutIsNamedAndTheTimeLeftIsItsOwn) {
     EXPECT_EQ(watch.MsUntilDue(30'000), -1);
 }
 
-}  // namespace
+}  // namespace link_waits_test
 
-namespace {
+namespace link_waits_test {
 
 // The rhythm on the watch alone: three steady keep-alives arm the silence from the last byte.
 TEST(LinkWatch, ThreeSteadyKeepAlivesArmTheSilenceFromTheLastByte) {
@@ -420,4 +420,4 @@ TEST(LinkWatch, ThreeSteadyKeepAlivesArmTheSilenceFromTheLastByte) {
     EXPECT_EQ(watch.MsUntilDue(50'000), 61'500);
 }
 
-}  // namespace
+}  // namespace link_waits_test

@@ -18,7 +18,7 @@
 #include "support/world_reset.h"
 #include "server/sGalaxy.h"  // Required for: CompressText, payloads as the server compresses them
 
-namespace {
+namespace message_log_test {
 
 using server::CompressText;
 
@@ -128,4 +128,4 @@ TEST_F(MessageLog, AConnectionThatEndsInsideAMessageNamesIt) {
     EXPECT_NE(text.find("connection lost: closed by the server, 14 bytes received"), std::string::npos) << text;
 }
 
-}  // namespace
+}  // namespace message_log_test

@@ -17,7 +17,7 @@
 #include "support/link_texts.h"
 #include "support/test_log.h"
 
-namespace {
+namespace socket_thread_test {
 
 using nettest::Message;
 
@@ -275,4 +275,4 @@ TEST_F(SocketThread, EachConnectPressMakesANewConnection) {
     EXPECT_EQ(server->Next(), (Message{1, 1, "3"}));
 }
 
-}  // namespace
+}  // namespace socket_thread_test

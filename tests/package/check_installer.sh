@@ -185,7 +185,7 @@ setup=$(e2e_poll_window "Kestrava Setup *" 60)
 eval "$(xdotool getwindowgeometry --shell "$setup")"
 # The first page is up once its button row is painted: light button faces left of Cancel.
 first_page() {
-    import -window root "$E2E_TEMP/installer_first_page.png"
+    e2e_shoot "$E2E_TEMP/installer_first_page.png"
     [ "$(e2e_count_where "$E2E_TEMP/installer_first_page.png" "60x18+$((X + WIDTH - 166))+$((Y + HEIGHT - 30))" \
         'r>0.7 && g>0.7 && b>0.7')" -gt 300 ]
 }
@@ -199,7 +199,7 @@ side="164x280+$X+$((Y + 5))"
 amber_name='r>0.6 && g>0.35 && g<0.85 && b<0.35'
 stock_blue='b>0.35 && r<0.12 && g<0.12'
 last_page() {
-    import -window root "$ARTIFACTS/installer_last_page.png"
+    e2e_shoot "$ARTIFACTS/installer_last_page.png"
     [ "$(e2e_count_where "$ARTIFACTS/installer_last_page.png" "$side" "$amber_name")" -gt 150 ]
 }
 for _ in $(seq 120); do last_page && break; sleep 0.5; done

@@ -9,7 +9,7 @@
 #include "platform/editfield/control_text.h"
 #include "platform/win32/box_text.h"
 
-namespace {
+namespace control_text_test {
 
 using controltext::Face;
 
@@ -39,7 +39,9 @@ TEST(ControlText, NoTwoGlyphsOfTheBoxShareAColumn) {
                 << "glyphs " << k - 1 << " and " << k << " of \"" << text << "\"";
         }
         const auto pens = controltext::Pens(Face::Box, text);
-        if (!spans.empty()) ASSERT_LE(spans.back().right, pens.back()) << "the last ink lies past the text's width";
+        if (!spans.empty()) {
+            ASSERT_LE(spans.back().right, pens.back()) << "the last ink lies past the text's width";
+        }
     }
 }
 
@@ -73,7 +75,9 @@ TEST(ControlText, BoxLinesFitTheirWidth) {
             EXPECT_LE(controltext::TextWidth(Face::Box, line), c.width) << line;
             joined += line;
         }
-        if (!c.lines.empty()) EXPECT_EQ(lines, c.lines);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines);
+        }
         std::string words;
         for (char ch : c.text) {
             if (ch != ' ' && ch != '\r' && ch != '\n') words += ch;
@@ -103,4 +107,4 @@ TEST(ControlText, TheWin32BoxGetsLinesClosedByANoBreakSpace) {
     }
 }
 
-}  // namespace
+}  // namespace control_text_test

@@ -3,7 +3,7 @@
 
 #include "platform/common/cp1251.h"
 
-namespace {
+namespace cp1251_test {
 
 TEST(Cp1251, EveryByteRoundTripsThroughUtf8) {
     std::string all;
@@ -57,4 +57,4 @@ TEST(Cp1251, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
     for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromUtf8(in), out) << in;
 }
 
-}  // namespace
+}  // namespace cp1251_test

@@ -5,7 +5,7 @@
 #include "platform/editfield/editfield.h"
 #include "platform/editfield/control_text.h"
 
-namespace {
+namespace editfield_test {
 
 int FieldWidth(const std::string& text) { return controltext::TextWidth(controltext::Face::Field, text); }
 
@@ -59,9 +59,9 @@ TEST(EditFieldTyping, APasswordFieldMeasuresItsMask) {
     EXPECT_GT(masked.text.size(), plain.text.size());  // '*' is narrower than W
 }
 
-}  // namespace
+}  // namespace editfield_test
 
-namespace {
+namespace editfield_test {
 
 // One key on a field holding `before` with the selection from anchor to caret; the clipboard
 // holds `clipIn` and is read back as `clipOut`.
@@ -212,9 +212,9 @@ TEST(EditFieldMouse, PressDragAndDoubleClick) {
     }
 }
 
-}  // namespace
+}  // namespace editfield_test
 
-namespace {
+namespace editfield_test {
 
 // Where Ctrl+Right and Ctrl+Left stop, pressed again and again from each end: the Edit control
 // under Wine stopped at these places for these texts.
@@ -330,4 +330,4 @@ TEST(EditFieldKeys, AltGrLettersAreNoShortcuts) {
     EXPECT_TRUE(CtrlShortcut(K::Insert, true, true));
 }
 
-}  // namespace
+}  // namespace editfield_test

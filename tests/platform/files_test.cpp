@@ -15,7 +15,7 @@
 
 #include "platform/files.h"
 
-namespace {
+namespace files_test {
 
 namespace fs = std::filesystem;
 
@@ -157,4 +157,4 @@ TEST_F(PlatformFileEntries, TheRenameReplacesAFileOrALinkAndRefusesAFolder) {
     EXPECT_EQ(ReadAll(name_), "next");
 }
 
-}  // namespace
+}  // namespace files_test

@@ -10,7 +10,7 @@
 #include "platform/editfield/editfield.h"
 #include "platform/glyphs/glyphs.h"
 
-namespace {
+namespace offscreen_test {
 
 constexpr int kW = 1024, kH = 700;
 
@@ -227,4 +227,4 @@ TEST(OffscreenLoop, PostedDestroyEndsTheLoopWithTheQuitCode) {
     EXPECT_EQ(plat::VirtualScreenHeight(), kH);
 }
 
-}  // namespace
+}  // namespace offscreen_test

@@ -23,7 +23,7 @@
 #include <string>   // Required for: std::string
 #include <thread>   // Required for: std::thread
 
-namespace {
+namespace sdl_stop_test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -304,4 +304,4 @@ INSTANTIATE_TEST_SUITE_P(EveryState, SdlStop,
                                                      "report: a second SIGTERM"}),
                          [](const ::testing::TestParamInfo<sStopCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace sdl_stop_test

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "platform/posix/sockets.h"
 
-namespace {
+namespace sockets_test {
 
 struct Pair {
     plat::Socket listener = plat::kNoSocket, client = plat::kNoSocket, server = plat::kNoSocket;
@@ -170,4 +170,4 @@ TEST(Sockets, ListenerPortCanBeReusedAtOnce) {
     plat::SocketClose(again);
 }
 
-}  // namespace
+}  // namespace sockets_test

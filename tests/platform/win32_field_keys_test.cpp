@@ -3,7 +3,7 @@
 
 #include "platform/win32/field_keys.h"
 
-namespace {
+namespace win32_field_keys_test {
 
 using namespace plat::win32;
 
@@ -22,4 +22,4 @@ TEST(Win32FieldKeys, CtrlASelectsAllOnlyWithAltUp) {
     EXPECT_FALSE(SwallowedChar('a'));
 }
 
-}  // namespace
+}  // namespace win32_field_keys_test

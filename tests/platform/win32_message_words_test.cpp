@@ -4,7 +4,7 @@
 
 #include "platform/win32/message_words.h"
 
-namespace {
+namespace win32_message_words_test {
 
 using namespace plat::win32;
 
@@ -60,4 +60,4 @@ TEST(Win32MessageWords, TheLoopEndsWithTheQuitCodeOrOneWhenGetMessageFailed) {
     EXPECT_EQ(LoopExitCode(-1, 0xCCCCCCCCu), 1);  // the message was never filled in
 }
 
-}  // namespace
+}  // namespace win32_message_words_test

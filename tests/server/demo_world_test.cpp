@@ -11,7 +11,7 @@
 #include "support/server_process.h"
 #include "server/sGalaxy.h"
 
-namespace {
+namespace demo_world_test {
 
 using nettest::WaitUntil;
 using servertest::ServerProcess;
@@ -268,4 +268,4 @@ TEST(DemoGalaxy, TheSeedGivesTheSameGalaxyAndTheShapeOnlyMovesTheStars) {
     EXPECT_GT(moved, a.Stars().size() * 9 / 10);
 }
 
-}  // namespace
+}  // namespace demo_world_test

@@ -6,7 +6,7 @@
 
 #include "server/sLimits.h"
 
-namespace {
+namespace limits_test {
 
 using server::GuessThrottle;
 using server::LineBudget;
@@ -172,4 +172,4 @@ TEST(ServerLimits, PastALongQueueAnAddressThatHasNotGuessedWrongIsAnsweredAtOnce
     EXPECT_EQ(throttle.Tracked(), 0u);
 }
 
-}  // namespace
+}  // namespace limits_test

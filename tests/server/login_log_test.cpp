@@ -18,7 +18,7 @@
 #include "support/server_process.h"
 #include "support/test_log.h"
 
-namespace {
+namespace login_log_test {
 
 using servertest::ServerProcess;
 
@@ -119,4 +119,4 @@ TEST_F(ClientLoginLog, LoginsAreLoggedAndNoSecretReachesTheFile) {
     }
 }
 
-}  // namespace
+}  // namespace login_log_test

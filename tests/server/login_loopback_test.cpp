@@ -9,7 +9,7 @@
 #include "support/server_process.h"
 #include "support/link_texts.h"
 
-namespace {
+namespace login_loopback_test {
 
 using servertest::ServerProcess;
 
@@ -111,4 +111,4 @@ TEST(ClientKeepAlive, AnsweredThroughTheSocketThread) {
     EXPECT_TRUE(nettest::EndLinkAndResetState());
 }
 
-}  // namespace
+}  // namespace login_loopback_test

@@ -12,7 +12,7 @@
 #include "data/sDataUnit.h"
 #include "support/server_process.h"
 
-namespace {
+namespace order_handlers_test {
 
 using nettest::Message;
 using nettest::Peer;
@@ -203,8 +203,6 @@ TEST_F(Orders, RefusedOrdersBeginWithEAndFlyNothing) {
     EXPECT_EQ(Probes().rows.size(), before);
 }
 
-}  // namespace
-
 // Two threads of sessions order probes at the same time, each session asking for its probes in
 // flight again and again: every order flies, in its own account's list only. The ThreadSanitizer
 // build runs it, and a kestrava-server that touched the shared probe table outside its lock
@@ -292,3 +290,5 @@ TEST_F(Orders, SessionsOnTwoThreadsOrderProbesAtOnce) {
     for (int a = 0; a < 2 * kAccountsEach; ++a)
         EXPECT_EQ(sides[a].listed, sides[a].before + kOrders) << "pilot" << a << " lists its own probes, all of them";
 }
+
+}  // namespace order_handlers_test

@@ -23,7 +23,7 @@
 #include "server/sWorld.h"
 #include "support/server_process.h"
 
-namespace {
+namespace probe_flight_test {
 
 using nettest::Message;
 using nettest::Peer;
@@ -220,4 +220,4 @@ TEST(ProbeFlightSearch, TheSearchAnswerStopsAt30000Stars) {
     EXPECT_EQ(found, 298u);
 }
 
-}  // namespace
+}  // namespace probe_flight_test

@@ -10,7 +10,7 @@
 #include "data/sDataUnit.h"
 #include "support/server_process.h"
 
-namespace {
+namespace repeated_requests_test {
 
 using nettest::Message;
 using nettest::Peer;
@@ -73,4 +73,4 @@ TEST(ServerRepeatedRequests, TheMapAndAStarsPlanetsAreSentEachTimeTheyAreAsked) 
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "2,7"), 2);
 }
 
-}  // namespace
+}  // namespace repeated_requests_test

@@ -21,7 +21,7 @@
 
 #include <sys/socket.h>  // Required for: recv (MSG_PEEK, MSG_DONTWAIT)
 
-namespace {
+namespace server_attacks_test {
 
 using nettest::Message;
 using nettest::Peer;
@@ -699,4 +699,4 @@ TEST_F(ServerAttacks, TheDefaultCapsRefuseTheHundredAndFirstOrderAndAHugeCount) 
     EXPECT_EQ(peer.Next(), (Message{5, 1, "e over 100 orders under way"}));
 }
 
-}  // namespace
+}  // namespace server_attacks_test

@@ -8,7 +8,7 @@
 #include "config/sSettings.h"
 #include "support/server_process.h"
 
-namespace {
+namespace server_test {
 
 using nettest::Message;
 using nettest::Peer;
@@ -181,4 +181,4 @@ TEST(ServerSettings, SaltComesFromTheSettingsFile) {
     EXPECT_EQ(LogIn(other, "demo", "Secret"), (Message{1, 4, ""}));
 }
 
-}  // namespace
+}  // namespace server_test

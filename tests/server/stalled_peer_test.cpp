@@ -20,7 +20,7 @@
 #include "config/sSettings.h"
 #include "support/server_process.h"
 
-namespace {
+namespace stalled_peer_test {
 
 using nettest::Message;
 using nettest::Peer;
@@ -283,4 +283,4 @@ TEST_F(StalledPeer, ADownloadSurvivesAnOutageShorterThanTheLimit) {
     EXPECT_EQ(CountLines(server, "stalled "), 0u);
 }
 
-}  // namespace
+}  // namespace stalled_peer_test

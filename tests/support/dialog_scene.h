@@ -15,15 +15,7 @@
 #include "gfx/uGLDrive.h"
 #include "platform/gl.h"
 #include "platform/offscreen/offscreen.h"
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline bool Near(Rgb a, Rgb b) {
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
-}
+#include "support/rgb.h"
 
 inline Rgb PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
     const size_t i = (static_cast<size_t>(y) * WindowWidth + x) * 4;

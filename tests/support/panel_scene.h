@@ -20,19 +20,12 @@
 #include "net/sNetTread.h"
 #include "platform/gl.h"
 #include "platform/offscreen/offscreen.h"
+#include "support/rgb.h"
 
 namespace maptest {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-inline bool Near(Rgb a, Rgb b, int tolerance = 2) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-inline std::ostream& operator<<(std::ostream& out, Rgb c) {
-    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
+using ::Near;
+using ::Rgb;
 
 using Frame = std::vector<uint8_t>;
 inline Rgb At(const Frame& f, int x, int y) {

@@ -17,6 +17,16 @@ KESTRAVA_EXE=${KESTRAVA_EXE:-$KESTRAVA_BUILD/win32/Kestrava.exe}
 ARTIFACTS="$KESTRAVA_BUILD/artifacts"
 mkdir -p "$ARTIFACTS"
 E2E_TEMP=$(mktemp -d /tmp/kestrava-e2e.XXXXXX)
+# The steps start Python hundreds of times, and a version manager's shim on the PATH (pyenv's) costs
+# a shell and a dozen programs each time: python3 is the interpreter itself, Debian's where it is
+# (scripts/install-deps.sh installs it; the helpers need nothing beyond its standard library).
+mkdir "$E2E_TEMP/bin"
+if [ -x /usr/bin/python3 ]; then
+    ln -s /usr/bin/python3 "$E2E_TEMP/bin/python3"
+else
+    ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$E2E_TEMP/bin/python3"
+fi
+PATH="$E2E_TEMP/bin:$PATH"
 E2E_PIDS=()  # background programs to end on exit
 XVFB_PID=""
 
@@ -302,11 +312,15 @@ e2e_sync() {
 # e2e_type TEXT: types into whatever has the keyboard focus.
 e2e_type() { xdotool type --delay 60 -- "$1"; }
 
+# e2e_shoot FILE [WxH+X+Y]: the screen, or that part of it, as the PNG picture FILE: what the
+# screen shows there, a box over the window included.
+e2e_shoot() { python3 "$E2E_LIB/xwin.py" shot "$@" || e2e_fail "no screenshot $1"; }
+
 # e2e_screenshot WINDOW NAME: the window's client area as $ARTIFACTS/NAME.png; prints the path.
 e2e_screenshot() {
     local file="$ARTIFACTS/$2.png"
     e2e_geometry "$1"
-    import -window root -crop "${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}" +repage "$file"
+    e2e_shoot "$file" "${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}"
     echo "$file"
 }
 

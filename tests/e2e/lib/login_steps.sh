@@ -158,7 +158,7 @@ box_drawn() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     rm -f "$previous"
     for _ in $(seq 100); do
-        import -window root "$2"
+        e2e_shoot "$2"
         convert "$2" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$crop"
         if [ -f "$previous" ] && [ "$(compare -metric AE "$previous" "$crop" null: 2>&1 || true)" = 0 ] &&
             [ "$(e2e_count_where "$crop" "$((WIDTH - 8))x$((HEIGHT > 52 ? HEIGHT - 48 : 4))+4+4" 'r+g+b<1.3')" -gt 0 ]; then

@@ -6,15 +6,22 @@ xwin.py watch-iconify   prints "ready", then "iconify ID" for each window that a
                         manager to be minimized, and unmaps it as a window manager would
 xwin.py restore WINDOW  maps WINDOW again in the normal state, as a taskbar click would
 xwin.py sync WINDOW     returns once the program of WINDOW has taken the input sent before it
+xwin.py shot FILE [WxH+X+Y]
+                        writes the screen (or that part of it) as a PNG picture, as the screen
+                        shows it: boxes over the window included
 
 Xvfb runs no window manager, and xdotool can neither send WM_DELETE_WINDOW nor see the request to
-minimize, so these speak to the X server directly.
+minimize, so these speak to the X server directly. The screenshot is here too: ImageMagick's import
+took seven times the processor for the same picture, and the scenarios take hundreds.
 """
 import ctypes
 import os
+import re
 import select
+import struct
 import sys
 import time
+import zlib
 
 CLIENT_MESSAGE = 33
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19  # on the root window: receives what is sent to the WM
@@ -44,6 +51,12 @@ x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.
 x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
 x.XFree.argtypes = [ctypes.c_void_p]
 x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x.XGetImage.restype = ctypes.c_void_p
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                        ctypes.c_ulong, ctypes.c_int]
+x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XDefaultScreen.argtypes = [ctypes.c_void_p]
 
 
 class ClientMessage(ctypes.Structure):
@@ -67,7 +80,18 @@ class XWindowAttributes(ctypes.Structure):
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
 IS_VIEWABLE = 2
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+LSB_FIRST = 0
 
 
 def viewable_top_levels(display, root):
@@ -185,6 +209,55 @@ def sync(window, rounds=3, seconds=30):
     x.XCloseDisplay(display)
 
 
+def png(width, height, rgb):
+    """An 8-bit RGB PNG of the rows in RGB, each with filter type 0; the fastest zlib level, since
+    the pictures are read once or twice and kept only for a failure."""
+    stride = width * 3
+    raw = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+
+
+def shot(path, area=None):
+    display = open_display()
+    root = x.XDefaultRootWindow(display)
+    screen = x.XDefaultScreen(display)
+    left, top = 0, 0
+    width, height = x.XDisplayWidth(display, screen), x.XDisplayHeight(display, screen)
+    if area:
+        m = re.fullmatch(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", area)
+        if not m:
+            sys.exit("not an area WxH+X+Y: " + area)
+        w, h, left, top = map(int, m.groups())
+        # What lies off the screen is cut away, as import crops.
+        right, bottom = min(left + w, width), min(top + h, height)
+        left, top = max(left, 0), max(top, 0)
+        width, height = right - left, bottom - top
+        if width <= 0 or height <= 0:
+            sys.exit("the area %s lies off the screen" % area)
+    pointer = x.XGetImage(display, root, left, top, width, height, ALL_PLANES, Z_PIXMAP)
+    if not pointer:
+        sys.exit("the X server gave no picture of %dx%d+%d+%d" % (width, height, left, top))
+    image = XImage.from_address(pointer)
+    if (image.bits_per_pixel != 32 or image.byte_order != LSB_FIRST or image.red_mask != 0xFF0000
+            or image.green_mask != 0xFF00 or image.blue_mask != 0xFF):
+        sys.exit("a screen of %d bits a pixel, byte order %d, masks %x %x %x: only 24-bit BGRX is read"
+                 % (image.bits_per_pixel, image.byte_order, image.red_mask, image.green_mask, image.blue_mask))
+    pixels = ctypes.string_at(image.data, image.bytes_per_line * height)
+    x.XCloseDisplay(display)
+    if image.bytes_per_line != width * 4:
+        pixels = b"".join(pixels[y * image.bytes_per_line:y * image.bytes_per_line + width * 4] for y in range(height))
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+    with open(path + ".part", "wb") as f:
+        f.write(png(width, height, bytes(rgb)))
+    os.replace(path + ".part", path)
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "close":
         close(int(argv[2], 0))
@@ -194,8 +267,11 @@ def main(argv):
         sync(int(argv[2], 0))
     elif len(argv) == 2 and argv[1] == "watch-iconify":
         watch_iconify()
+    elif len(argv) in (3, 4) and argv[1] == "shot":
+        shot(argv[2], argv[3] if len(argv) == 4 else None)
     else:
-        sys.exit("usage: xwin.py close WINDOW | xwin.py restore WINDOW | xwin.py sync WINDOW | xwin.py watch-iconify")
+        sys.exit("usage: xwin.py close WINDOW | xwin.py restore WINDOW | xwin.py sync WINDOW | xwin.py watch-iconify"
+                 " | xwin.py shot FILE [WxH+X+Y]")
 
 
 if __name__ == "__main__":

@@ -120,7 +120,7 @@ start_client "$dir"
 box=$(e2e_poll_window "$ERROR_CAPTION" 120)
 [ -n "$box" ] || e2e_fail "no message box captioned '$ERROR_CAPTION'"
 sleep 0.5
-import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_missing_picture.png"
+e2e_shoot "$ARTIFACTS/${KESTRAVA_CLIENT}_missing_picture.png"
 # The SDL box's text goes to stderr as well; Wine traces the text of each box it shows.
 grep -q 'res/window/7\.bmp' "$dir/stdout.log" || e2e_fail "the box does not name res/window/7.bmp"
 xdotool mousemove --sync --window "$box" 10 10

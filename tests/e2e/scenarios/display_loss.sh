@@ -39,7 +39,7 @@ in_state() {
         ;;
     esac
     sleep 0.5
-    import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_$1_before.png"
+    e2e_shoot "$ARTIFACTS/${KESTRAVA_CLIENT}_$1_before.png"
 }
 
 # display_goes NAME: the X server stops; the client must end within 15 s.
@@ -71,7 +71,7 @@ terminated() {
         for caption in "$BOX_CAPTION" "$PRICE_CAPTION"; do
             for id in $(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null || true); do
                 [ "$id" = "$box" ] && continue
-                import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_$1_box_while_stopping.png"
+                e2e_shoot "$ARTIFACTS/${KESTRAVA_CLIENT}_$1_box_while_stopping.png"
                 e2e_fail "$1: a box '$caption' appeared while the client stopped"
             done
         done

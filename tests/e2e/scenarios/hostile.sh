@@ -93,7 +93,7 @@ log_says "message \(1,4\) wrong digest, 0 bytes: dropped: it came after the serv
     e2e_fail "the log does not name the refusals dropped after the first"
 sleep 2
 second=$(xdotool search --onlyvisible --name "^$BOX_CAPTION\$" 2>/dev/null | head -1 || true)
-[ -z "$second" ] || { import -window root "$ARTIFACTS/${KESTRAVA_CLIENT}_hostile_second_box.png"; e2e_fail "a second box came"; }
+[ -z "$second" ] || { e2e_shoot "$ARTIFACTS/${KESTRAVA_CLIENT}_hostile_second_box.png"; e2e_fail "a second box came"; }
 shot_until hostile_back_at_form "the login form does not come back" form_shown
 [ "$(stat -c %s "$dir/usermap.bin")" = "$cache" ] || e2e_fail "usermap.bin changed size: the empty map replaced it"
 
