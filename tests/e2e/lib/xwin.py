@@ -51,6 +51,7 @@ x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.
 x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
 x.XFree.argtypes = [ctypes.c_void_p]
 x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
 x.XGetImage.restype = ctypes.c_void_p
 x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                         ctypes.c_ulong, ctypes.c_int]
@@ -108,6 +109,13 @@ def viewable_top_levels(display, root):
     if children:
         x.XFree(children)
     return found
+
+
+def boxes_of(display, root, window):
+    """The viewable top-level windows that WINDOW owns (its boxes, under Wine)."""
+    owner = ctypes.c_ulong()
+    return {w for w in viewable_top_levels(display, root)
+            if w != window and x.XGetTransientForHint(display, w, ctypes.byref(owner)) and owner.value == window}
 
 
 def open_display():
@@ -169,7 +177,9 @@ def watch_iconify():
 # answer to the one before only when it reads its X events again, so after the third answer it has
 # read and handled what came before the first: the click that moves the focus, the typed keys.
 # A program that opened a window of its own meanwhile (a box, whose loop may read only that
-# window's events until it closes) has taken the input too: the new window has it.
+# window's events until it closes) has taken the input too: the new window has it. So has one
+# whose box over WINDOW was up already when the sync began (it may have come a moment after a
+# click, before this looked), since the box is where the input goes.
 def sync(window, rounds=3, seconds=30):
     display = open_display()
     root = x.XDefaultRootWindow(display)
@@ -200,7 +210,7 @@ def sync(window, rounds=3, seconds=30):
                 left = deadline - time.monotonic()
                 if left <= 0:
                     sys.exit("the program of window %d did not answer ping %d of %d in %d s" % (window, n + 1, rounds, seconds))
-                if viewable_top_levels(display, root) - before:
+                if viewable_top_levels(display, root) - before or boxes_of(display, root, window):
                     x.XCloseDisplay(display)
                     return
                 select.select([x.XConnectionNumber(display)], [], [], min(left, 0.1))
@@ -253,9 +263,10 @@ def shot(path, area=None):
         pixels = b"".join(pixels[y * image.bytes_per_line:y * image.bytes_per_line + width * 4] for y in range(height))
     rgb = bytearray(width * height * 3)
     rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
-    with open(path + ".part", "wb") as f:
+    part = "%s.%d.part" % (path, os.getpid())
+    with open(part, "wb") as f:
         f.write(png(width, height, bytes(rgb)))
-    os.replace(path + ".part", path)
+    os.replace(part, path)
 
 
 def main(argv):
