@@ -63,3 +63,5 @@ still_carries() {
 
 # log_says TEXT: the client's log has a line with TEXT.
 log_says() { grep -a -q -F "$1" "$dir/kestrava.log" || e2e_fail "the client's log does not say '$1'"; }
+# log_matches REGEX: as log_says, for a line with a measured figure in it (an extended regex).
+log_matches() { grep -a -q -E "$1" "$dir/kestrava.log" || e2e_fail "the client's log has no line like '$1'"; }
