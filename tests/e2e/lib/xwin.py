@@ -180,6 +180,19 @@ def watch_iconify():
 # window's events until it closes) has taken the input too: the new window has it. So has one
 # whose box over WINDOW was up already when the sync began (it may have come a moment after a
 # click, before this looked), since the box is where the input goes.
+def send_ping(display, window, protocols, ping, value):
+    event = XEvent()
+    event.xclient.type = CLIENT_MESSAGE
+    event.xclient.window = window
+    event.xclient.message_type = protocols
+    event.xclient.format = 32
+    event.xclient.data[0] = ping
+    event.xclient.data[1] = value
+    event.xclient.data[2] = window
+    x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x.XFlush(display)
+
+
 def sync(window, rounds=3, seconds=30):
     display = open_display()
     root = x.XDefaultRootWindow(display)
@@ -191,31 +204,35 @@ def sync(window, rounds=3, seconds=30):
     event = XEvent()
     stamp = (os.getpid() << 8) & 0x7FFFFF00
     for n in range(rounds):
-        event.xclient.type = CLIENT_MESSAGE
-        event.xclient.window = window
-        event.xclient.message_type = protocols
-        event.xclient.format = 32
-        event.xclient.data[0] = ping
-        event.xclient.data[1] = stamp + n
-        event.xclient.data[2] = window
-        x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-        x.XFlush(display)
-        while True:
+        # A ping unanswered for a second goes again (Wine has been seen to let one pass while a
+        # box of another thread opened over the window); an answer to any of them ends the round.
+        sent = [stamp + n]
+        send_ping(display, window, protocols, ping, sent[0])
+        resend_at = time.monotonic() + 1.0
+        answered = False
+        while not answered:
             while x.XPending(display):
                 x.XNextEvent(display, ctypes.byref(event))
                 if (event.type == CLIENT_MESSAGE and event.xclient.message_type == protocols
-                        and event.xclient.data[0] == ping and event.xclient.data[1] == stamp + n):
+                        and event.xclient.data[0] == ping and event.xclient.data[1] in sent):
+                    answered = True
                     break
-            else:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    sys.exit("the program of window %d did not answer ping %d of %d in %d s" % (window, n + 1, rounds, seconds))
-                if viewable_top_levels(display, root) - before or boxes_of(display, root, window):
-                    x.XCloseDisplay(display)
-                    return
-                select.select([x.XConnectionNumber(display)], [], [], min(left, 0.1))
-                continue
-            break
+            if answered:
+                break
+            now = time.monotonic()
+            if now >= deadline:
+                shown = ", ".join("%d%s" % (w, " (a box over it)" if w in boxes_of(display, root, window) else "")
+                                  for w in sorted(viewable_top_levels(display, root)))
+                sys.exit("the program of window %d did not answer ping %d of %d (sent %d times) in %d s; on the screen: %s"
+                         % (window, n + 1, rounds, len(sent), seconds, shown or "no window"))
+            if viewable_top_levels(display, root) - before or boxes_of(display, root, window):
+                x.XCloseDisplay(display)
+                return
+            if now >= resend_at and len(sent) < 60:
+                sent.append(stamp + n + 4 * len(sent))
+                send_ping(display, window, protocols, ping, sent[-1])
+                resend_at = now + 1.0
+            select.select([x.XConnectionNumber(display)], [], [], min(deadline - now, 0.1))
     x.XCloseDisplay(display)
 
 
