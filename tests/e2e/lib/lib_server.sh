@@ -40,6 +40,11 @@ e2e_keep_logs() {
         while IFS= read -r run; do
             cp "$run" "$dir/$(printf '%s' "${run#"$E2E_TEMP"/}" | tr / _)"
         done < <(find "$E2E_TEMP" -name 'kestrava.log*' -type f 2>/dev/null)
+        # What the screen held when the step failed: its windows and a picture of it.
+        if [ -n "${DISPLAY:-}" ] && [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+            xwininfo -root -tree >"$dir/windows.txt" 2>&1 || true
+            python3 "$E2E_LIB/xwin.py" shot "$dir/screen.png" >/dev/null 2>&1 || true
+        fi
         e2e_log "logs kept in $dir"
     fi
     e2e_cleanup
