@@ -111,10 +111,10 @@ def viewable_top_levels(display, root):
     return found
 
 
-def boxes_of(display, root, window):
-    """The viewable top-level windows that WINDOW owns (its boxes, under Wine)."""
+def boxes_of(display, shown, window):
+    """Of the windows SHOWN, those that WINDOW owns (its boxes)."""
     owner = ctypes.c_ulong()
-    return {w for w in viewable_top_levels(display, root)
+    return {w for w in shown
             if w != window and x.XGetTransientForHint(display, w, ctypes.byref(owner)) and owner.value == window}
 
 
@@ -220,14 +220,15 @@ def sync(window, rounds=3, seconds=30):
             if answered:
                 break
             now = time.monotonic()
-            if now >= deadline:
-                shown = ", ".join("%d%s" % (w, " (a box over it)" if w in boxes_of(display, root, window) else "")
-                                  for w in sorted(viewable_top_levels(display, root)))
-                sys.exit("the program of window %d did not answer ping %d of %d (sent %d times) in %d s; on the screen: %s"
-                         % (window, n + 1, rounds, len(sent), seconds, shown or "no window"))
-            if viewable_top_levels(display, root) - before or boxes_of(display, root, window):
+            shown = viewable_top_levels(display, root)
+            boxes = boxes_of(display, shown, window)
+            if shown - before or boxes:
                 x.XCloseDisplay(display)
                 return
+            if now >= deadline:
+                listed = ", ".join(str(w) for w in sorted(shown))  # none of them a box over WINDOW
+                sys.exit("the program of window %d did not answer ping %d of %d (sent %d times) in %d s; on the screen: %s"
+                         % (window, n + 1, rounds, len(sent), seconds, listed or "no window"))
             if now >= resend_at and len(sent) < 60:
                 sent.append(stamp + n + 4 * len(sent))
                 send_ping(display, window, protocols, ping, sent[-1])
